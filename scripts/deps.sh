@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# Installs the Debian 12 packages the build and the tests need, when any is
+# missing: with apt-get as root, otherwise it prints the exact command and
+# stops. Sourced by the other scripts.
+set -euo pipefail
+
+XELT_PACKAGES=(
+  cmake ninja-build g++ clang libclang-rt-14-dev pkg-config
+  libgtest-dev libgmock-dev libbenchmark-dev
+  qt6-base-dev qt6-base-dev-tools libqt6svg6-dev qt6-charts-dev libgl-dev
+  libcsv-dev fonts-dejavu-core
+  xvfb xauth
+)
+
+xelt_missing_packages() {
+  local missing=()
+  for p in "${XELT_PACKAGES[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  done
+  echo "${missing[@]:-}"
+}
+
+xelt_install_deps() {
+  local missing
+  missing=$(xelt_missing_packages)
+  [ -z "$missing" ] && return 0
+  if [ "$(id -u)" -eq 0 ]; then
+    echo "Installing: $missing"
+    export DEBIAN_FRONTEND=noninteractive
+    apt-get update -qq
+    # shellcheck disable=SC2086
+    apt-get install -y -qq --no-install-recommends $missing
+  else
+    echo "These packages are missing. Install them with:"
+    echo "  sudo apt-get install -y $missing"
+    exit 1
+  fi
+}
