@@ -336,9 +336,12 @@ private:
     }
 
     void Moved(QPoint local) {
+        // A widget that holds the mouse gets moves from outside itself too;
+        // those never start or restart a rest.
+        if (tool_.isNull() || !tool_->rect().contains(local)) return;
         // Qt repeats moves at an unchanged point (after a show, for one);
         // they are not a move of the pointer and must not restart the rest.
-        const QPoint global = tool_.isNull() ? local : tool_->mapToGlobal(local);
+        const QPoint global = tool_->mapToGlobal(local);
         if (pointerKnown_ && global == pointer_) return;
         Track(local);
         Feed(&TipTiming::PointerMove);

@@ -24,8 +24,9 @@
 //                       are, a system-colour index is not translated. Until
 //                       sent, the platform's tooltip palette is used.
 //   TTM_SETDELAYTIME    TTDT_INITIAL or TTDT_AUTOPOP, lParam the time in ms
-//                       read as a 32-bit signed value; negative = default
-//                       (TipTiming). Other delay kinds are ignored.
+//                       read as a 32-bit signed value; negative = the
+//                       default (500 initial, 5000 display), a display time
+//                       of 0 never shows the tip. Other kinds are ignored.
 // Unknown windows or messages return 0 and change nothing. Texts are UTF-8
 // and are shown as they arrive. With TTS_NOPREFIX (which C_Tooltip always
 // sets) '&' is drawn as it is; without it the platform's prefix rule

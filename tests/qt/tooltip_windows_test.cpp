@@ -172,6 +172,12 @@ TEST_F(TipWindowsTest, MovingRestartsTheRestButARepeatedPointDoesNot) {
     EXPECT_FALSE(Visible(tip));
     Advance(1);
     EXPECT_TRUE(Visible(tip));
+
+    // Moves from outside (a widget holding the mouse gets them) start nothing.
+    Leave();
+    Move({owner.width() + 20, 50});
+    Advance(1000);
+    EXPECT_FALSE(Visible(tip));
 }
 
 // Every way the pointer stops being over the tool closes the tip at once.
