@@ -81,11 +81,12 @@ Status ToText(const Variant& v, std::string& out, const Separadores& sep) {
         Status operator()(Boolean b) const { out = b.IsTrue() ? "Verdadero" : (b.value == 0 ? "Falso" : std::to_string(b.value)); return {}; }
         Status operator()(std::int16_t i) const { out = std::to_string(i); return {}; }
         Status operator()(std::int32_t i) const { out = std::to_string(i); return {}; }
-        Status operator()(Single f) const { return Decimal(f); }
+        Status operator()(Single f) const { return Decimal(f); }  // shortest as a single: 0.1, not 0.100000001
         Status operator()(double d) const { return Decimal(d); }
         Status operator()(const std::string& s) const { out = s; return {}; }
         Status operator()(const FontRef&) const { return Status(ErrorCode::TiposNoCoinciden); }
-        Status Decimal(double d) const {
+        template <typename Real>
+        Status Decimal(Real d) const {
             char buf[64];
             const auto res = std::to_chars(buf, buf + sizeof buf, d);  // shortest round trip
             std::string t(buf, res.ptr);
