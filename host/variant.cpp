@@ -24,6 +24,18 @@ std::string_view Trim(std::string_view s) {
     return s;
 }
 
+// Shortest text that reads back as the same value, with the locale's decimal
+// separator: a single 0.1 gives "0.1", not its double expansion.
+template <typename Real>
+Status DecimalText(Real d, const Separadores& sep, std::string& out) {
+    char buf[64];
+    const auto res = std::to_chars(buf, buf + sizeof buf, d);
+    std::string t(buf, res.ptr);
+    if (const auto p = t.find('.'); p != std::string::npos) t.replace(p, 1, sep.decimal);
+    out = std::move(t);
+    return {};
+}
+
 }  // namespace
 
 Status ToDouble(const Variant& v, double& out, const Separadores& sep) {
@@ -81,19 +93,10 @@ Status ToText(const Variant& v, std::string& out, const Separadores& sep) {
         Status operator()(Boolean b) const { out = b.IsTrue() ? "Verdadero" : (b.value == 0 ? "Falso" : std::to_string(b.value)); return {}; }
         Status operator()(std::int16_t i) const { out = std::to_string(i); return {}; }
         Status operator()(std::int32_t i) const { out = std::to_string(i); return {}; }
-        Status operator()(Single f) const { return Decimal(f); }  // shortest as a single: 0.1, not 0.100000001
-        Status operator()(double d) const { return Decimal(d); }
+        Status operator()(Single f) const { return DecimalText(f, sep, out); }  // shortest as a single: 0.1, not 0.100000001
+        Status operator()(double d) const { return DecimalText(d, sep, out); }
         Status operator()(const std::string& s) const { out = s; return {}; }
         Status operator()(const FontRef&) const { return Status(ErrorCode::TiposNoCoinciden); }
-        template <typename Real>
-        Status Decimal(Real d) const {
-            char buf[64];
-            const auto res = std::to_chars(buf, buf + sizeof buf, d);  // shortest round trip
-            std::string t(buf, res.ptr);
-            if (const auto p = t.find('.'); p != std::string::npos) t.replace(p, 1, sep.decimal);
-            out = std::move(t);
-            return {};
-        }
     };
     return std::visit(Visitor{out, sep}, v);
 }
