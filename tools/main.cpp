@@ -1,0 +1,72 @@
+// xeltgraf: `dibujar` renders a chart from data without any display; `ver`
+// shows it in a window with a property panel.
+#include <cstdio>
+#include <cstring>
+
+#include <QApplication>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
+
+#include "tools/options.h"
+#include "tools/render.h"
+#include "tools/viewer.h"
+
+namespace {
+
+void Print(FILE* stream, const QString& text) {
+    const QByteArray bytes = text.toUtf8();
+    std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stream);
+    std::fflush(stream);
+}
+
+// The renderer's output must not depend on a display, nor be mixed with
+// the platform's notices; its own messages are the only ones it prints.
+void QuietHandler(QtMsgType type, const QMessageLogContext&, const QString& message) {
+    if (type == QtCriticalMsg || type == QtFatalMsg) Print(stderr, "xeltgraf: " + message + "\n");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const bool view = argc > 1 && std::strcmp(argv[1], "ver") == 0;
+    // `dibujar` always draws offscreen; `ver` only when there is no display
+    // to show its window on. An explicit QT_QPA_PLATFORM wins in both.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") &&
+        (!view || (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (!view) qInstallMessageHandler(QuietHandler);
+
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("xeltgraf"));
+    QApplication::setApplicationVersion(QStringLiteral(XELT_VERSION));
+
+    xelt::tools::Options options;
+    QString text;
+    switch (xelt::tools::ParseCommandLine(QApplication::arguments(), options, text)) {
+    case xelt::tools::ParseResult::Help:
+    case xelt::tools::ParseResult::Version:
+        Print(stdout, text);
+        return xelt::tools::kSalidaCorrecta;
+    case xelt::tools::ParseResult::Error:
+        Print(stderr, "xeltgraf: " + text + "\n");
+        return xelt::tools::kErrorDeEntrada;
+    case xelt::tools::ParseResult::Run:
+        break;
+    }
+
+    QString message;
+    int code = xelt::tools::kSalidaCorrecta;
+    if (options.command == xelt::tools::Command::Dibujar) {
+        code = xelt::tools::RunDibujar(options, message);
+    } else {
+        // Qt's own dialogs (colour, font, files) in the product's language.
+        QTranslator qtTranslator;
+        if (qtTranslator.load(QLocale(QLocale::Spanish), QStringLiteral("qtbase"), QStringLiteral("_"),
+                              QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+            QApplication::installTranslator(&qtTranslator);
+        code = xelt::tools::RunVer(options, message);
+    }
+    if (code != xelt::tools::kSalidaCorrecta) Print(stderr, "xeltgraf: " + message + "\n");
+    return code;
+}

@@ -1,0 +1,341 @@
+// Option parsing with QCommandLineParser. The help text and the messages are
+// written here in Spanish, since Qt's own are English without a translator.
+//
+//   OptionTable      every option with its help line
+//   HelpText         the help of each command
+//   ParseCommandLine validation of the values
+#include "tools/options.h"
+
+#include <QCommandLineOption>
+#include <QCommandLineParser>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include "tools/csv_input.h"
+
+namespace xelt::tools {
+
+namespace {
+
+struct OptionSpec {
+    QStringList names;
+    QString valueName;  // empty for a switch
+    QString help;       // with an example
+    bool draw = true;   // offered by `dibujar`
+    bool view = true;   // offered by `ver`
+};
+
+const QList<OptionSpec>& OptionTable() {
+    static const QList<OptionSpec> table = {
+        {{"o", "salida"}, "archivo",
+         "Archivo de salida; su extensión .png, .svg o .pdf da el formato. Se escribe entero o no se toca: "
+         "un error nunca deja un archivo a medias. Ej.: -o ventas.png",
+         true, false},
+        {{"f", "formato"}, "png|svg|pdf",
+         "Formato de salida, en lugar del que da la extensión. Ej.: -f svg -o grafico.dibujo", true, false},
+        {{"t", "titulo"}, "texto", "Título, centrado arriba. Ej.: -t \"Ventas de 2024\""},
+        {{"s", "tamano"}, "ANCHOxALTO",
+         "Tamaño del gráfico en píxeles, de 1 a 10000 cada lado (579x450 si no se da). Ej.: -s 800x600"},
+        {{"b", "barras"}, "", "Gráfico de barras (el de partida). Ej.: -b"},
+        {{"l", "lineas"}, "", "Gráfico de líneas en lugar de barras. Ej.: -l"},
+        {{"m", "media"}, "", "Dibuja la línea de la media, punteada, con su rótulo \"Media: \". Ej.: -m"},
+        {{"sin-media"}, "", "No dibuja la línea de la media aunque el archivo de propiedades la pida. Ej.: --sin-media"},
+        {{"color-fondo"}, "color", "Color del fondo. Ej.: --color-fondo \"#FFFFFF\""},
+        {{"color-texto"}, "color", "Color del título, los rótulos, los ejes y los bordes. Ej.: --color-texto \"#202020\""},
+        {{"color-barra1"}, "color",
+         "Primer color (izquierdo) de las barras sin color propio; color de la línea. Ej.: --color-barra1 \"#000080\""},
+        {{"color-barra2"}, "color",
+         "Segundo color (derecho) de las barras sin color propio; color de los puntos. Ej.: --color-barra2 0"},
+        {{"color-media"}, "color", "Color de la línea de la media y de su rótulo. Ej.: --color-media \"#C00000\""},
+        {{"fuente"}, "nombre", "Nombre de la fuente de los textos. Ej.: --fuente \"DejaVu Sans\""},
+        {{"tamano-fuente"}, "puntos", "Tamaño de la fuente en puntos, mayor que 0 y hasta 2048. Ej.: --tamano-fuente 10"},
+        {{"p", "propiedades"}, "archivo",
+         "Archivo de propiedades guardado por \"xeltgraf ver\" (botón Guardar): fondo, colores, tipo de gráfico, "
+         "media y fuente; no guarda el título. Las opciones de esta línea de órdenes mandan sobre él. En \"ver\" "
+         "es también el archivo en que se guarda. Ej.: -p ventas.props.json"},
+        {{"h", "help", "ayuda"}, "", "Muestra esta ayuda. Ej.: xeltgraf dibujar --help"},
+        {{"version"}, "", "Muestra la versión. Ej.: xeltgraf --version"},
+    };
+    return table;
+}
+
+// Wraps `text` to `width` columns, every line after the first indented by
+// `indent` spaces.
+QString Wrap(const QString& text, int indent, int width, int firstColumn) {
+    QString out;
+    int column = firstColumn;
+    for (const QString& word : text.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        if (column > indent && column + 1 + word.size() > width) {
+            out += QLatin1Char('\n') + QString(indent, QLatin1Char(' '));
+            column = indent;
+        } else if (column > indent) {
+            out += QLatin1Char(' ');
+            ++column;
+        }
+        out += word;
+        column += static_cast<int>(word.size());
+    }
+    return out;
+}
+
+QString OptionLines(Command command) {
+    constexpr int kIndent = 30;
+    QString out;
+    for (const OptionSpec& spec : OptionTable()) {
+        if (command == Command::Dibujar ? !spec.draw : !spec.view) continue;
+        QStringList shown;
+        for (const QString& name : spec.names) shown << (name.size() == 1 ? "-" + name : "--" + name);
+        QString head = "  " + shown.join(QStringLiteral(", "));
+        if (!spec.valueName.isEmpty()) head += " <" + spec.valueName + ">";
+        if (head.size() >= kIndent - 1) {
+            out += head + "\n" + QString(kIndent, QLatin1Char(' '));
+        } else {
+            out += head.leftJustified(kIndent);
+        }
+        out += Wrap(spec.help, kIndent, 79, kIndent) + "\n";
+    }
+    return out;
+}
+
+const char* const kDataHelp =
+    "DATOS es un archivo CSV en UTF-8, o \"-\" para la entrada estándar, con una columna del gráfico por línea: "
+    "nombre,valor[,color1,color2]. El valor lleva punto decimal (1234.5) y cabe en un Single. Los dos colores "
+    "son los del degradado de la barra, de izquierda a derecha, escritos #RRGGBB o como el número de 32 bits del "
+    "color (0x00BBGGRR, en decimal o con 0x; 0x80000005 y 0x80000008 son los colores de fondo y de texto de "
+    "ventana del sistema); un color que falte o sea negativo se toma de --color-barra1 y --color-barra2. Los "
+    "campos pueden ir entre comillas como en CSV. Una primera línea cuyo segundo campo es \"valor\" es una "
+    "cabecera. Los colores de las opciones se escriben igual.";
+
+const char* const kExitHelp =
+    "Códigos de salida:\n"
+    "  0  correcto\n"
+    "  1  el control informó de un error (se muestra su descripción)\n"
+    "  2  error de uso, de los datos (con archivo y línea), del archivo de propiedades\n"
+    "     o del archivo de salida\n";
+
+QString HelpText(std::optional<Command> command) {
+    if (!command) {
+        return QStringLiteral(
+                   "Uso: xeltgraf <orden> [opciones] [DATOS]\n\n"
+                   "Gráficos XeltGraf desde la línea de órdenes.\n\n"
+                   "Órdenes:\n"
+                   "  dibujar   dibuja el gráfico de unos datos en PNG, SVG o PDF, sin pantalla\n"
+                   "  ver       muestra el gráfico en una ventana con su panel de propiedades y lo\n"
+                   "            actualiza cuando cambia el archivo de datos\n\n"
+                   "Ejemplos:\n"
+                   "  xeltgraf dibujar -o ventas.png ventas.csv\n"
+                   "  xeltgraf ver -p ventas.props.json ventas.csv\n\n"
+                   "Use \"xeltgraf dibujar --help\" o \"xeltgraf ver --help\" para ver sus opciones.\n\n") +
+               kExitHelp;
+    }
+    QString out;
+    if (*command == Command::Dibujar) {
+        out = QStringLiteral("Uso: xeltgraf dibujar [opciones] -o SALIDA DATOS\n\n") +
+              Wrap(QStringLiteral("Dibuja el gráfico de las columnas de DATOS y lo guarda en SALIDA como PNG, "
+                                  "SVG (vectorial: cada operación de dibujo es un elemento, en su orden y en las "
+                                  "coordenadas del control) o PDF. No necesita pantalla."),
+                   0, 79, 0);
+    } else {
+        out = QStringLiteral("Uso: xeltgraf ver [opciones] [DATOS]\n\n") +
+              Wrap(QStringLiteral("Muestra el gráfico en una ventana que puede cambiar de tamaño, con el globo "
+                                  "del valor al pasar el puntero y el menú del tipo de gráfico con el botón "
+                                  "derecho. El panel de propiedades cambia el aspecto; \"Guardar\" lo guarda en "
+                                  "el archivo de propiedades. Cuando DATOS cambia en el disco se vuelve a leer y "
+                                  "se redibuja."),
+                   0, 79, 0);
+    }
+    out += "\n\n" + Wrap(QString::fromUtf8(kDataHelp), 0, 79, 0) + "\n\nOpciones:\n" + OptionLines(*command);
+    if (*command == Command::Dibujar) {
+        out += QStringLiteral(
+            "\nEjemplos:\n"
+            "  xeltgraf dibujar -o ventas.png examples/ventas.csv\n"
+            "  xeltgraf dibujar -t \"Ventas de 2024\" -s 800x600 -l -m -o ventas.svg ventas.csv\n"
+            "  cat ventas.csv | xeltgraf dibujar -f pdf -o informe.pdf -\n"
+            "  xeltgraf dibujar -p ventas.props.json --color-fondo \"#FFFFFF\" -o ventas.pdf ventas.csv\n");
+    } else {
+        out += QStringLiteral(
+            "\nEjemplos:\n"
+            "  xeltgraf ver examples/ventas.csv\n"
+            "  xeltgraf ver -p mi_aspecto.props.json -t \"Ventas en directo\" ventas.csv\n");
+    }
+    out += QStringLiteral("\n") + kExitHelp;
+    return out;
+}
+
+QString Dashed(const QString& name) { return name.size() == 1 ? "-" + name : "--" + name; }
+
+// Qt's parse errors are English; this says the same in Spanish.
+QString ParseErrorText(const QCommandLineParser& parser, const QStringList& args) {
+    if (!parser.unknownOptionNames().isEmpty())
+        return QStringLiteral("opción desconocida: %1").arg(Dashed(parser.unknownOptionNames().first()));
+    const QString last = args.isEmpty() ? QString() : args.last();
+    for (const OptionSpec& spec : OptionTable()) {
+        for (const QString& name : spec.names) {
+            if (!spec.valueName.isEmpty() && last == Dashed(name))
+                return QStringLiteral("falta el valor de la opción %1").arg(last);
+            if (spec.valueName.isEmpty())
+                for (const QString& arg : args)
+                    if (arg.startsWith(Dashed(name) + "="))
+                        return QStringLiteral("la opción %1 no lleva valor").arg(Dashed(name));
+        }
+    }
+    return parser.errorText();
+}
+
+QString ColourError(const QString& option, const QString& value) {
+    return QStringLiteral("opción --%1: el color «%2» no es válido: se espera #RRGGBB o un número de 32 bits")
+        .arg(option, value);
+}
+
+}  // namespace
+
+bool ParseSize(const QString& text, QSize& out) {
+    static const QRegularExpression re(QStringLiteral("^\\s*(\\d{1,5})\\s*[xX×]\\s*(\\d{1,5})\\s*$"));
+    const auto m = re.match(text);
+    if (!m.hasMatch()) return false;
+    const int w = m.captured(1).toInt(), h = m.captured(2).toInt();
+    if (w < 1 || h < 1 || w > 10000 || h > 10000) return false;
+    out = QSize(w, h);
+    return true;
+}
+
+ParseResult ParseCommandLine(const QStringList& arguments, Options& options, QString& text) {
+    const QString first = arguments.value(1);
+    if (arguments.size() < 2) {
+        text = QStringLiteral("falta la orden, \"dibujar\" o \"ver\" (vea xeltgraf --help)");
+        return ParseResult::Error;
+    }
+    if (first == "-h" || first == "--help" || first == "--ayuda") {
+        text = HelpText(std::nullopt);
+        return ParseResult::Help;
+    }
+    if (first == "--version") {
+        text = QStringLiteral("xeltgraf " XELT_VERSION "\n");
+        return ParseResult::Version;
+    }
+    if (first == "dibujar") {
+        options.command = Command::Dibujar;
+    } else if (first == "ver") {
+        options.command = Command::Ver;
+    } else {
+        text = QStringLiteral("orden desconocida: «%1» (se espera \"dibujar\" o \"ver\"; vea xeltgraf --help)").arg(first);
+        return ParseResult::Error;
+    }
+    const bool draw = options.command == Command::Dibujar;
+
+    QCommandLineParser parser;
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsCompactedShortOptions);
+    for (const OptionSpec& spec : OptionTable())
+        if (draw ? spec.draw : spec.view)
+            parser.addOption(spec.valueName.isEmpty() ? QCommandLineOption(spec.names, spec.help)
+                                                      : QCommandLineOption(spec.names, spec.help, spec.valueName));
+    QStringList args = arguments;
+    args.removeAt(1);
+    if (!parser.parse(args)) {
+        text = ParseErrorText(parser, args.mid(1));
+        return ParseResult::Error;
+    }
+    if (parser.isSet("help")) {
+        text = HelpText(options.command);
+        return ParseResult::Help;
+    }
+    if (parser.isSet("version")) {
+        text = QStringLiteral("xeltgraf " XELT_VERSION "\n");
+        return ParseResult::Version;
+    }
+
+    const QStringList positional = parser.positionalArguments();
+    if (positional.size() > 1) {
+        text = QStringLiteral("sobran argumentos: %1 (se espera un solo archivo de datos)")
+                   .arg(positional.mid(1).join(QLatin1Char(' ')));
+        return ParseResult::Error;
+    }
+    if (positional.isEmpty() && draw) {
+        text = QStringLiteral("falta el archivo de datos (\"-\" para la entrada estándar)");
+        return ParseResult::Error;
+    }
+    options.input = positional.value(0);
+
+    Appearance& look = options.look;
+    if (parser.isSet("titulo")) look.title = parser.value("titulo");
+    if (parser.isSet("barras") && parser.isSet("lineas")) {
+        text = QStringLiteral("las opciones -b y -l se excluyen");
+        return ParseResult::Error;
+    }
+    if (parser.isSet("barras")) look.bars = true;
+    if (parser.isSet("lineas")) look.bars = false;
+    if (parser.isSet("media") && parser.isSet("sin-media")) {
+        text = QStringLiteral("las opciones -m y --sin-media se excluyen");
+        return ParseResult::Error;
+    }
+    if (parser.isSet("media")) look.average = true;
+    if (parser.isSet("sin-media")) look.average = false;
+
+    const std::pair<const char*, std::optional<Colour>*> colours[] = {
+        {"color-fondo", &look.background}, {"color-texto", &look.text},          {"color-barra1", &look.bar1},
+        {"color-barra2", &look.bar2},      {"color-media", &look.averageColour},
+    };
+    for (const auto& [name, field] : colours) {
+        if (!parser.isSet(name)) continue;
+        Colour c = 0;
+        if (!ParseColour(parser.value(name).toStdString(), c)) {
+            text = ColourError(name, parser.value(name));
+            return ParseResult::Error;
+        }
+        *field = c;
+    }
+    if (parser.isSet("fuente")) {
+        if (parser.value("fuente").trimmed().isEmpty()) {
+            text = QStringLiteral("opción --fuente: falta el nombre de la fuente");
+            return ParseResult::Error;
+        }
+        look.fontName = parser.value("fuente");
+    }
+    if (parser.isSet("tamano-fuente")) {
+        Single points = 0;
+        if (ParseSingle(parser.value("tamano-fuente").toStdString(), points) != ValueParse::Ok || !(points > 0) ||
+            points > 2048) {
+            text = QStringLiteral("opción --tamano-fuente: «%1» no es un tamaño en puntos entre 0 y 2048")
+                       .arg(parser.value("tamano-fuente"));
+            return ParseResult::Error;
+        }
+        look.fontSize = points;
+    }
+    if (parser.isSet("tamano")) {
+        if (!ParseSize(parser.value("tamano"), options.size)) {
+            text = QStringLiteral("opción --tamano: «%1» no es un tamaño ANCHOxALTO de 1 a 10000 píxeles, "
+                                  "p. ej. 579x450")
+                       .arg(parser.value("tamano"));
+            return ParseResult::Error;
+        }
+        options.sizeGiven = true;
+    }
+    if (parser.isSet("propiedades")) options.propertyFile = parser.value("propiedades");
+
+    if (draw) {
+        if (!parser.isSet("salida") || parser.value("salida").isEmpty()) {
+            text = QStringLiteral("falta el archivo de salida (-o SALIDA)");
+            return ParseResult::Error;
+        }
+        options.output = parser.value("salida");
+        const QString format =
+            (parser.isSet("formato") ? parser.value("formato") : QFileInfo(options.output).suffix()).toLower();
+        if (format == "png") {
+            options.format = OutputFormat::Png;
+        } else if (format == "svg") {
+            options.format = OutputFormat::Svg;
+        } else if (format == "pdf") {
+            options.format = OutputFormat::Pdf;
+        } else if (parser.isSet("formato")) {
+            text = QStringLiteral("opción --formato: «%1» no es png, svg ni pdf").arg(parser.value("formato"));
+            return ParseResult::Error;
+        } else {
+            text = QStringLiteral("no se sabe el formato de «%1»: use la extensión .png, .svg o .pdf, o -f")
+                       .arg(options.output);
+            return ParseResult::Error;
+        }
+    }
+    return ParseResult::Run;
+}
+
+}  // namespace xelt::tools

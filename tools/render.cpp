@@ -1,0 +1,163 @@
+// The renderer: one drawing per run, the same control calls for every
+// format; only the paint device differs. Nothing reaches the output file
+// unless the whole drawing succeeded.
+#include "tools/render.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFileInfo>
+#include <QImage>
+#include <QPageSize>
+#include <QPdfWriter>
+#include <QSaveFile>
+
+#include "chart/xeltgraf.h"
+#include "qt/canvas.h"
+#include "qt/property_file.h"
+#include "tools/appearance_store.h"
+#include "tools/headless_host.h"
+#include "tools/svg_canvas.h"
+
+namespace xelt::tools {
+
+namespace {
+
+QString Described(const Status& s) {
+    return QStringLiteral("%1 (error %2)").arg(QString::fromUtf8(s.description().data(),
+                                                                 static_cast<qsizetype>(s.description().size())))
+        .arg(s.number());
+}
+
+QString Failure(const Status& s, FailedStep step, const Options& options) {
+    if (step == FailedStep::Look && !options.propertyFile.isEmpty())
+        return QStringLiteral("%1: no se puede aplicar el aspecto guardado: %2").arg(options.propertyFile, Described(s));
+    return QStringLiteral("el control falló: %1").arg(Described(s));
+}
+
+int ExitFor(FailedStep step, const Options& options) {
+    return step == FailedStep::Look && !options.propertyFile.isEmpty() ? kErrorDeEntrada : kFalloDelControl;
+}
+
+}  // namespace
+
+Status DrawChart(Canvas& canvas, const Options& options, PropertyStore* file,
+                 const std::vector<InputColumn>& columns, FailedStep& failedAt) {
+    HeadlessContainer container;
+    NoTooltips tooltips;
+    XeltGraf control(canvas, container, tooltips);
+    failedAt = FailedStep::Control;
+    XG_TRY(control.Initialize());
+    AppearanceStore store(file, options.look);
+    failedAt = FailedStep::Look;
+    XG_TRY(control.ReadProperties(store));
+    failedAt = FailedStep::Control;
+    if (options.look.title) XG_TRY(control.Título(options.look.title->toStdString()));
+    for (const InputColumn& c : columns) XG_TRY(control.Introducir(c.name, c.value, c.colour1, c.colour2));
+    XG_TRY(control.Dibujar());
+    failedAt = FailedStep::None;
+    return {};
+}
+
+int RenderToBytes(const Options& options, PropertyStore* file, const std::vector<InputColumn>& columns,
+                  QByteArray& out, QString& message) {
+    const QSize size = options.size;
+    const auto noMemory = [&] {
+        message = QStringLiteral("no hay memoria para un dibujo de %1x%2 píxeles").arg(size.width()).arg(size.height());
+        return kErrorDeEntrada;
+    };
+    FailedStep step = FailedStep::None;
+    Status drawn;
+    switch (options.format) {
+    case OutputFormat::Png: {
+        QImage image(size, QImage::Format_RGB32);
+        if (image.isNull()) return noMemory();
+        qt::PainterCanvas canvas;
+        canvas.setDevice(&image);
+        {
+            qt::PainterCanvas::Session session(canvas);
+            drawn = DrawChart(canvas, options, file, columns, step);
+        }
+        if (!drawn.ok()) break;
+        QBuffer buffer(&out);
+        buffer.open(QIODevice::WriteOnly);
+        if (!image.save(&buffer, "PNG")) {
+            message = QStringLiteral("no se puede codificar la imagen PNG");
+            return kErrorDeEntrada;
+        }
+        break;
+    }
+    case OutputFormat::Svg: {
+        SvgCanvas canvas(size);
+        if (!canvas.valid()) return noMemory();
+        {
+            qt::PainterCanvas::Session session(canvas.raster());
+            drawn = DrawChart(canvas, options, file, columns, step);
+        }
+        if (drawn.ok()) out = canvas.document();
+        break;
+    }
+    case OutputFormat::Pdf: {
+        QBuffer buffer(&out);
+        buffer.open(QIODevice::WriteOnly);
+        QPdfWriter writer(&buffer);
+        // One page exactly the chart's size, at the canvas's own 96 dpi, so
+        // that a unit of the control is a pixel of the page.
+        const double dpi = qt::PainterCanvas::kDpiFijo;
+        writer.setResolution(static_cast<int>(dpi));
+        writer.setPageSize(QPageSize(QSizeF(size.width() * 72 / dpi, size.height() * 72 / dpi), QPageSize::Point,
+                                     QString(), QPageSize::ExactMatch));
+        writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+        writer.setCreator(QStringLiteral("XeltGráficos"));
+        if (options.look.title) writer.setTitle(*options.look.title);
+        qt::PainterCanvas canvas;
+        canvas.setDevice(&writer);
+        {
+            qt::PainterCanvas::Session session(canvas);
+            drawn = DrawChart(canvas, options, file, columns, step);
+        }
+        canvas.setDevice(nullptr);
+        break;
+    }
+    }
+    if (!drawn.ok()) {
+        message = Failure(drawn, step, options);
+        out.clear();
+        return ExitFor(step, options);
+    }
+    return kSalidaCorrecta;
+}
+
+int RunDibujar(const Options& options, QString& message) {
+    std::vector<InputColumn> columns;
+    if (Status s = ReadColumns(options.input, columns); !s.ok()) {
+        message = QString::fromUtf8(s.description().data(), static_cast<qsizetype>(s.description().size()));
+        return kErrorDeEntrada;
+    }
+    qt::PropertyFile file;
+    if (!options.propertyFile.isEmpty()) {
+        if (Status s = file.load(options.propertyFile); !s.ok()) {
+            message = QString::fromUtf8(s.description().data(), static_cast<qsizetype>(s.description().size()));
+            return kErrorDeEntrada;
+        }
+    }
+    QByteArray bytes;
+    if (const int code = RenderToBytes(options, options.propertyFile.isEmpty() ? nullptr : &file, columns, bytes,
+                                       message);
+        code != kSalidaCorrecta)
+        return code;
+
+    // Written beside and renamed over the old file only when complete.
+    QSaveFile out(options.output);
+    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit()) {
+        const QFileInfo info(options.output);
+        const QString why = !info.absoluteDir().exists() ? QStringLiteral("la carpeta no existe")
+                            : info.isDir()              ? QStringLiteral("es una carpeta")
+                                                        : out.errorString();
+        message = QStringLiteral("no se puede escribir %1: %2").arg(options.output, why);
+        out.cancelWriting();
+        return kErrorDeEntrada;
+    }
+    return kSalidaCorrecta;
+}
+
+}  // namespace xelt::tools
