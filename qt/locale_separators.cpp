@@ -1,0 +1,14 @@
+#include "qt/locale_separators.h"
+
+namespace xelt::qt {
+
+Separadores SeparadoresDe(const QLocale& locale) {
+    const QString decimal = locale.decimalPoint();
+    const QString grupo = locale.groupSeparator();
+    if (decimal.isEmpty() || grupo.isEmpty() || decimal == grupo) return {};
+    return {decimal.toStdString(), grupo.toStdString()};
+}
+
+Separadores SeparadoresDelSistema() { return SeparadoresDe(QLocale::system()); }
+
+}  // namespace xelt::qt

@@ -1,0 +1,19 @@
+// The decimal and grouping separators of the number patterns, taken from a
+// Qt locale.
+#pragma once
+
+#include <QLocale>
+
+#include "host/numbers.h"
+
+namespace xelt::qt {
+
+// The locale's separators. A locale that groups with nothing (or with its
+// own decimal sign, which would make numbers unreadable) gets the defaults
+// of Separadores, "." and ",".
+Separadores SeparadoresDe(const QLocale& locale);
+
+// The separators of the user's locale as the system reports it.
+Separadores SeparadoresDelSistema();
+
+}  // namespace xelt::qt

@@ -1,0 +1,256 @@
+// PropertyFile: typed values to and from JSON (QJsonDocument), and the
+// atomic replacement of the file (QSaveFile, with an fsync of the data and
+// of the directory where the platform has one).
+#include "qt/property_file.h"
+
+#include <cmath>
+#include <limits>
+#include <memory>
+#include <optional>
+#include <type_traits>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QSaveFile>
+
+#if defined(Q_OS_UNIX)
+#include <fcntl.h>
+#include <unistd.h>
+#endif
+
+namespace xelt::qt {
+namespace {
+
+constexpr char kFormato[] = "XeltGraficos.Propiedades";
+constexpr int kVersion = 1;
+
+QString Q(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
+
+Status ErrorDeArchivo(const QString& path, const QString& what) {
+    return Status(ErrorCode::ErrorDeArchivo,
+                  QStringLiteral("Archivo de propiedades «%1»: %2").arg(QDir::toNativeSeparators(path), what).toStdString());
+}
+
+QJsonObject FontToJson(const FontObject& f) {
+    QJsonObject o;
+    o["Name"] = Q(f.Name);
+    o["Size"] = static_cast<double>(f.Size);
+    o["Bold"] = f.Bold;
+    o["Italic"] = f.Italic;
+    o["Strikethrough"] = f.Strikethrough;
+    o["Underline"] = f.Underline;
+    o["Weight"] = f.Weight;
+    o["Charset"] = f.Charset;
+    return o;
+}
+
+QJsonObject ValueToJson(const Variant& v) {
+    QJsonValue valor;
+    std::visit(
+        [&](const auto& x) {
+            using T = std::decay_t<decltype(x)>;
+            if constexpr (std::is_same_v<T, Empty>) {
+                valor = QJsonValue::Null;
+            } else if constexpr (std::is_same_v<T, Boolean>) {
+                valor = x.IsTrue();
+            } else if constexpr (std::is_same_v<T, std::string>) {
+                valor = Q(x);
+            } else if constexpr (std::is_same_v<T, FontRef>) {
+                valor = x ? QJsonValue(FontToJson(*x)) : QJsonValue(QJsonValue::Null);
+            } else {
+                valor = static_cast<double>(x);
+            }
+        },
+        v);
+    return QJsonObject{{"tipo", QString::fromLatin1(TypeName(v))}, {"valor", valor}};
+}
+
+// A whole number of the integer type T, or nothing.
+template <class T>
+std::optional<T> Whole(const QJsonValue& v) {
+    if (!v.isDouble()) return std::nullopt;
+    const double d = v.toDouble();
+    if (d != std::floor(d) || d < std::numeric_limits<T>::min() || d > std::numeric_limits<T>::max())
+        return std::nullopt;
+    return static_cast<T>(d);
+}
+
+// Reads the font; the empty string on success, else what is wrong.
+QString FontFromJson(const QJsonValue& v, FontObject& out) {
+    if (v.isNull()) return QStringLiteral("falta la fuente");
+    if (!v.isObject()) return QStringLiteral("la fuente no es un objeto");
+    const QJsonObject o = v.toObject();
+    const auto falta = [](const char* attr) { return QStringLiteral("falta el atributo %1 de la fuente, o no es válido").arg(QLatin1String(attr)); };
+    const auto flag = [&](const char* attr, bool& field) {
+        const QJsonValue a = o.value(QLatin1String(attr));
+        if (!a.isBool()) return false;
+        field = a.toBool();
+        return true;
+    };
+    const QJsonValue name = o.value(QLatin1String("Name"));
+    if (!name.isString()) return falta("Name");
+    out.Name = name.toString().toStdString();
+    const QJsonValue size = o.value(QLatin1String("Size"));
+    if (!size.isDouble() || !std::isfinite(static_cast<Single>(size.toDouble()))) return falta("Size");
+    out.Size = static_cast<Single>(size.toDouble());
+    if (!flag("Bold", out.Bold)) return falta("Bold");
+    if (!flag("Italic", out.Italic)) return falta("Italic");
+    if (!flag("Strikethrough", out.Strikethrough)) return falta("Strikethrough");
+    if (!flag("Underline", out.Underline)) return falta("Underline");
+    const auto weight = Whole<std::int16_t>(o.value(QLatin1String("Weight")));
+    if (!weight) return falta("Weight");
+    out.Weight = *weight;
+    const auto charset = Whole<std::int16_t>(o.value(QLatin1String("Charset")));
+    if (!charset) return falta("Charset");
+    out.Charset = *charset;
+    return {};
+}
+
+// Reads one typed value; the empty string on success, else what is wrong.
+QString ValueFromJson(const QJsonValue& entry, Variant& out) {
+    if (!entry.isObject()) return QStringLiteral("no es un valor con tipo");
+    const QJsonObject o = entry.toObject();
+    const QString tipo = o.value(QLatin1String("tipo")).toString();
+    const QJsonValue valor = o.value(QLatin1String("valor"));
+    const QString noEs = QStringLiteral("el valor no es de tipo %1").arg(tipo);
+    if (tipo == QLatin1String("Empty")) {
+        if (!valor.isNull()) return noEs;
+        out = Empty{};
+    } else if (tipo == QLatin1String("Boolean")) {
+        if (!valor.isBool()) return noEs;
+        out = ToBoolean(valor.toBool());
+    } else if (tipo == QLatin1String("Integer")) {
+        const auto n = Whole<std::int16_t>(valor);
+        if (!n) return noEs;
+        out = *n;
+    } else if (tipo == QLatin1String("Long")) {
+        const auto n = Whole<std::int32_t>(valor);
+        if (!n) return noEs;
+        out = *n;
+    } else if (tipo == QLatin1String("Single")) {
+        // JSON has no infinities or NaN, but a finite double may still
+        // leave the single range.
+        if (!valor.isDouble() || !std::isfinite(static_cast<Single>(valor.toDouble()))) return noEs;
+        out = static_cast<Single>(valor.toDouble());
+    } else if (tipo == QLatin1String("Double")) {
+        if (!valor.isDouble()) return noEs;
+        out = valor.toDouble();
+    } else if (tipo == QLatin1String("String")) {
+        if (!valor.isString()) return noEs;
+        out = valor.toString().toStdString();
+    } else if (tipo == QLatin1String("Font")) {
+        auto f = std::make_shared<FontObject>();
+        if (QString what = FontFromJson(valor, *f); !what.isEmpty()) return what;
+        out = std::move(f);
+    } else {
+        return QStringLiteral("tipo desconocido «%1»").arg(tipo);
+    }
+    return {};
+}
+
+// Fonts are objects shared by reference; the store keeps its own copy, so
+// that a later change to the control's font does not rewrite what was saved.
+Variant Detached(const Variant& v) {
+    if (const auto* f = std::get_if<FontRef>(&v); f != nullptr && *f) return std::make_shared<FontObject>(**f);
+    return v;
+}
+
+}  // namespace
+
+QByteArray PropertyFile::toJson() const {
+    QJsonObject props;
+    for (const auto& [key, value] : values_) props.insert(Q(key), ValueToJson(value));
+    const QJsonObject root{
+        {"formato", QLatin1String(kFormato)},
+        {"version", kVersion},
+        {"propiedades", props},
+    };
+    return QJsonDocument(root).toJson(QJsonDocument::Indented);
+}
+
+Status PropertyFile::fromJson(const QByteArray& json, const QString& name) {
+    QJsonParseError error;
+    const QJsonDocument doc = QJsonDocument::fromJson(json, &error);
+    if (error.error != QJsonParseError::NoError)
+        return ErrorDeArchivo(name, QStringLiteral("no es JSON válido: %1 (posición %2)").arg(error.errorString()).arg(error.offset));
+    if (!doc.isObject() || doc.object().value(QLatin1String("formato")).toString() != QLatin1String(kFormato))
+        return ErrorDeArchivo(name, QStringLiteral("no es un archivo de propiedades de XeltGráficos"));
+    const QJsonObject root = doc.object();
+    const QJsonValue version = root.value(QLatin1String("version"));
+    if (!version.isDouble()) return ErrorDeArchivo(name, QStringLiteral("falta el número de versión"));
+    if (version.toDouble() != kVersion)
+        return ErrorDeArchivo(name, QStringLiteral("versión %1 no admitida").arg(version.toDouble()));
+    const QJsonValue props = root.value(QLatin1String("propiedades"));
+    if (!props.isObject()) return ErrorDeArchivo(name, QStringLiteral("falta la lista de propiedades"));
+
+    std::map<std::string, Variant, std::less<>> read;
+    const QJsonObject o = props.toObject();
+    for (auto it = o.begin(); it != o.end(); ++it) {
+        Variant v;
+        if (const QString what = ValueFromJson(it.value(), v); !what.isEmpty())
+            return ErrorDeArchivo(name, QStringLiteral("propiedad «%1»: %2").arg(it.key(), what));
+        read.insert_or_assign(it.key().toStdString(), std::move(v));
+    }
+    values_ = std::move(read);
+    return {};
+}
+
+Status PropertyFile::load(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return ErrorDeArchivo(path, QStringLiteral("no se puede leer: %1").arg(file.errorString()));
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return ErrorDeArchivo(path, QStringLiteral("no se puede leer: %1").arg(file.errorString()));
+    return fromJson(bytes, path);
+}
+
+Status PropertyFile::save(const QString& path) const { return detail::WriteFileAtomically(path, toJson()); }
+
+Status PropertyFile::ReadProperty(std::string_view key, const Variant& def, Variant& out) {
+    const auto it = values_.find(key);
+    out = it == values_.end() ? def : Detached(it->second);
+    return {};
+}
+
+Status PropertyFile::WriteProperty(std::string_view key, const Variant& value) {
+    values_.insert_or_assign(std::string(key), Detached(value));
+    return {};
+}
+
+namespace detail {
+
+Status WriteFileAtomically(const QString& path, const QByteArray& data, bool (*beforeCommit)()) {
+    QSaveFile file(path);
+    const auto fallo = [&](const QString& what) {
+        file.cancelWriting();
+        return ErrorDeArchivo(path, what);
+    };
+    if (!file.open(QIODevice::WriteOnly))
+        return fallo(QStringLiteral("no se puede escribir: %1").arg(file.errorString()));
+    if (file.write(data) != data.size() || !file.flush())
+        return fallo(QStringLiteral("no se puede escribir: %1").arg(file.errorString()));
+#if defined(Q_OS_UNIX)
+    if (::fsync(file.handle()) != 0) return fallo(QStringLiteral("no se puede llevar al disco"));
+#endif
+    if (beforeCommit != nullptr && !beforeCommit()) return fallo(QStringLiteral("guardado interrumpido"));
+    if (!file.commit()) return ErrorDeArchivo(path, QStringLiteral("no se puede reemplazar: %1").arg(file.errorString()));
+#if defined(Q_OS_UNIX)
+    // The rename itself reaches the disk with the directory.
+    const QByteArray dir = QFile::encodeName(QFileInfo(path).absolutePath());
+    if (const int fd = ::open(dir.constData(), O_RDONLY | O_DIRECTORY); fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+#endif
+    return {};
+}
+
+}  // namespace detail
+
+}  // namespace xelt::qt
