@@ -129,10 +129,6 @@ Status Viewer::open() {
     });
     if (!s.ok()) Notify(ControlFailure(s));
 
-    // The window grows or shrinks by what the chart lacks or has over, so
-    // that the chart starts at the requested size (579 x 450 by default).
-    adjustSize();
-    resize(size() + (options_.size - chart_->size()));
 
     if (!options_.input.isEmpty()) {
         std::vector<InputColumn> columns;
@@ -152,6 +148,15 @@ Status Viewer::open() {
         Notify(QStringLiteral("Aspecto leído de %1").arg(propertyFile_));
     panel_->refresh();
     return {};
+}
+
+void Viewer::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (sized_) return;
+    sized_ = true;
+    // Laid out now: the window grows or shrinks by what the chart lacks or
+    // has over, so that the chart starts at the requested size.
+    resize(size() + (options_.size - chart_->size()));
 }
 
 Status Viewer::save() {
@@ -180,6 +185,7 @@ Status Viewer::reloadData() {
     std::vector<InputColumn> columns;
     if (Status s = ReadColumns(options_.input, columns); !s.ok()) {
         Notify(Text(s));
+        emit dataReloaded(false);
         return s;
     }
     const Status drawn = chart_->call([&](XeltGraf& c) -> Status {
@@ -189,9 +195,11 @@ Status Viewer::reloadData() {
     });
     if (!drawn.ok()) {
         Notify(ControlFailure(drawn));
+        emit dataReloaded(false);
         return drawn;
     }
     Notify(QStringLiteral("Datos leídos de nuevo: %1 columnas").arg(columns.size()));
+    emit dataReloaded(true);
     return {};
 }
 

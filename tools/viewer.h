@@ -47,6 +47,13 @@ public:
     const QString& propertyFile() const { return propertyFile_; }
     QString statusText() const;
 
+signals:
+    // After each reading of the data file, with whether it succeeded.
+    void dataReloaded(bool ok);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     void Notify(const QString& text);
     void FollowDataFile();
@@ -58,6 +65,7 @@ private:
     PropertyPanel* panel_ = nullptr;
     QFileSystemWatcher watcher_;
     QTimer reload_;  // gathers the several notices of one write
+    bool sized_ = false;
 };
 
 // Shows the window and runs the event loop. Returns the exit code.

@@ -1,0 +1,306 @@
+// xeltgraf dibujar through the real binary: the bundled example in every
+// format, the input and usage errors, the atomic output, standard input.
+#include <QDir>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QXmlStreamReader>
+
+#include "tests/tools/run_tool.h"
+
+namespace xelt::tools::test {
+namespace {
+
+class CliTest : public ::testing::Test {
+protected:
+    QString Path(const QString& name) const { return dir_.filePath(name); }
+    QTemporaryDir dir_;
+};
+
+// ---- The bundled example ----
+
+TEST_F(CliTest, PngHasTheRequestedSizeAndTheColumnsColours) {
+    struct Row {
+        QStringList args;
+        QSize size;
+    };
+    const Row rows[] = {
+        {{}, {579, 450}},
+        {{"-s", "640x480"}, {640, 480}},
+        {{"--tamano", "300X200"}, {300, 200}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.args.join(' ').toStdString());
+        const QString out = Path("ventas.png");
+        const ToolRun r = RunTool(QStringList{"dibujar", "-o", out} + row.args + QStringList{Example("ventas.csv")});
+        ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+        EXPECT_TRUE(r.err.isEmpty()) << r.err.toStdString();
+        const QImage image(out, "PNG");
+        ASSERT_FALSE(image.isNull());
+        EXPECT_EQ(image.size(), row.size);
+        // The columns' own colours, and the control's default bar colours
+        // for the columns that have none.
+        const int area = row.size.width() * row.size.height();
+        EXPECT_GT(CountPixels(image, OwnGreen), area / 200);
+        EXPECT_GT(CountPixels(image, OwnRed), area / 200);
+        EXPECT_GT(CountPixels(image, Navy), area / 20);
+    }
+}
+
+struct SvgText {
+    QString text;
+    double x = 0, y = 0;
+};
+
+TEST_F(CliTest, SvgParsesAndHoldsTheTitleAndTheLabelsAsTextInDrawingOrder) {
+    const QString out = Path("ventas.svg");
+    const ToolRun r = RunTool({"dibujar", "-t", "Ventas de 2024", "-m", "-o", out, Example("ventas.csv")});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+
+    QXmlStreamReader xml(ReadFile(out));
+    QStringList classes;
+    QList<SvgText> texts;
+    QString viewBox;
+    while (!xml.atEnd()) {
+        if (xml.readNext() != QXmlStreamReader::StartElement) continue;
+        const auto a = xml.attributes();
+        if (xml.name() == QLatin1String("svg")) viewBox = a.value("viewBox").toString();
+        if (a.hasAttribute("class")) classes << a.value("class").toString();
+        if (xml.name() == QLatin1String("text"))
+            texts.push_back({xml.readElementText(), a.value("x").toDouble(), a.value("y").toDouble()});
+    }
+    ASSERT_FALSE(xml.hasError()) << xml.errorString().toStdString();
+    EXPECT_EQ(viewBox, "0 0 579 450");
+    ASSERT_FALSE(classes.isEmpty());
+    EXPECT_EQ(classes.first(), "Cls");  // the clearing comes first
+    for (const QString& c : classes) EXPECT_TRUE(QStringList({"Cls", "Print", "Line", "Line box", "PSet"}).contains(c)) << c.toStdString();
+
+    ASSERT_FALSE(texts.isEmpty());
+    EXPECT_EQ(texts.first().text, "Ventas de 2024");
+    // The axis labels: whole numbers, "0" among them, drawn after the title
+    // and before the names.
+    const QRegularExpression number(QStringLiteral("^[0-9][0-9,]*$"));
+    int labels = 0;
+    qsizetype firstName = -1;
+    for (qsizetype i = 1; i < texts.size(); ++i) {
+        if (number.match(texts[i].text).hasMatch()) {
+            EXPECT_EQ(firstName, -1) << "label after a name: " << texts[i].text.toStdString();
+            ++labels;
+        } else if (firstName < 0) {
+            firstName = i;
+        }
+    }
+    EXPECT_GE(labels, 2);
+    EXPECT_TRUE(std::any_of(texts.begin(), texts.end(), [](const SvgText& t) { return t.text == "0"; }));
+    // The names in the file's order, each right of the one before.
+    const QStringList months = {"Enero", "Febrero", "Marzo",      "Abril",   "Mayo",      "Junio",
+                                "Julio", "Agosto",  "Septiembre", "Octubre", "Noviembre", "Diciembre"};
+    ASSERT_GE(firstName, 1);
+    ASSERT_GE(texts.size(), firstName + months.size());
+    for (qsizetype i = 0; i < months.size(); ++i) {
+        EXPECT_EQ(texts[firstName + i].text, months[i]);
+        if (i > 0) {
+            EXPECT_GT(texts[firstName + i].x, texts[firstName + i - 1].x);
+        }
+    }
+    // The average line's label comes last.
+    EXPECT_TRUE(texts.last().text.startsWith("Media: ")) << texts.last().text.toStdString();
+}
+
+TEST_F(CliTest, PdfOpensAsOnePageOfTheChartsSize) {
+    const QString out = Path("ventas.pdf");
+    const ToolRun r = RunTool({"dibujar", "-l", "-o", out, Example("ventas.csv")});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    const QByteArray pdf = ReadFile(out);
+    ASSERT_TRUE(pdf.startsWith("%PDF-"));
+    const QString pdfinfo = QStandardPaths::findExecutable(QStringLiteral("pdfinfo"));
+    if (pdfinfo.isEmpty()) GTEST_SKIP() << "pdfinfo (poppler-utils) is not installed";
+    QProcess info;
+    info.start(pdfinfo, {out});
+    ASSERT_TRUE(info.waitForFinished(30000));
+    ASSERT_EQ(info.exitCode(), 0) << info.readAllStandardError().toStdString();
+    const QString text = QString::fromUtf8(info.readAllStandardOutput());
+    EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("Pages:\\s+1\\n")))) << text.toStdString();
+    // 579 x 450 pixels at 96 dpi are 434.25 x 337.5 points; pdfinfo rounds.
+    EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("Page size:\\s+434(\\.25)? x 33(7\\.5|8) pts"))))
+        << text.toStdString();
+}
+
+TEST_F(CliTest, FormatOptionWinsOverTheExtension) {
+    const QString out = Path("grafico.dibujo");
+    const ToolRun r = RunTool({"dibujar", "-f", "svg", "-o", out, Example("ventas.csv")});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_TRUE(ReadFile(out).contains("<svg"));
+}
+
+// ---- Errors ----
+
+struct BadRun {
+    const char* what;
+    QByteArray data;     // written to datos.csv
+    QStringList args;    // after the data file
+    int exitCode;
+    QStringList expect;  // in the standard error
+};
+
+TEST_F(CliTest, BadInputIsReportedWithFileLineAndExitCode) {
+    const BadRun rows[] = {
+        {"not a number", "Enero,10\nFebrero,diez\n", {}, 2, {"datos.csv:2:", "«diez» no es un número"}},
+        {"decimal comma", "Enero,\"10,5\"\n", {}, 2, {"datos.csv:1:", "no es un número"}},
+        {"bad colour", "Enero,10,#12G456\n", {}, 2, {"datos.csv:1:", "el color «#12G456» no es válido"}},
+        {"short colour", "Enero,10,,#12345\n", {}, 2, {"datos.csv:1:", "«#12345»"}},
+        {"colour beyond 32 bits", "Enero,10,4294967296\n", {}, 2, {"datos.csv:1:", "no es válido"}},
+        {"above the single range", "Enero,10\n\nMarzo,1e39\n", {}, 2, {"datos.csv:3:", "fuera del intervalo"}},
+        {"below the single range", "Enero,-3.5e38\n", {}, 2, {"datos.csv:1:", "fuera del intervalo"}},
+        {"no value", "Enero\n", {}, 2, {"datos.csv:1:", "falta el valor"}},
+        {"empty value", "Enero,  \n", {}, 2, {"datos.csv:1:", "falta el valor"}},
+        {"extra field", "Enero,1,#000000,#FFFFFF,5\n", {}, 2, {"datos.csv:1:", "sobran campos"}},
+        {"line after a quoted line break", "\"Ene\nro\",1\nFebrero,x\n", {}, 2, {"datos.csv:3:"}},
+        {"unclosed quote", "Enero,1\n\"Febrero,2\n", {}, 2, {"datos.csv:2:", "comillas sin cerrar"}},
+        {"stray quote", "Enero,1\nFeb\"rero,2\n", {}, 2, {"datos.csv:2:", "comillas"}},
+        {"not UTF-8", "Enero,1\nEne\xffro,1\n", {}, 2, {"datos.csv:2:", "UTF-8"}},
+        {"header only on the first line", "Enero,1\nnombre,valor\n", {}, 2, {"datos.csv:2:", "«valor»"}},
+        {"nan", "Enero,nan\n", {}, 2, {"datos.csv:1:", "no es un número"}},
+        {"axis overflow in the control", "Enero,3e9\n", {}, 1, {"el control falló", "Desbordamiento"}},
+        {"unknown option", "Enero,1\n", {"--colour", "1"}, 2, {"opción desconocida: --colour"}},
+        {"missing option value", "Enero,1\n", {"-t"}, 2, {"falta el valor de la opción -t"}},
+        {"bad size", "Enero,1\n", {"-s", "0x450"}, 2, {"--tamano", "«0x450»"}},
+        {"bad colour option", "Enero,1\n", {"--color-fondo", "rojo"}, 2, {"--color-fondo", "«rojo»"}},
+        {"bad font size", "Enero,1\n", {"--tamano-fuente", "0"}, 2, {"--tamano-fuente"}},
+        {"both chart types", "Enero,1\n", {"-b", "-l"}, 2, {"se excluyen"}},
+        {"unknown format", "Enero,1\n", {"-f", "gif"}, 2, {"--formato", "«gif»"}},
+    };
+    for (const BadRun& row : rows) {
+        SCOPED_TRACE(row.what);
+        const QString data = Path("datos.csv");
+        const QString out = Path("salida.png");
+        WriteFile(data, row.data);
+        const ToolRun r = RunTool(QStringList{"dibujar", "-o", out, data} + row.args);
+        EXPECT_EQ(r.exitCode, row.exitCode) << r.err.toStdString();
+        for (const QString& e : row.expect) EXPECT_TRUE(r.err.contains(e)) << r.err.toStdString();
+        EXPECT_TRUE(r.err.startsWith("xeltgraf: ")) << r.err.toStdString();
+        EXPECT_FALSE(QFile::exists(out));
+    }
+}
+
+TEST_F(CliTest, FilesThatCannotBeUsedAreNamed) {
+    const QString data = Path("datos.csv");
+    WriteFile(data, "Enero,1\n");
+    WriteFile(Path("roto.json"), "{ no es json");
+    struct Row {
+        const char* what;
+        QStringList args;
+        QStringList expect;
+    };
+    const Row rows[] = {
+        {"missing data file", {"-o", Path("a.png"), Path("no_existe.csv")}, {"no se puede leer", "no_existe.csv"}},
+        {"data file is a folder", {"-o", Path("a.png"), dir_.path()}, {"no se puede leer", "carpeta"}},
+        {"output in a missing folder", {"-o", Path("no/hay/a.png"), data}, {"no se puede escribir", "a.png"}},
+        {"output with no known extension", {"-o", Path("a.jpg"), data}, {"a.jpg", ".png, .svg o .pdf"}},
+        {"missing output", {data}, {"falta el archivo de salida"}},
+        {"missing data", {"-o", Path("a.png")}, {"falta el archivo de datos"}},
+        {"broken property file", {"-p", Path("roto.json"), "-o", Path("a.png"), data}, {"roto.json"}},
+        {"missing property file", {"-p", Path("nada.json"), "-o", Path("a.png"), data}, {"nada.json"}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        const ToolRun r = RunTool(QStringList{"dibujar"} + row.args);
+        EXPECT_EQ(r.exitCode, 2) << r.err.toStdString();
+        for (const QString& e : row.expect) EXPECT_TRUE(r.err.contains(e)) << r.err.toStdString();
+    }
+}
+
+TEST_F(CliTest, AFailedRunLeavesTheOldFileWholeAndNoLeftovers) {
+    struct Row {
+        const char* what;
+        QByteArray data;
+        const char* output;
+        int exitCode;
+    };
+    const Row rows[] = {
+        {"input error, png", "Enero,1\nFebrero,x\n", "salida.png", 2},
+        {"control failure, png", "Enero,1\nFebrero,3e9\n", "salida.png", 1},
+        {"control failure, svg", "Enero,3e9\n", "salida.svg", 1},
+        {"control failure, pdf", "Enero,3e9\n", "salida.pdf", 1},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        const QString out = Path(row.output);
+        WriteFile(out, "el dibujo anterior");
+        WriteFile(Path("datos.csv"), row.data);
+        const ToolRun r = RunTool({"dibujar", "-o", out, Path("datos.csv")});
+        EXPECT_EQ(r.exitCode, row.exitCode) << r.err.toStdString();
+        EXPECT_EQ(ReadFile(out), "el dibujo anterior");
+        EXPECT_EQ(QDir(dir_.path()).entryList(QDir::Files | QDir::Hidden).size(), 2)
+            << QDir(dir_.path()).entryList(QDir::Files | QDir::Hidden).join(' ').toStdString();
+        QFile::remove(out);
+    }
+    // A run that succeeds replaces the old file.
+    const QString out = Path("salida.png");
+    WriteFile(out, "el dibujo anterior");
+    WriteFile(Path("datos.csv"), "Enero,1\n");
+    ASSERT_EQ(RunTool({"dibujar", "-o", out, Path("datos.csv")}).exitCode, 0);
+    EXPECT_FALSE(QImage(out, "PNG").isNull());
+}
+
+// ---- Standard input and the header ----
+
+TEST_F(CliTest, StandardInputDrawsAsTheFileDoes) {
+    const QByteArray data = ReadFile(Example("ventas.csv"));
+    ASSERT_FALSE(data.isEmpty());
+    ASSERT_EQ(RunTool({"dibujar", "-o", Path("archivo.png"), Example("ventas.csv")}).exitCode, 0);
+    const ToolRun r = RunTool({"dibujar", "-o", Path("entrada.png"), "-"}, data);
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(QImage(Path("entrada.png")), QImage(Path("archivo.png")));
+
+    const ToolRun bad = RunTool({"dibujar", "-o", Path("mal.png"), "-"}, "Enero,1\nFebrero,x\n");
+    EXPECT_EQ(bad.exitCode, 2);
+    EXPECT_TRUE(bad.err.contains("entrada estándar:2:")) << bad.err.toStdString();
+}
+
+TEST_F(CliTest, HeaderLineIsSkippedAndQuotesAndByteOrderMarkAreRead) {
+    // The same columns written three ways draw the same picture.
+    const QByteArray plain = "Enero,10\n\"Feb, rero\",20,#FF0000\nMarzo,5.5,,255\n";
+    const QByteArray variants[] = {
+        "nombre,valor,color1,color2\n" + plain,
+        "\xEF\xBB\xBF" "Nombre , VALOR\r\n" + QByteArray(plain).replace("\n", "\r\n"),
+        "\"Enero\",\"10\"\n\"Feb, rero\",\"20\",\"#FF0000\"\n\n  Marzo , 5.5 , , 0xFF\n",
+    };
+    WriteFile(Path("plain.csv"), plain);
+    ASSERT_EQ(RunTool({"dibujar", "-o", Path("plain.png"), Path("plain.csv")}).exitCode, 0);
+    const QImage expected(Path("plain.png"));
+    ASSERT_FALSE(expected.isNull());
+    for (const QByteArray& v : variants) {
+        SCOPED_TRACE(v.toStdString());
+        WriteFile(Path("v.csv"), v);
+        const ToolRun r = RunTool({"dibujar", "-o", Path("v.png"), Path("v.csv")});
+        ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+        EXPECT_EQ(QImage(Path("v.png")), expected);
+    }
+}
+
+// ---- Help ----
+
+TEST_F(CliTest, HelpDocumentsEveryOptionWithAnExample) {
+    const ToolRun r = RunTool({"dibujar", "--help"});
+    ASSERT_EQ(r.exitCode, 0);
+    // Each option's entry runs from its "  -" line to the next one.
+    const QString options = r.out.section(QStringLiteral("Opciones:\n"), 1).section(QStringLiteral("\n\n"), 0, 0);
+    const QStringList entries = options.split(QRegularExpression(QStringLiteral("\\n(?=  -)")));
+    for (const QString& e : entries) EXPECT_TRUE(e.contains("Ej.:")) << e.toStdString();
+    for (const char* option : {"--salida", "--formato", "--titulo", "--tamano", "--barras", "--lineas", "--media",
+                               "--sin-media", "--color-fondo", "--color-texto", "--color-barra1", "--color-barra2",
+                               "--color-media", "--fuente", "--tamano-fuente", "--propiedades", "--help"}) {
+        const QRegularExpression head(QStringLiteral("^  (-\\w, )?%1[ ,\\n]").arg(QLatin1String(option)));
+        EXPECT_TRUE(std::any_of(entries.begin(), entries.end(), [&](const QString& e) { return head.match(e).hasMatch(); }))
+            << option;
+    }
+    EXPECT_TRUE(r.out.contains("Códigos de salida"));
+
+    const ToolRun none = RunTool({});
+    EXPECT_EQ(none.exitCode, 2);
+    EXPECT_TRUE(none.err.contains("--help"));
+}
+
+}  // namespace
+}  // namespace xelt::tools::test

@@ -1,0 +1,160 @@
+// The SVG record: every drawing call the control makes is one element, in
+// the order of the calls, at the coordinates the control passed.
+#include <vector>
+
+#include <QXmlStreamReader>
+
+#include <gtest/gtest.h>
+
+#include "tools/render.h"
+#include "tools/svg_canvas.h"
+
+namespace xelt::tools::test {
+namespace {
+
+struct Op {
+    QString cls;
+    std::vector<Single> at;  // the coordinates as the control passed them
+    QString text;
+};
+
+// Passes every call on to the SVG canvas and logs the drawing calls that
+// succeeded.
+class LoggingCanvas final : public Canvas {
+public:
+    explicit LoggingCanvas(SvgCanvas& svg) : svg_(svg) {}
+    std::vector<Op> log;
+
+    Status BackColor(Colour c) override { return svg_.BackColor(c); }
+    Status ForeColor(Colour c) override { return svg_.ForeColor(c); }
+    Status Cls() override { return Logged(svg_.Cls(), {"Cls", {}, {}}); }
+    Status ScaleWidth(Single& out) override { return svg_.ScaleWidth(out); }
+    Status ScaleHeight(Single& out) override { return svg_.ScaleHeight(out); }
+    Status TextWidth(std::string_view t, Single& out) override { return svg_.TextWidth(t, out); }
+    Status TextHeight(std::string_view t, Single& out) override { return svg_.TextHeight(t, out); }
+    Status CurrentX(Single x) override {
+        x_ = x;
+        return svg_.CurrentX(x);
+    }
+    Status CurrentY(Single y) override { return svg_.CurrentY(y); }
+    Status Print(std::string_view t) override {
+        return Logged(svg_.Print(t), {"Print", {x_}, QString::fromUtf8(t.data(), static_cast<qsizetype>(t.size()))});
+    }
+    Status Line(Single x1, Single y1, Single x2, Single y2, std::optional<Colour> c, bool box) override {
+        if (box)
+            return Logged(svg_.Line(x1, y1, x2, y2, c, box),
+                          {"Line box", {std::min(x1, x2), std::min(y1, y2)}, {}});
+        return Logged(svg_.Line(x1, y1, x2, y2, c, box), {"Line", {x1, y1, x2, y2}, {}});
+    }
+    Status PSet(Single x, Single y, Colour c) override { return Logged(svg_.PSet(x, y, c), {"PSet", {x, y}, {}}); }
+    Status DrawWidth(std::int16_t w) override { return svg_.DrawWidth(w); }
+    Status DrawStyle(std::int16_t s) override { return svg_.DrawStyle(s); }
+    Status FontSize(Single& out) override { return svg_.FontSize(out); }
+    Status SetFontSize(Single p) override { return svg_.SetFontSize(p); }
+    Status SetFontName(std::string_view n) override { return svg_.SetFontName(n); }
+    Status SetFontBold(bool on) override { return svg_.SetFontBold(on); }
+    Status SetFontItalic(bool on) override { return svg_.SetFontItalic(on); }
+    Status SetFontStrikethru(bool on) override { return svg_.SetFontStrikethru(on); }
+    Status SetFontUnderline(bool on) override { return svg_.SetFontUnderline(on); }
+    Status Font(FontRef& out) override { return svg_.Font(out); }
+
+private:
+    Status Logged(Status s, Op op) {
+        if (s.ok()) log.push_back(std::move(op));
+        return s;
+    }
+    SvgCanvas& svg_;
+    Single x_ = 0;
+};
+
+struct Element {
+    QString cls;
+    std::vector<Single> at;
+    QString text;
+    QString dashes;
+};
+
+std::vector<Element> Elements(const QByteArray& svg, QString* error = nullptr) {
+    std::vector<Element> out;
+    QXmlStreamReader xml(svg);
+    while (!xml.atEnd()) {
+        if (xml.readNext() != QXmlStreamReader::StartElement) continue;
+        const auto a = xml.attributes();
+        if (!a.hasAttribute("class")) continue;
+        Element e{a.value("class").toString(), {}, {}, a.value("stroke-dasharray").toString()};
+        const auto f = [&](const char* name) { return a.value(QLatin1String(name)).toFloat(); };
+        if (e.cls == "Line") e.at = {f("x1"), f("y1"), f("x2"), f("y2")};
+        if (e.cls == "Line box") e.at = {f("x"), f("y")};
+        if (e.cls == "PSet") e.at = {f("cx"), f("cy")};
+        if (e.cls == "Print") {
+            e.at = {f("x")};
+            e.text = xml.readElementText(QXmlStreamReader::IncludeChildElements);
+        }
+        out.push_back(std::move(e));
+    }
+    if (error && xml.hasError()) *error = xml.errorString();
+    return out;
+}
+
+TEST(SvgCanvasTest, EachDrawingCallIsOneElementInOrderAtTheControlsCoordinates) {
+    const std::vector<InputColumn> columns = {
+        {"Enero", 120.5f, -1, -1, 1}, {"Febrero", 80, 0x0000FF, 0x00FF00, 2}, {"Marzo", 0, -1, -1, 3},
+        {"Un nombre muy largo que no cabe", 310.25f, -1, -1, 4}, {"Mayo", 42, -1, -1, 5},
+    };
+    struct Row {
+        const char* what;
+        bool bars;
+    };
+    for (const Row row : {Row{"bars", true}, Row{"lines", false}}) {
+        SCOPED_TRACE(row.what);
+        Options options;
+        options.size = {431, 257};  // not the default, and odd
+        options.look.title = QStringLiteral("Título & <prueba>");
+        options.look.bars = row.bars;
+        options.look.average = true;
+        SvgCanvas svg(options.size);
+        LoggingCanvas logging(svg);
+        FailedStep step = FailedStep::None;
+        ASSERT_TRUE(DrawChart(logging, options, nullptr, columns, step).ok());
+
+        QString error;
+        const std::vector<Element> elements = Elements(svg.document(), &error);
+        ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+        ASSERT_EQ(elements.size(), logging.log.size());
+        bool sawDots = false;
+        for (std::size_t i = 0; i < elements.size(); ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(elements[i].cls, logging.log[i].cls);
+            EXPECT_EQ(elements[i].at, logging.log[i].at);  // exact: no snapping, no transform
+            EXPECT_EQ(elements[i].text, logging.log[i].text);
+            sawDots = sawDots || elements[i].dashes == "1 1";
+        }
+        EXPECT_TRUE(sawDots);  // the average line keeps its dotted style
+        EXPECT_EQ(logging.log.front().cls, "Cls");
+    }
+}
+
+TEST(SvgCanvasTest, AFailingCallRecordsNothing) {
+    SvgCanvas svg({100, 80});
+    ASSERT_TRUE(svg.Cls().ok());
+    const Colour noSuchSystemColour = ColourFromBits(0x80000063u);
+    const std::pair<const char*, std::function<Status()>> calls[] = {
+        {"line in an unknown system colour", [&] { return svg.Line(1, 1, 5, 5, noSuchSystemColour); }},
+        {"dot in an unknown system colour", [&] { return svg.PSet(3, 3, noSuchSystemColour); }},
+        {"line at NaN", [&] { return svg.Line(std::nanf(""), 1, 5, 5); }},
+        {"clearing to an unknown system colour", [&] {
+             XG_TRY(svg.BackColor(noSuchSystemColour));
+             return svg.Cls();
+         }},
+    };
+    for (const auto& [what, call] : calls) {
+        SCOPED_TRACE(what);
+        EXPECT_FALSE(call().ok());
+    }
+    const std::vector<Element> elements = Elements(svg.document());
+    ASSERT_EQ(elements.size(), 1u);
+    EXPECT_EQ(elements[0].cls, "Cls");
+}
+
+}  // namespace
+}  // namespace xelt::tools::test
