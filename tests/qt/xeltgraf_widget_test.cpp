@@ -16,8 +16,11 @@
 #include <QTimer>
 
 #include "chart/xeltgraf.h"
+#include "qt/tooltip_windows.h"
 #include "qt/xeltgraf_widget.h"
 #include "tests/qt/pixels.h"
+#include "tests/support/fake_container.h"
+#include "tests/support/recording_tooltips.h"
 
 namespace xelt::qt {
 namespace {
@@ -328,10 +331,13 @@ TEST_F(WidgetTest, PointerMovementFindsTheColumnUnderIt) {
     ASSERT_TRUE(c().Introducir("b", 5).ok());
     ASSERT_TRUE(Draw().ok());
     const CColumnas& b = Column(1);
+    const std::size_t tips = SharedTooltipWindows().LiveTipWindows();
     Move(QPointF((b.X1 + b.X2) / 2, (b.Y1 + b.Y2) / 2));
     EXPECT_EQ(c().Estado().Columna_Actual, 2);
+    EXPECT_EQ(SharedTooltipWindows().LiveTipWindows(), tips + 1);
     Move(QPointF(2, 2));
     EXPECT_EQ(c().Estado().Columna_Actual, 0);
+    EXPECT_EQ(SharedTooltipWindows().LiveTipWindows(), tips);
 }
 
 TEST_F(WidgetTest, RepaintsComeFromThePictureAlone) {
@@ -344,6 +350,47 @@ TEST_F(WidgetTest, RepaintsComeFromThePictureAlone) {
     const QImage shown = w->grab().toImage().convertToFormat(QImage::Format_RGB32);
     EXPECT_EQ(shown, pic().convertToFormat(QImage::Format_RGB32));
     EXPECT_EQ(PixelAt(shown, 2, 2), 0x0000FF);
+}
+
+// The same bar chart at pixel ratios 1 and 2: the same geometry in units,
+// and each unit of the plot a 2 x 2 block of the same colour.
+TEST(WidgetHiDpi, TheChartKeepsItsUnitsAndStaysSharp) {
+    const auto draw = [](QImage& image, EstadoXeltGraf& state) {
+        PainterCanvas canvas;
+        canvas.setDevice(&image);
+        test::FakeContainer host;
+        test::RecordingTooltips tips;
+        XeltGraf chart(canvas, host, tips);
+        PainterCanvas::Session session(canvas);
+        ASSERT_TRUE(chart.Initialize().ok());
+        ASSERT_TRUE(chart.Color_Fondo(kFondo).ok());
+        ASSERT_TRUE(chart.Color_Texto(kTexto).ok());
+        ASSERT_TRUE(chart.Introducir("a", 3, 0xFF0000, 0x0000FF).ok());
+        ASSERT_TRUE(chart.Introducir("b", 7).ok());
+        ASSERT_TRUE(chart.Dibujar().ok());
+        state.Eje_X = chart.Estado().Eje_X;
+        state.Linea_Base = chart.Estado().Linea_Base;
+        state.Limite_Derecho = chart.Estado().Limite_Derecho;
+        state.Limite_Superior = chart.Estado().Limite_Superior;
+        state.Intervalo = chart.Estado().Intervalo;
+    };
+    QImage one(300, 200, QImage::Format_RGB32);
+    QImage two(600, 400, QImage::Format_RGB32);
+    two.setDevicePixelRatio(2);
+    EstadoXeltGraf a, b;
+    draw(one, a);
+    draw(two, b);
+    EXPECT_EQ(a.Eje_X, b.Eje_X);
+    EXPECT_EQ(a.Linea_Base, b.Linea_Base);
+    EXPECT_EQ(a.Limite_Derecho, b.Limite_Derecho);
+    EXPECT_EQ(a.Intervalo, b.Intervalo);
+    int differing = 0;
+    for (int y = Px(a.Limite_Superior); y <= Px(a.Linea_Base); ++y)
+        for (int x = Px(a.Eje_X); x <= Px(a.Limite_Derecho); ++x) {
+            const Colour p = PixelAt(one, x, y);
+            for (int d = 0; d < 4; ++d) differing += PixelAt(two, 2 * x + d % 2, 2 * y + d / 2) != p;
+        }
+    EXPECT_EQ(differing, 0);
 }
 
 }  // namespace
