@@ -82,7 +82,6 @@ std::optional<T> Whole(const QJsonValue& v) {
 
 // Reads the font; the empty string on success, else what is wrong.
 QString FontFromJson(const QJsonValue& v, FontObject& out) {
-    if (v.isNull()) return QStringLiteral("falta la fuente");
     if (!v.isObject()) return QStringLiteral("la fuente no es un objeto");
     const QJsonObject o = v.toObject();
     const auto falta = [](const char* attr) { return QStringLiteral("falta el atributo %1 de la fuente, o no es válido").arg(QLatin1String(attr)); };
@@ -144,6 +143,12 @@ QString ValueFromJson(const QJsonValue& entry, Variant& out) {
         if (!valor.isString()) return noEs;
         out = valor.toString().toStdString();
     } else if (tipo == QLatin1String("Font")) {
+        // A font property that held no object was saved as null; it comes
+        // back as no object, and the control decides what that means.
+        if (valor.isNull()) {
+            out = FontRef{};
+            return {};
+        }
         auto f = std::make_shared<FontObject>();
         if (QString what = FontFromJson(valor, *f); !what.isEmpty()) return what;
         out = std::move(f);

@@ -56,6 +56,7 @@ TEST_F(PropertyFileTest, EveryTypeSurvivesARoundTripThroughAFile) {
         {"Doble", 1.0 / 3.0},
         {"Texto", std::string("Año \"1\"\n\\ ñ")},
         {"Font", FontRef(font)},
+        {"Sin fuente", FontRef{}},
     };
     PropertyFile out;
     for (const auto& [k, v] : values) ASSERT_TRUE(out.WriteProperty(k, v).ok());
@@ -68,7 +69,7 @@ TEST_F(PropertyFileTest, EveryTypeSurvivesARoundTripThroughAFile) {
         Variant got;
         ASSERT_TRUE(in.ReadProperty(k, Empty{}, got).ok());
         ASSERT_EQ(got.index(), v.index()) << k;
-        if (const auto* f = std::get_if<FontRef>(&got)) {
+        if (const auto* f = std::get_if<FontRef>(&got); f != nullptr && *f) {
             EXPECT_EQ(**f, *font);
             EXPECT_NE(*f, font);  // an object of its own
         } else {
