@@ -283,7 +283,13 @@ TEST_F(WidgetTest, TheRealPopupShowsTheEntriesWithCheckMarks) {
     bool sawMenu = false;
     QTimer::singleShot(0, [&] {
         auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-        if (popup == nullptr) return;
+        if (popup == nullptr) {
+            // Not the active popup: close whatever menu is open, so that
+            // the test fails instead of waiting for ever.
+            for (QWidget* top : QApplication::topLevelWidgets())
+                if (auto* m = qobject_cast<QMenu*>(top); m != nullptr && m->isVisible()) m->close();
+            return;
+        }
         sawMenu = true;
         popup->setActiveAction(popup->actions()[1]);
         QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
