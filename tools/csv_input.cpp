@@ -66,9 +66,8 @@ struct ParseContext {
 Status CheckRecord(ParseContext& ctx) {
     const int line = ctx.recordLine;
     auto& f = ctx.fields;
-    bool blank = true;
-    for (const auto& field : f) blank = blank && Trim(field).empty();
-    if (blank) return {};
+    // A line of nothing but spaces; a line with a comma is a record.
+    if (f.empty() || (f.size() == 1 && Trim(f[0]).empty())) return {};
 
     const bool first = !ctx.seenRecord;
     ctx.seenRecord = true;

@@ -144,8 +144,12 @@ Status Viewer::open() {
         const Status drawn = chart_->call([](XeltGraf& c) { return c.Dibujar(); });
         if (!drawn.ok()) Notify(ControlFailure(drawn));
     }
-    if (haveFile && statusText() == QStringLiteral("Listo"))
-        Notify(QStringLiteral("Aspecto leído de %1").arg(propertyFile_));
+    if (statusText() == QStringLiteral("Listo")) {
+        if (haveFile)
+            Notify(QStringLiteral("Aspecto leído de %1").arg(propertyFile_));
+        else if (!propertyFile_.isEmpty())
+            Notify(QStringLiteral("%1 no existe aún: «Guardar» lo creará").arg(propertyFile_));
+    }
     panel_->refresh();
     return {};
 }

@@ -47,6 +47,19 @@ TEST_F(CliTest, PngHasTheRequestedSizeAndTheColumnsColours) {
     }
 }
 
+TEST_F(CliTest, BundledLookShapesTheExample) {
+    const QString out = Path("ventas.png");
+    const ToolRun r = RunTool({"dibujar", "-p", Example("ventas.props.json"), "-o", out, Example("ventas.csv")});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    const QImage image(out, "PNG");
+    ASSERT_FALSE(image.isNull());
+    EXPECT_EQ(image.pixel(1, 1) & 0xFFFFFF, 0xFFFFFFu);  // its white background
+    // Its teal bars instead of the default dark blue ones.
+    EXPECT_EQ(CountPixels(image, Navy), 0);
+    EXPECT_GT(CountPixels(image, [](const QColor& c) { return c.green() > 60 && c.green() == c.blue() && c.red() == 0; }),
+              5000);
+}
+
 struct SvgText {
     QString text;
     double x = 0, y = 0;
@@ -153,6 +166,7 @@ TEST_F(CliTest, BadInputIsReportedWithFileLineAndExitCode) {
         {"above the single range", "Enero,10\n\nMarzo,1e39\n", {}, 2, {"datos.csv:3:", "fuera del intervalo"}},
         {"below the single range", "Enero,-3.5e38\n", {}, 2, {"datos.csv:1:", "fuera del intervalo"}},
         {"no value", "Enero\n", {}, 2, {"datos.csv:1:", "falta el valor"}},
+        {"lone comma after blank lines", "Enero,1\n   \n\t\n,\n", {}, 2, {"datos.csv:4:", "falta el valor"}},
         {"empty value", "Enero,  \n", {}, 2, {"datos.csv:1:", "falta el valor"}},
         {"extra field", "Enero,1,#000000,#FFFFFF,5\n", {}, 2, {"datos.csv:1:", "sobran campos"}},
         {"line after a quoted line break", "\"Ene\nro\",1\nFebrero,x\n", {}, 2, {"datos.csv:3:"}},
@@ -264,7 +278,8 @@ TEST_F(CliTest, HeaderLineIsSkippedAndQuotesAndByteOrderMarkAreRead) {
     const QByteArray variants[] = {
         "nombre,valor,color1,color2\n" + plain,
         "\xEF\xBB\xBF" "Nombre , VALOR\r\n" + QByteArray(plain).replace("\n", "\r\n"),
-        "\"Enero\",\"10\"\n\"Feb, rero\",\"20\",\"#FF0000\"\n\n  Marzo , 5.5 , , 0xFF\n",
+        // #RRGGBB red is 0x000000FF as the control's number.
+        "\"Enero\",\"10\"\n\"Feb, rero\",\"20\",\"255\"\n\n  Marzo , 5.5 , , 0xFF\n",
     };
     WriteFile(Path("plain.csv"), plain);
     ASSERT_EQ(RunTool({"dibujar", "-o", Path("plain.png"), Path("plain.csv")}).exitCode, 0);
