@@ -7,7 +7,9 @@
 #include <utility>
 
 #include <QGuiApplication>
+#include <QImage>
 #include <QPaintDevice>
+#include <QPaintEngine>
 #include <QPen>
 #include <QRect>
 #include <QStringView>
@@ -71,13 +73,20 @@ PainterCanvas::PainterCanvas()
 }
 
 PainterCanvas::~PainterCanvas() {
+    ForgetPixels();
     if (painter_.isActive()) painter_.end();
 }
 
 void PainterCanvas::setDevice(QPaintDevice* device) {
+    ForgetPixels();
     if (painter_.isActive()) painter_.end();
     device_ = device;
-    cache_.valid = false;  // the device's resolution may differ
+    ForgetFonts();  // the device's resolution may differ
+}
+
+void PainterCanvas::ForgetFonts() {
+    for (Fuente& f : fonts_) f.id = 0;
+    current_ = nullptr;
 }
 
 void PainterCanvas::setPalette(const QPalette& palette) {
@@ -88,14 +97,20 @@ void PainterCanvas::setPalette(const QPalette& palette) {
 
 void PainterCanvas::setFixedDpi(double dpi) {
     fixedDpi_ = dpi;
-    cache_.valid = false;
+    ForgetFonts();
 }
 
 void PainterCanvas::Leave() {
     if (--depth_ == 0) Close();
 }
 
+void PainterCanvas::ForgetPixels() {
+    Flush();
+    pixels_.bits = nullptr;
+}
+
 void PainterCanvas::Close() {
+    ForgetPixels();
     if (painter_.isActive()) painter_.end();
     if (std::exchange(drawn_, false) && onDrawn_) onDrawn_();
 }
@@ -111,6 +126,24 @@ Status PainterCanvas::Painter(QPainter*& out) {
         painter_.setRenderHint(QPainter::TextAntialiasing, false);
         painter_.setBackgroundMode(Qt::TransparentMode);
         painterGeneration_ = 0;
+        ForgetPixels();
+        if (device_->devType() == QInternal::Image && painter_.paintEngine() != nullptr &&
+            painter_.paintEngine()->type() == QPaintEngine::Raster) {
+            auto* image = static_cast<QImage*>(device_);
+            const QImage::Format f = image->format();
+            const double dpr = image->devicePixelRatio();
+            if ((f == QImage::Format_RGB32 || f == QImage::Format_ARGB32 ||
+                 f == QImage::Format_ARGB32_Premultiplied) &&
+                dpr >= 1 && dpr <= 8 && dpr == std::floor(dpr)) {
+                // The painter has detached the image as it began: this is
+                // the buffer it draws into.
+                pixels_.bits = image->bits();
+                pixels_.stride = image->bytesPerLine() / 4;
+                pixels_.width = image->width();
+                pixels_.height = image->height();
+                pixels_.scale = static_cast<int>(dpr);
+            }
+        }
     }
     drawn_ = true;
     out = &painter_;
@@ -144,7 +177,14 @@ Status PainterCanvas::Cls() {
     Session s(*this);
     QPainter* p = nullptr;
     XG_TRY(Painter(p));
-    if (p != nullptr) p->fillRect(QRectF(0, 0, LogicalWidth(), LogicalHeight()), backColour_);
+    if (p == nullptr) {
+    } else if (pixels_.bits != nullptr) {
+        Fill(*p, 0, 0, static_cast<int>(std::ceil(LogicalWidth())), static_cast<int>(std::ceil(LogicalHeight())),
+             backColour_);
+    } else {
+        Flush();
+        p->fillRect(QRectF(0, 0, LogicalWidth(), LogicalHeight()), backColour_);
+    }
     currentX_ = 0;
     currentY_ = 0;
     return {};
@@ -171,8 +211,17 @@ double PainterCanvas::FontScale() const {
 
 Status PainterCanvas::RefreshFont() {
     const double scale = FontScale();
-    if (cache_.valid && cache_.scale == scale && cache_.attributes == *font_) return {};
     const FontObject& a = *font_;
+    if (current_ != nullptr && current_->scale == scale && current_->attributes == a) return {};
+    Fuente* victim = &fonts_[0];
+    for (Fuente& e : fonts_) {
+        if (e.id != 0 && e.scale == scale && e.attributes == a) {
+            e.used = ++fontUse_;
+            current_ = &e;
+            return {};
+        }
+        if (e.id == 0 || (victim->id != 0 && e.used < victim->used)) victim = &e;
+    }
     if (!(a.Size > 0 && a.Size <= kTamanoMaximo)) return Status(ErrorCode::ValorDePropiedadNoValido);
     QFont f(QString::fromStdString(a.Name));
     f.setPointSizeF(a.Size * scale);
@@ -181,18 +230,25 @@ Status PainterCanvas::RefreshFont() {
     f.setStrikeOut(a.Strikethrough);
     f.setUnderline(a.Underline);
     f.setStyleStrategy(QFont::NoAntialias);
-    cache_.attributes = a;
-    cache_.scale = scale;
-    cache_.metrics = device_ != nullptr ? QFontMetricsF(f, device_) : QFontMetricsF(f);
-    cache_.font = std::move(f);
-    cache_.valid = true;
-    ++fontGeneration_;
+    Fuente& e = *victim;
+    e.attributes = a;
+    e.scale = scale;
+    e.metrics = device_ != nullptr ? QFontMetricsF(f, device_) : QFontMetricsF(f);
+    e.lineSpacing = e.metrics.lineSpacing();
+    e.ascent = e.metrics.ascent();
+    e.font = std::move(f);
+    e.id = ++fontGeneration_;
+    e.used = ++fontUse_;
+    current_ = &e;
     return {};
 }
 
 const QFont& PainterCanvas::currentFont() {
-    (void)RefreshFont();
-    return cache_.font;
+    if (!RefreshFont().ok() && current_ == nullptr) {
+        static const QFont none;
+        return none;
+    }
+    return current_->font;
 }
 
 const QString& PainterCanvas::Text(std::string_view text) {
@@ -209,10 +265,10 @@ Status PainterCanvas::TextWidth(std::string_view text, Single& out) {
     const QString& t = Text(text);
     double widest = 0;
     if (text.find('\n') == std::string_view::npos) {
-        widest = cache_.metrics.horizontalAdvance(t);
+        widest = current_->metrics.horizontalAdvance(t);
     } else {
         ForEachLine(t, [&](QStringView line, int) {
-            widest = std::max(widest, cache_.metrics.horizontalAdvance(line.toString()));
+            widest = std::max(widest, current_->metrics.horizontalAdvance(line.toString()));
         });
     }
     out = static_cast<Single>(widest);
@@ -222,7 +278,7 @@ Status PainterCanvas::TextWidth(std::string_view text, Single& out) {
 Status PainterCanvas::TextHeight(std::string_view text, Single& out) {
     XG_TRY(RefreshFont());
     const auto lines = 1 + std::count(text.begin(), text.end(), '\n');
-    out = static_cast<Single>(static_cast<double>(lines) * cache_.metrics.lineSpacing());
+    out = static_cast<Single>(static_cast<double>(lines) * current_->lineSpacing);
     return {};
 }
 
@@ -244,14 +300,15 @@ Status PainterCanvas::Print(std::string_view text) {
     QPainter* p = nullptr;
     XG_TRY(Painter(p));
     if (p == nullptr || text.empty()) return {};
-    if (painterGeneration_ != fontGeneration_) {
-        p->setFont(cache_.font);
-        painterGeneration_ = fontGeneration_;
+    if (painterGeneration_ != current_->id) {
+        p->setFont(current_->font);
+        painterGeneration_ = current_->id;
     }
+    Flush();
     p->setPen(foreColour_);
     const double x = Snap(currentX_);
-    const double top = Snap(currentY_) + cache_.metrics.ascent();
-    const double step = cache_.metrics.lineSpacing();
+    const double top = Snap(currentY_) + current_->ascent;
+    const double step = current_->lineSpacing;
     const QString& t = Text(text);
     if (text.find('\n') == std::string_view::npos) {
         p->drawText(QPointF(x, top), t);
@@ -354,14 +411,55 @@ void PainterCanvas::PatternedAxisStroke(QPainter& p, double x1, double y1, doubl
             const int lo_px = ClampToInt(std::min(a, b));
             const int n = static_cast<int>(end - k + 1);
             if (horizontal)
-                p.fillRect(QRect(lo_px, ClampToInt(y1), n, 1), colour);
+                Fill(p, lo_px, ClampToInt(y1), n, 1, colour);
             else
-                p.fillRect(QRect(ClampToInt(x1), lo_px, 1, n), colour);
+                Fill(p, ClampToInt(x1), lo_px, 1, n, colour);
         }
         k = end + 1;
         phase = 0;
         run = (run + 1) % pattern_.size();
     }
+}
+
+void PainterCanvas::Flush() {
+    Pixeles& px = pixels_;
+    if (px.run.empty()) return;
+    auto* row = reinterpret_cast<quint32*>(px.bits) + px.runTop * px.stride + px.runX;
+    for (long long y = px.runTop; y < px.runBottom; ++y, row += px.stride)
+        std::copy(px.run.begin(), px.run.end(), row);
+    px.run.clear();
+}
+
+void PainterCanvas::Fill(QPainter& p, int l, int t, int w, int h, const QColor& colour) {
+    if (pixels_.bits == nullptr || colour.alpha() != 255) {
+        Flush();
+        p.fillRect(QRect(l, t, w, h), colour);
+        return;
+    }
+    // In device pixels, clipped to the image: what the raster engine fills
+    // for this rectangle at a whole pixel ratio.
+    const long long k = pixels_.scale;
+    const long long x0 = std::max<long long>(0, l * k), y0 = std::max<long long>(0, t * k);
+    const long long x1 = std::min<long long>(pixels_.width, (static_cast<long long>(l) + w) * k);
+    const long long y1 = std::min<long long>(pixels_.height, (static_cast<long long>(t) + h) * k);
+    if (x0 >= x1 || y0 >= y1) return;
+    const quint32 value = colour.rgba();
+    Pixeles& px = pixels_;
+    if (w == 1 && h > 1) {
+        const bool extends = !px.run.empty() && px.runTop == y0 && px.runBottom == y1 &&
+                             px.runX + static_cast<long long>(px.run.size()) == x0;
+        if (!extends) {
+            Flush();
+            px.runX = x0;
+            px.runTop = y0;
+            px.runBottom = y1;
+        }
+        px.run.insert(px.run.end(), static_cast<std::size_t>(x1 - x0), value);
+        return;
+    }
+    Flush();
+    auto* row = reinterpret_cast<quint32*>(px.bits) + y0 * px.stride;
+    for (long long y = y0; y < y1; ++y, row += px.stride) std::fill(row + x0, row + x1, value);
 }
 
 void PainterCanvas::Stroke(QPainter& p, double x1, double y1, double x2, double y2, const QColor& colour) {
@@ -371,9 +469,10 @@ void PainterCanvas::Stroke(QPainter& p, double x1, double y1, double x2, double 
         if (!pattern_.empty()) return PatternedAxisStroke(p, x1, y1, x2, y2, colour);
         const int l = ClampToInt(std::min(x1, x2)), r = ClampToInt(std::max(x1, x2));
         const int t = ClampToInt(std::min(y1, y2)), b = ClampToInt(std::max(y1, y2));
-        p.fillRect(QRect(l, t, r - l + 1, b - t + 1), colour);
+        Fill(p, l, t, r - l + 1, b - t + 1, colour);
         return;
     }
+    Flush();
     QPen pen(colour);
     pen.setWidth(drawWidth_);
     if (drawWidth_ == 1) {
@@ -414,6 +513,7 @@ Status PainterCanvas::Line(Single x1, Single y1, Single x2, Single y2, std::opti
         return {};
     }
     if (drawStyle_ == 5) return {};
+    Flush();
     QPen pen(c);
     pen.setWidth(drawWidth_);
     pen.setJoinStyle(Qt::MiterJoin);
@@ -445,7 +545,7 @@ Status PainterCanvas::PSet(Single x, Single y, Colour colour) {
         const double half = std::sqrt(std::max(0.0, r * r - dy * dy));
         const int i0 = static_cast<int>(std::ceil(r - half - 0.5));
         const int n = w - 2 * i0;
-        if (n > 0) p->fillRect(QRect(left + i0, top + j, n, 1), c);
+        if (n > 0) Fill(*p, left + i0, top + j, n, 1, c);
     }
     return {};
 }

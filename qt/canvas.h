@@ -14,6 +14,7 @@
 // session opens and closes the painter for itself.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -125,12 +126,37 @@ public:
     Status Font(FontRef& out) override;
 
 private:
+    // One font as the attributes and the device's resolution make it. A
+    // few are kept, since the names of a drawing switch between two sizes
+    // for every name that has to shrink.
     struct Fuente {
         FontObject attributes;
         double scale = 0;
         QFont font;
         QFontMetricsF metrics{QFont()};
-        bool valid = false;
+        double lineSpacing = 0;
+        double ascent = 0;
+        std::uint64_t id = 0;  // 0: empty; else unique among every font built
+        std::uint64_t used = 0;
+    };
+    static constexpr std::size_t kFuentes = 4;
+
+    // The image's own pixels, for fills that the canvas writes itself:
+    // opaque axis-aligned rectangles on an RGB32 or ARGB32 image at a whole
+    // pixel ratio. The raster engine hands every fill of more than a few
+    // dozen rows to a thread pool and waits for it; written here they cost
+    // only their pixels, with the very same result. The pointer is the one
+    // the painter draws into, taken when it begins.
+    //
+    // Vertical strokes side by side (the blend of a bar) wait in a run and
+    // are written row by row when anything else is drawn or the painter
+    // ends, instead of one column at a time across every row.
+    struct Pixeles {
+        uchar* bits = nullptr;
+        qsizetype stride = 0;  // in pixels
+        int width = 0, height = 0, scale = 1;
+        long long runX = 0, runTop = 0, runBottom = 0;  // device pixels; rows [top, bottom)
+        std::vector<quint32> run;                        // one colour per device column
     };
 
     void Leave();
@@ -138,12 +164,18 @@ private:
     // The open painter, or nullptr with success for an empty device.
     Status Painter(QPainter*& out);
     Status RefreshFont();
+    void ForgetFonts();
     double FontScale() const;
     Status Resolve(Colour c, QColor& out) const;
     const QString& Text(std::string_view text);
     // One stroke between snapped pixel positions.
     void Stroke(QPainter& p, double x1, double y1, double x2, double y2, const QColor& colour);
     void PatternedAxisStroke(QPainter& p, double x1, double y1, double x2, double y2, const QColor& colour);
+    // Fills the rectangle of w x h pixels at (l, t), in logical pixels.
+    void Fill(QPainter& p, int l, int t, int w, int h, const QColor& colour);
+    // Writes the waiting run of strokes; before anything else is drawn.
+    void Flush();
+    void ForgetPixels();
     double LogicalWidth() const;
     double LogicalHeight() const;
 
@@ -165,10 +197,14 @@ private:
     std::int16_t drawStyle_ = kSolido;
     std::vector<int> pattern_;  // on/off run lengths in pixels; empty = solid
 
+    Pixeles pixels_;
+
     FontRef font_;
-    Fuente cache_;
-    std::uint64_t fontGeneration_ = 0;    // bumped whenever cache_ is rebuilt
-    std::uint64_t painterGeneration_ = 0;  // the generation the painter's font has
+    std::array<Fuente, kFuentes> fonts_;
+    Fuente* current_ = nullptr;            // the current font's entry, once resolved
+    std::uint64_t fontGeneration_ = 0;     // the last id given to a built font
+    std::uint64_t fontUse_ = 0;
+    std::uint64_t painterGeneration_ = 0;  // the id of the font the painter has
     QString text_;  // reused for every conversion
     QStringDecoder utf8_{QStringDecoder::Utf8, QStringDecoder::Flag::Stateless};
 };

@@ -1,0 +1,518 @@
+// In-process benchmarks: a drawing of W(N) by the control on its Qt canvas,
+// the same chart by Qt Charts (the peer, when it was found at build time)
+// and by bare QPainter calls (the floor), a plain fill of the image; the
+// hover walk; a property write and read through the property file; the
+// memory the columns take.
+//
+// Names: <what>/<who>/<chart>/<width>x<height>/<N>, e.g.
+// dibujar/xelt/barras/579x450/100; bench/run.sh reads them back.
+//
+// Sections: workload and memory counting; the control; the floor; the
+// peer; hover; properties; registration and main.
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <string>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QFont>
+#include <QFontMetricsF>
+#include <QImage>
+#include <QPainter>
+#include <QTemporaryDir>
+
+#include "bench/workload.h"
+#include "chart/xeltgraf.h"
+#include "host/numbers.h"
+#include "qt/canvas.h"
+#include "qt/property_file.h"
+#include "qt/xeltgraf_widget.h"
+#include "tools/headless_host.h"
+
+#ifdef XELT_BENCH_QTCHARTS
+#include <QBarCategoryAxis>
+#include <QBarSeries>
+#include <QBarSet>
+#include <QChart>
+#include <QGraphicsScene>
+#include <QLineSeries>
+#include <QLinearGradient>
+#include <QScatterSeries>
+#include <QValueAxis>
+#endif
+
+// ---- Memory counting: every allocation of the process goes through here ----
+
+namespace {
+std::atomic<long long> g_bytes{0};
+std::atomic<long long> g_allocs{0};
+}  // namespace
+
+void* operator new(std::size_t n) {
+    g_bytes.fetch_add(static_cast<long long>(n), std::memory_order_relaxed);
+    g_allocs.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(n == 0 ? 1 : n)) return p;
+    throw std::bad_alloc();
+}
+void* operator new[](std::size_t n) { return operator new(n); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+
+namespace xelt::bench {
+namespace {
+
+using benchmark::State;
+
+std::string Nombre(const char* que, const char* quien, bool barras, Tamano t, int n) {
+    return std::string(que) + "/" + quien + "/" + (barras ? "barras" : "lineas") + "/" + std::to_string(t.ancho) +
+           "x" + std::to_string(t.alto) + "/" + std::to_string(n);
+}
+
+bool Fallo(State& state, const Status& s) {
+    if (s.ok()) return false;
+    state.SkipWithError(std::string(s.description()).c_str());
+    return true;
+}
+
+// ---- The control ----
+
+// The control as `xeltgraf dibujar` sets it up: a QImage device, no window.
+struct Grafico {
+    QImage imagen;
+    qt::PainterCanvas lienzo;
+    tools::HeadlessContainer contenedor;
+    tools::NoTooltips tips;
+    XeltGraf control{lienzo, contenedor, tips};
+
+    Grafico(Tamano t, bool barras, const std::vector<Columna>& columnas, Status& s)
+        : imagen(t.ancho, t.alto, QImage::Format_RGB32) {
+        lienzo.setDevice(&imagen);
+        s = Preparar(control, barras, columnas);
+    }
+
+    static Status Preparar(XeltGraf& c, bool barras, const std::vector<Columna>& columnas) {
+        XG_TRY(c.Initialize());
+        XG_TRY(c.Título(kTitulo));
+        XG_TRY(c.Mostrar_Media(kTrue));
+        XG_TRY(c.Gráfico_Barras(barras ? kTrue : kFalse));
+        for (const Columna& col : columnas) XG_TRY(c.Introducir(col.nombre, col.valor));
+        return {};
+    }
+
+    Status Dibujar() {
+        qt::PainterCanvas::Session sesion(lienzo);
+        return control.Dibujar();
+    }
+};
+
+void DibujarXelt(State& state, Tamano t, bool barras, int n) {
+    Status s;
+    Grafico g(t, barras, Carga(n), s);
+    if (Fallo(state, s)) return;
+    for (auto _ : state) {
+        if (Fallo(state, g.Dibujar())) return;
+        benchmark::DoNotOptimize(g.imagen.constBits());
+    }
+}
+
+// ---- The floor: the same elements with bare, aliased QPainter calls ----
+
+struct Texto {
+    QPointF en;  // baseline origin
+    QString texto;
+};
+
+// What the control drew last, as plain shapes: taken from its state after a
+// drawing so that the floor does no layout of its own.
+struct Escena {
+    QColor fondo, texto, barra1, barra2, media;
+    QFont fuente;
+    std::vector<Texto> textos;  // title, axis labels, names, average label
+    std::vector<QLineF> lineas;  // axes and ticks
+    std::vector<QRectF> barras;
+    std::vector<QPointF> puntos;
+    QLineF lineaMedia;
+};
+
+Escena EscenaDe(Grafico& g, bool barras) {
+    Escena e;
+    const EstadoXeltGraf& s = g.control.Estado();
+    e.fondo = g.lienzo.backColour();
+    e.texto = QColor(0, 0, 0);
+    e.barra1 = QColor(0, 0, 0x80);
+    e.barra2 = QColor(0, 0, 0);
+    e.media = QColor(0, 0, 0);
+    e.fuente = g.lienzo.currentFont();
+    const QFontMetricsF m(e.fuente, &g.imagen);
+    const double asc = m.ascent();
+    const double h = m.lineSpacing();
+    e.textos.push_back({QPointF((g.imagen.width() - m.horizontalAdvance(QString::fromStdString(s.Título))) / 2,
+                                10 + asc),
+                        QString::fromStdString(s.Título)});
+    e.lineas.emplace_back(s.Eje_X, s.Limite_Superior, s.Eje_X, s.Linea_Base);
+    double y = s.Linea_Base - h / 2;
+    for (int i = 0; i <= s.Divisiones; ++i, y -= 10 + h) {
+        e.textos.push_back({QPointF(10, y + asc), QString::number(i * s.Intervalo)});
+        e.lineas.emplace_back(s.Eje_X - 2, y + h / 2, s.Eje_X + 2, y + h / 2);
+    }
+    e.lineas.emplace_back(s.Eje_X, s.Linea_Base, s.Limite_Derecho, s.Linea_Base);
+    double suma = 0;
+    for (const CColumnas& c : *s.Columnas) {
+        e.lineas.emplace_back(c.X2, s.Linea_Base - 2, c.X2, s.Linea_Base + 2);
+        const QString nombre = QString::fromStdString(c.Nombre);
+        e.textos.push_back({QPointF((c.X1 + c.X2 - m.horizontalAdvance(nombre)) / 2, s.Linea_Base + 10 + asc), nombre});
+        if (barras)
+            e.barras.emplace_back(QPointF(c.X1, c.Y1), QPointF(c.X2, c.Y2));
+        else
+            e.puntos.emplace_back((c.X1 + c.X2) / 2, c.Y1);
+        suma += c.Valor;
+    }
+    const double media = suma / s.Columnas->Count();
+    const double ym = s.Linea_Base - (h + 10) * media / s.Intervalo;
+    e.lineaMedia = QLineF(s.Eje_X, ym, s.Limite_Derecho, ym);
+    e.textos.push_back({QPointF((s.Eje_X + s.Limite_Derecho) / 2, ym - h + asc), "Media: " + QString::number(media, 'f', 2)});
+    return e;
+}
+
+void PintarSuelo(QImage& imagen, const Escena& e) {
+    QPainter p(&imagen);
+    p.setRenderHint(QPainter::Antialiasing, false);
+    p.setRenderHint(QPainter::TextAntialiasing, false);
+    p.fillRect(imagen.rect(), e.fondo);
+    p.setFont(e.fuente);
+    p.setPen(e.texto);
+    for (const QLineF& l : e.lineas) p.drawLine(l);
+    p.setBrush(e.barra1);
+    for (const QRectF& r : e.barras) p.drawRect(r);
+    if (!e.puntos.empty()) {
+        p.setPen(e.barra1);
+        for (std::size_t i = 1; i < e.puntos.size(); ++i) p.drawLine(e.puntos[i - 1], e.puntos[i]);
+        p.setPen(Qt::NoPen);
+        p.setBrush(e.barra2);
+        for (const QPointF& c : e.puntos) p.drawEllipse(c, 3, 3);
+        p.setPen(e.texto);
+    }
+    for (const Texto& t : e.textos) p.drawText(t.en, t.texto);
+    p.setPen(QPen(e.media, 1, Qt::DotLine));
+    p.drawLine(e.lineaMedia);
+}
+
+void DibujarSuelo(State& state, Tamano t, bool barras, int n) {
+    Status s;
+    Grafico g(t, barras, Carga(n), s);
+    if (Fallo(state, s) || Fallo(state, g.Dibujar())) return;
+    const Escena e = EscenaDe(g, barras);
+    for (auto _ : state) {
+        PintarSuelo(g.imagen, e);
+        benchmark::DoNotOptimize(g.imagen.constBits());
+    }
+}
+
+void Relleno(State& state, Tamano t) {
+    QImage imagen(t.ancho, t.alto, QImage::Format_RGB32);
+    for (auto _ : state) {
+        QPainter p(&imagen);
+        p.fillRect(imagen.rect(), Qt::white);
+        p.end();
+        benchmark::DoNotOptimize(imagen.constBits());
+    }
+}
+
+// ---- The peer: Qt Charts ----
+
+#ifdef XELT_BENCH_QTCHARTS
+// The same data, title, axes and average line as a QChart in a scene; the
+// timed part is the scene rendered into an existing image, its best case:
+// the chart is laid out once before timing starts.
+struct GraficoQtCharts {
+    QImage imagen;
+    QGraphicsScene escena;
+    QChart* chart = new QChart;
+
+    GraficoQtCharts(Tamano t, bool barras, const std::vector<Columna>& columnas, std::int32_t tope, int divisiones)
+        : imagen(t.ancho, t.alto, QImage::Format_RGB32) {
+        chart->setAnimationOptions(QChart::NoAnimation);
+        chart->setTitle(QString::fromUtf8(kTitulo));
+        chart->legend()->hide();
+        chart->setBackgroundRoundness(0);
+        auto* ejeX = new QBarCategoryAxis;
+        QStringList nombres;
+        double suma = 0;
+        for (const Columna& c : columnas) {
+            nombres << QString::fromStdString(c.nombre);
+            suma += c.valor;
+        }
+        ejeX->append(nombres);
+        auto* ejeY = new QValueAxis;
+        ejeY->setRange(0, tope);
+        ejeY->setTickCount(divisiones + 1);
+        ejeY->setLabelFormat("%d");
+        chart->addAxis(ejeX, Qt::AlignBottom);
+        chart->addAxis(ejeY, Qt::AlignLeft);
+        const QColor c1(0, 0, 0x80), c2(0, 0, 0);
+        if (barras) {
+            // One bar set per column colour: every column has the defaults.
+            auto* conjunto = new QBarSet(QStringLiteral("W"));
+            for (const Columna& c : columnas) *conjunto << c.valor;
+            QLinearGradient degradado(0, 0, 1, 0);
+            degradado.setCoordinateMode(QGradient::ObjectBoundingMode);
+            degradado.setColorAt(0, c1);
+            degradado.setColorAt(1, c2);
+            conjunto->setBrush(degradado);
+            conjunto->setPen(QPen(Qt::black));
+            auto* serie = new QBarSeries;
+            serie->setBarWidth(1.0);
+            serie->append(conjunto);
+            chart->addSeries(serie);
+            serie->attachAxis(ejeX);
+            serie->attachAxis(ejeY);
+        } else {
+            auto* linea = new QLineSeries;
+            auto* puntos = new QScatterSeries;
+            linea->setPen(QPen(c1, 1));
+            puntos->setMarkerSize(6);
+            puntos->setColor(c2);
+            puntos->setBorderColor(c2);
+            for (std::size_t i = 0; i < columnas.size(); ++i) {
+                linea->append(static_cast<double>(i), columnas[i].valor);
+                puntos->append(static_cast<double>(i), columnas[i].valor);
+            }
+            for (QAbstractSeries* s : {static_cast<QAbstractSeries*>(linea), static_cast<QAbstractSeries*>(puntos)}) {
+                chart->addSeries(s);
+                s->attachAxis(ejeX);
+                s->attachAxis(ejeY);
+            }
+        }
+        auto* media = new QLineSeries;
+        const double m = columnas.empty() ? 0 : suma / static_cast<double>(columnas.size());
+        media->append(-0.5, m);
+        media->append(static_cast<double>(columnas.size()) - 0.5, m);
+        media->setPen(QPen(Qt::black, 1, Qt::DotLine));
+        chart->addSeries(media);
+        media->attachAxis(ejeX);
+        media->attachAxis(ejeY);
+        escena.addItem(chart);
+        chart->setGeometry(0, 0, t.ancho, t.alto);
+        escena.setSceneRect(0, 0, t.ancho, t.alto);
+        Pintar();  // lays the chart out
+    }
+
+    void Pintar() {
+        QPainter p(&imagen);
+        escena.render(&p, QRectF(0, 0, imagen.width(), imagen.height()), escena.sceneRect());
+    }
+};
+
+// `construir`: every iteration builds the chart from the data, lays it out
+// and renders it, as a new picture of new data costs; otherwise only the
+// render of a chart laid out before timing, a repaint of an unchanged one.
+void DibujarQtCharts(State& state, Tamano t, bool barras, int n, bool construir) {
+    // The same scale as the control's, so that both show the same axis.
+    Status s;
+    const std::vector<Columna> columnas = Carga(n);
+    Grafico g(t, barras, columnas, s);
+    if (Fallo(state, s) || Fallo(state, g.Dibujar())) return;
+    const EstadoXeltGraf& e = g.control.Estado();
+    const std::int32_t tope = e.Divisiones * e.Intervalo;
+    if (construir) {
+        for (auto _ : state) {
+            GraficoQtCharts peer(t, barras, columnas, tope, e.Divisiones);
+            benchmark::DoNotOptimize(peer.imagen.constBits());
+        }
+        return;
+    }
+    GraficoQtCharts peer(t, barras, columnas, tope, e.Divisiones);
+    for (auto _ : state) {
+        peer.Pintar();
+        benchmark::DoNotOptimize(peer.imagen.constBits());
+    }
+}
+#endif
+
+// ---- Hover ----
+
+// Through the widget, as its mouse move events call the control; the real
+// tooltip windows. `sobre`: the pointer at the last column's top right
+// corner (the walk stops at the first column holding that point), else
+// right of every column (the whole walk, then Terminar).
+void Puntero(State& state, int n, bool sobre) {
+    qt::XeltGrafWidget w;
+    w.resize(kTamanos[0].ancho, kTamanos[0].alto);
+    const std::vector<Columna> columnas = Carga(n);
+    if (Fallo(state, w.call([&](XeltGraf& c) {
+            XG_TRY(Grafico::Preparar(c, true, columnas));
+            return c.Dibujar();
+        })))
+        return;
+    const EstadoXeltGraf& e = w.control().Estado();
+    const CColumnas* ultima = nullptr;
+    for (const CColumnas& c : *e.Columnas) ultima = &c;
+    const Single x = sobre ? ultima->X2 : e.Limite_Derecho + 5;
+    const Single y = sobre ? ultima->Y1 : e.Linea_Base - 1;
+    for (auto _ : state) {
+        if (Fallo(state, w.call([&](XeltGraf& c) { return c.MouseMove(0, 0, x, y); }))) return;
+    }
+    state.counters["columna"] = static_cast<double>(e.Columna_Actual);
+}
+
+// ---- Properties ----
+
+void Propiedades(State& state, bool escribir) {
+    qt::XeltGrafWidget w;
+    QTemporaryDir dir;
+    const QString ruta = dir.filePath(QStringLiteral("grafico.props.json"));
+    if (Fallo(state, w.writeProperties(ruta))) return;
+    for (auto _ : state) {
+        if (Fallo(state, escribir ? w.writeProperties(ruta) : w.readProperties(ruta))) return;
+    }
+}
+
+// The same in memory: the control's property calls and the JSON text,
+// without the file system (the save's fsync is most of a write).
+void PropiedadesEnMemoria(State& state) {
+    qt::XeltGrafWidget w;
+    for (auto _ : state) {
+        qt::PropertyFile file;
+        if (Fallo(state, w.control().WriteProperties(file))) return;
+        const QByteArray json = file.toJson();
+        qt::PropertyFile back;
+        if (Fallo(state, back.fromJson(json, QStringLiteral("memoria"))) ||
+            Fallo(state, w.control().ReadProperties(back)))
+            return;
+    }
+}
+
+// ---- Memory of the columns ----
+
+// Bytes allocated by Introducir per column. The names "C1" ... "C32767"
+// fit in a string's own storage, so nothing here is the names' text.
+void Memoria(State& state, int n) {
+    const std::vector<Columna> columnas = Carga(n);
+    long long bytes = 0;
+    for (auto _ : state) {
+        Status s;
+        tools::HeadlessContainer contenedor;
+        tools::NoTooltips tips;
+        qt::PainterCanvas lienzo;
+        XeltGraf control(lienzo, contenedor, tips);
+        if (Fallo(state, control.Initialize())) return;
+        const long long antes = g_bytes.load();
+        for (const Columna& c : columnas)
+            if (Fallo(state, control.Introducir(c.nombre, c.valor))) return;
+        bytes = g_bytes.load() - antes;
+    }
+    state.counters["bytes_por_columna"] = static_cast<double>(bytes) / n;
+    state.counters["registro"] = sizeof(CColumnas);
+}
+
+// ---- The fast canvas draws what QPainter draws ----
+
+// The canvas writes some fills into RGB32 images itself; on an RGB888
+// image every operation goes through QPainter. Both pictures must be the
+// same pixel for pixel, at pixel ratios 1 and 2. Returns the number of
+// pictures that differ, naming each on the standard error.
+int Verificar() {
+    int distintas = 0;
+    for (const bool barras : {true, false})
+        for (const Tamano t : kTamanos)
+            for (const int n : {1, 3, 10, 100, 1000, 32767})
+                for (const int dpr : {1, 2}) {
+                    const std::vector<Columna> columnas = Carga(n);
+                    QImage imagenes[2];
+                    const QImage::Format formatos[2] = {QImage::Format_RGB32, QImage::Format_RGB888};
+                    for (int i = 0; i < 2; ++i) {
+                        QImage img(t.ancho * dpr, t.alto * dpr, formatos[i]);
+                        img.setDevicePixelRatio(dpr);
+                        img.fill(Qt::magenta);
+                        qt::PainterCanvas lienzo;
+                        lienzo.setDevice(&img);
+                        tools::HeadlessContainer contenedor;
+                        tools::NoTooltips tips;
+                        XeltGraf control(lienzo, contenedor, tips);
+                        Status s = Grafico::Preparar(control, barras, columnas);
+                        if (s.ok()) {
+                            qt::PainterCanvas::Session sesion(lienzo);
+                            s = control.Dibujar();
+                        }
+                        if (!s.ok()) std::fprintf(stderr, "falla: %s\n", std::string(s.description()).c_str());
+                        lienzo.setDevice(nullptr);
+                        imagenes[i] = img.convertToFormat(QImage::Format_RGB32);
+                    }
+                    if (imagenes[0] != imagenes[1]) {
+                        ++distintas;
+                        std::fprintf(stderr, "distinta: %s x%d\n", Nombre("dibujar", "xelt", barras, t, n).c_str(), dpr);
+                    }
+                }
+    return distintas;
+}
+
+// ---- Registration and main ----
+
+void Registrar() {
+    for (const bool barras : {true, false})
+        for (const Tamano t : kTamanos)
+            for (const int n : kColumnas) {
+                benchmark::RegisterBenchmark(Nombre("dibujar", "xelt", barras, t, n).c_str(),
+                                             [=](State& s) { DibujarXelt(s, t, barras, n); })
+                    ->Unit(benchmark::kMicrosecond);
+                benchmark::RegisterBenchmark(Nombre("dibujar", "suelo", barras, t, n).c_str(),
+                                             [=](State& s) { DibujarSuelo(s, t, barras, n); })
+                    ->Unit(benchmark::kMicrosecond);
+#ifdef XELT_BENCH_QTCHARTS
+                benchmark::RegisterBenchmark(Nombre("dibujar", "qtcharts", barras, t, n).c_str(),
+                                             [=](State& s) { DibujarQtCharts(s, t, barras, n, true); })
+                    ->Unit(benchmark::kMicrosecond);
+                benchmark::RegisterBenchmark(Nombre("dibujar", "qtcharts_repintar", barras, t, n).c_str(),
+                                             [=](State& s) { DibujarQtCharts(s, t, barras, n, false); })
+                    ->Unit(benchmark::kMicrosecond);
+#endif
+            }
+    for (const Tamano t : kTamanos)
+        benchmark::RegisterBenchmark(
+            ("relleno/suelo/-/" + std::to_string(t.ancho) + "x" + std::to_string(t.alto)).c_str(),
+            [=](State& s) { Relleno(s, t); })
+            ->Unit(benchmark::kMicrosecond);
+    for (const int n : kColumnas) {
+        benchmark::RegisterBenchmark(("raton/xelt/sobre_ultima/579x450/" + std::to_string(n)).c_str(),
+                                     [=](State& s) { Puntero(s, n, true); })
+            ->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark(("raton/xelt/fuera/579x450/" + std::to_string(n)).c_str(),
+                                     [=](State& s) { Puntero(s, n, false); })
+            ->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark(("memoria/xelt/introducir/-/" + std::to_string(n)).c_str(),
+                                     [=](State& s) { Memoria(s, n); })
+            ->Unit(benchmark::kMicrosecond);
+    }
+    benchmark::RegisterBenchmark("propiedades/xelt/escribir_archivo", [](State& s) { Propiedades(s, true); })
+        ->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("propiedades/xelt/leer_archivo", [](State& s) { Propiedades(s, false); })
+        ->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("propiedades/xelt/escribir_y_leer_memoria", PropiedadesEnMemoria)
+        ->Unit(benchmark::kMicrosecond);
+}
+
+}  // namespace
+}  // namespace xelt::bench
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    if (argc > 1 && std::strcmp(argv[1], "--verificar") == 0) {
+        const int distintas = xelt::bench::Verificar();
+        std::printf("%s\n", distintas == 0 ? "iguales" : "DISTINTAS");
+        return distintas == 0 ? 0 : 1;
+    }
+    xelt::bench::Registrar();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
