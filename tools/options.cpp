@@ -17,7 +17,7 @@ namespace xelt::tools {
 
 namespace {
 
-struct OptionSpec {
+struct OptionRow {
     QStringList names;
     QString valueName;  // empty for a switch
     QString help;       // with an example
@@ -25,8 +25,8 @@ struct OptionSpec {
     bool view = true;   // offered by `ver`
 };
 
-const QList<OptionSpec>& OptionTable() {
-    static const QList<OptionSpec> table = {
+const QList<OptionRow>& OptionTable() {
+    static const QList<OptionRow> table = {
         {{"o", "salida"}, "archivo",
          "Archivo de salida; su extensión .png, .svg o .pdf da el formato. Se escribe entero o no se toca: "
          "un error nunca deja un archivo a medias. Ej.: -o ventas.png",
@@ -81,18 +81,18 @@ QString Wrap(const QString& text, int indent, int width, int firstColumn) {
 QString OptionLines(Command command) {
     constexpr int kIndent = 30;
     QString out;
-    for (const OptionSpec& spec : OptionTable()) {
-        if (command == Command::Dibujar ? !spec.draw : !spec.view) continue;
+    for (const OptionRow& row : OptionTable()) {
+        if (command == Command::Dibujar ? !row.draw : !row.view) continue;
         QStringList shown;
-        for (const QString& name : spec.names) shown << (name.size() == 1 ? "-" + name : "--" + name);
+        for (const QString& name : row.names) shown << (name.size() == 1 ? "-" + name : "--" + name);
         QString head = "  " + shown.join(QStringLiteral(", "));
-        if (!spec.valueName.isEmpty()) head += " <" + spec.valueName + ">";
+        if (!row.valueName.isEmpty()) head += " <" + row.valueName + ">";
         if (head.size() >= kIndent - 1) {
             out += head + "\n" + QString(kIndent, QLatin1Char(' '));
         } else {
             out += head.leftJustified(kIndent);
         }
-        out += Wrap(spec.help, kIndent, 79, kIndent) + "\n";
+        out += Wrap(row.help, kIndent, 79, kIndent) + "\n";
     }
     return out;
 }
@@ -169,11 +169,11 @@ QString ParseErrorText(const QCommandLineParser& parser, const QStringList& args
     if (!parser.unknownOptionNames().isEmpty())
         return QStringLiteral("opción desconocida: %1").arg(Dashed(parser.unknownOptionNames().first()));
     const QString last = args.isEmpty() ? QString() : args.last();
-    for (const OptionSpec& spec : OptionTable()) {
-        for (const QString& name : spec.names) {
-            if (!spec.valueName.isEmpty() && last == Dashed(name))
+    for (const OptionRow& row : OptionTable()) {
+        for (const QString& name : row.names) {
+            if (!row.valueName.isEmpty() && last == Dashed(name))
                 return QStringLiteral("falta el valor de la opción %1").arg(last);
-            if (spec.valueName.isEmpty())
+            if (row.valueName.isEmpty())
                 for (const QString& arg : args)
                     if (arg.startsWith(Dashed(name) + "="))
                         return QStringLiteral("la opción %1 no lleva valor").arg(Dashed(name));
@@ -225,10 +225,10 @@ ParseResult ParseCommandLine(const QStringList& arguments, Options& options, QSt
 
     QCommandLineParser parser;
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsCompactedShortOptions);
-    for (const OptionSpec& spec : OptionTable())
-        if (draw ? spec.draw : spec.view)
-            parser.addOption(spec.valueName.isEmpty() ? QCommandLineOption(spec.names, spec.help)
-                                                      : QCommandLineOption(spec.names, spec.help, spec.valueName));
+    for (const OptionRow& row : OptionTable())
+        if (draw ? row.draw : row.view)
+            parser.addOption(row.valueName.isEmpty() ? QCommandLineOption(row.names, row.help)
+                                                      : QCommandLineOption(row.names, row.help, row.valueName));
     QStringList args = arguments;
     args.removeAt(1);
     if (!parser.parse(args)) {
