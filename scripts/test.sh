@@ -1,5 +1,8 @@
 #!/usr/bin/env bash
-# Sets everything up and runs the whole test suite.
+# Sets everything up and runs the whole test suite: the normal build, the
+# same suite again under AddressSanitizer, UndefinedBehaviorSanitizer and
+# LeakSanitizer (halting at the first report), then the bounded fuzz runs.
+# XELT_QUICK=1 runs the normal build only.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/deps.sh
@@ -10,3 +13,18 @@ cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build -j "$jobs"
 export QT_QPA_PLATFORM=offscreen
 ctest --test-dir build --output-on-failure -j "$jobs"
+[ "${XELT_QUICK:-0}" = 1 ] && exit 0
+
+# The sanitizer build. The flags go into CMAKE_CXX_FLAGS and the linker
+# flags, so that the packaging tests build their consumers with them too.
+san="-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer"
+cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DXELT_BENCH=OFF \
+  "-DCMAKE_CXX_FLAGS=$san" "-DCMAKE_EXE_LINKER_FLAGS=$san" "-DCMAKE_SHARED_LINKER_FLAGS=$san"
+cmake --build build-asan -j "$jobs"
+ASAN_OPTIONS=detect_leaks=1:halt_on_error=1:detect_stack_use_after_return=1:check_initialization_order=1 \
+UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
+LSAN_OPTIONS=suppressions=$PWD/scripts/lsan.supp \
+  ctest --test-dir build-asan --output-on-failure -j "$jobs"
+
+# About a minute per fuzz target.
+bash scripts/fuzz.sh "${XELT_FUZZ_SECONDS:-60}"
