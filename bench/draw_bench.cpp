@@ -20,6 +20,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QBuffer>
 #include <QFont>
 #include <QFontMetricsF>
 #include <QImage>
@@ -33,6 +34,7 @@
 #include "qt/property_file.h"
 #include "qt/xeltgraf_widget.h"
 #include "tools/headless_host.h"
+#include "tools/png_writer.h"
 
 #ifdef XELT_BENCH_QTCHARTS
 #include <QBarCategoryAxis>
@@ -112,11 +114,15 @@ struct Grafico {
     }
 };
 
-void DibujarXelt(State& state, Tamano t, bool barras, int n) {
+// `primera`: every iteration is the canvas's first drawing, with nothing
+// measured before (as `xeltgraf dibujar` draws once); otherwise a redraw,
+// as after a size change, a menu choice or new values under the same names.
+void DibujarXelt(State& state, Tamano t, bool barras, int n, bool primera) {
     Status s;
     Grafico g(t, barras, Carga(n), s);
     if (Fallo(state, s)) return;
     for (auto _ : state) {
+        if (primera) g.lienzo.setDevice(&g.imagen);  // forgets the fonts and what they measured
         if (Fallo(state, g.Dibujar())) return;
         benchmark::DoNotOptimize(g.imagen.constBits());
     }
@@ -389,6 +395,33 @@ void PropiedadesEnMemoria(State& state) {
     }
 }
 
+// ---- PNG encoding of a W(N) bar chart ----
+
+// `propio`: the tool's encoder; otherwise Qt's writer at its default
+// settings (and at `calidad` when it is given, 0 ... 100).
+void CodificarPng(State& state, Tamano t, int n, bool propio, int calidad) {
+    Status s;
+    Grafico g(t, true, Carga(n), s);
+    if (Fallo(state, s) || Fallo(state, g.Dibujar())) return;
+    QByteArray bytes;
+    for (auto _ : state) {
+        bytes.clear();
+        if (propio) {
+            QString error;
+            if (!tools::EncodePng(g.imagen, bytes, error)) {
+                state.SkipWithError(error.toStdString().c_str());
+                return;
+            }
+        } else {
+            QBuffer buffer(&bytes);
+            buffer.open(QIODevice::WriteOnly);
+            g.imagen.save(&buffer, "PNG", calidad);
+        }
+        benchmark::DoNotOptimize(bytes.constData());
+    }
+    state.counters["bytes"] = static_cast<double>(bytes.size());
+}
+
 // ---- Memory of the columns ----
 
 // Bytes allocated by Introducir per column. The names "C1" ... "C32767"
@@ -460,7 +493,10 @@ void Registrar() {
         for (const Tamano t : kTamanos)
             for (const int n : kColumnas) {
                 benchmark::RegisterBenchmark(Nombre("dibujar", "xelt", barras, t, n).c_str(),
-                                             [=](State& s) { DibujarXelt(s, t, barras, n); })
+                                             [=](State& s) { DibujarXelt(s, t, barras, n, false); })
+                    ->Unit(benchmark::kMicrosecond);
+                benchmark::RegisterBenchmark(Nombre("dibujar", "xelt_primera", barras, t, n).c_str(),
+                                             [=](State& s) { DibujarXelt(s, t, barras, n, true); })
                     ->Unit(benchmark::kMicrosecond);
                 benchmark::RegisterBenchmark(Nombre("dibujar", "suelo", barras, t, n).c_str(),
                                              [=](State& s) { DibujarSuelo(s, t, barras, n); })
@@ -489,6 +525,18 @@ void Registrar() {
         benchmark::RegisterBenchmark(("memoria/xelt/introducir/-/" + std::to_string(n)).c_str(),
                                      [=](State& s) { Memoria(s, n); })
             ->Unit(benchmark::kMicrosecond);
+    }
+    for (const Tamano t : kTamanos) {
+        const std::string tam = std::to_string(t.ancho) + "x" + std::to_string(t.alto);
+        benchmark::RegisterBenchmark(("png/xelt/barras/" + tam + "/100").c_str(),
+                                     [=](State& s) { CodificarPng(s, t, 100, true, -1); })
+            ->Unit(benchmark::kMicrosecond);
+        for (const int calidad : {-1, 0, 50, 100})
+            benchmark::RegisterBenchmark(
+                ("png/qt" + (calidad < 0 ? std::string() : "_q" + std::to_string(calidad)) + "/barras/" + tam + "/100")
+                    .c_str(),
+                [=](State& s) { CodificarPng(s, t, 100, false, calidad); })
+                ->Unit(benchmark::kMicrosecond);
     }
     benchmark::RegisterBenchmark("propiedades/xelt/escribir_archivo", [](State& s) { Propiedades(s, true); })
         ->Unit(benchmark::kMicrosecond);

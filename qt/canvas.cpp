@@ -85,7 +85,10 @@ void PainterCanvas::setDevice(QPaintDevice* device) {
 }
 
 void PainterCanvas::ForgetFonts() {
-    for (Fuente& f : fonts_) f.id = 0;
+    for (Fuente& f : fonts_) {
+        f.id = 0;
+        f.widths = {};
+    }
     current_ = nullptr;
 }
 
@@ -237,6 +240,7 @@ Status PainterCanvas::RefreshFont() {
     e.lineSpacing = e.metrics.lineSpacing();
     e.ascent = e.metrics.ascent();
     e.font = std::move(f);
+    e.widths.clear();
     e.id = ++fontGeneration_;
     e.used = ++fontUse_;
     current_ = &e;
@@ -262,11 +266,18 @@ const QString& PainterCanvas::Text(std::string_view text) {
 
 Status PainterCanvas::TextWidth(std::string_view text, Single& out) {
     XG_TRY(RefreshFont());
-    const QString& t = Text(text);
     double widest = 0;
     if (text.find('\n') == std::string_view::npos) {
-        widest = current_->metrics.horizontalAdvance(t);
+        auto& widths = current_->widths;
+        if (const auto known = widths.find(text); known != widths.end()) {
+            out = static_cast<Single>(known->second);
+            return {};
+        }
+        widest = current_->metrics.horizontalAdvance(Text(text));
+        if (widths.size() >= kAnchosGuardados) widths.clear();
+        widths.emplace(text, widest);
     } else {
+        const QString& t = Text(text);
         ForEachLine(t, [&](QStringView line, int) {
             widest = std::max(widest, current_->metrics.horizontalAdvance(line.toString()));
         });

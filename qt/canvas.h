@@ -18,7 +18,9 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include <QColor>
@@ -126,6 +128,13 @@ public:
     Status Font(FontRef& out) override;
 
 private:
+    struct HashTexto {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+    };
+    // Kept per font, at most this many; then forgotten all at once.
+    static constexpr std::size_t kAnchosGuardados = std::size_t{1} << 16;
+
     // One font as the attributes and the device's resolution make it. A
     // few are kept, since the names of a drawing switch between two sizes
     // for every name that has to shrink.
@@ -136,6 +145,9 @@ private:
         QFontMetricsF metrics{QFont()};
         double lineSpacing = 0;
         double ascent = 0;
+        // Widths of one-line texts already measured in this font: a redraw
+        // measures the same names, the title and the labels again.
+        std::unordered_map<std::string, double, HashTexto, std::equal_to<>> widths;
         std::uint64_t id = 0;  // 0: empty; else unique among every font built
         std::uint64_t used = 0;
     };

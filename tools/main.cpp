@@ -2,8 +2,10 @@
 // shows it in a window with a property panel.
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QTranslator>
@@ -37,7 +39,10 @@ int main(int argc, char** argv) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     if (!view) qInstallMessageHandler(QuietHandler);
 
-    QApplication app(argc, argv);
+    // `dibujar` needs no widgets: a GUI application alone starts faster.
+    const std::unique_ptr<QCoreApplication> app =
+        view ? std::unique_ptr<QCoreApplication>(new QApplication(argc, argv))
+             : std::unique_ptr<QCoreApplication>(new QGuiApplication(argc, argv));
     QApplication::setApplicationName(QStringLiteral("xeltgraf"));
     QApplication::setApplicationVersion(QStringLiteral(XELT_VERSION));
 

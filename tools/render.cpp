@@ -16,6 +16,7 @@
 #include "qt/property_file.h"
 #include "tools/appearance_store.h"
 #include "tools/headless_host.h"
+#include "tools/png_writer.h"
 #include "tools/svg_canvas.h"
 
 namespace xelt::tools {
@@ -78,10 +79,9 @@ int RenderToBytes(const Options& options, PropertyStore* file, const std::vector
             drawn = DrawChart(canvas, options, file, columns, step);
         }
         if (!drawn.ok()) break;
-        QBuffer buffer(&out);
-        buffer.open(QIODevice::WriteOnly);
-        if (!image.save(&buffer, "PNG")) {
-            message = QStringLiteral("no se puede codificar la imagen PNG");
+        QString why;
+        if (!EncodePng(image, out, why)) {
+            message = QStringLiteral("no se puede codificar la imagen PNG: %1").arg(why);
             return kErrorDeEntrada;
         }
         break;
