@@ -121,6 +121,7 @@ void DibujarXelt(State& state, Tamano t, bool barras, int n, bool primera) {
     Status s;
     Grafico g(t, barras, Carga(n), s);
     if (Fallo(state, s)) return;
+    if (!primera && Fallo(state, g.Dibujar())) return;  // the one before
     for (auto _ : state) {
         if (primera) g.lienzo.setDevice(&g.imagen);  // forgets the fonts and what they measured
         if (Fallo(state, g.Dibujar())) return;
@@ -215,6 +216,7 @@ void DibujarSuelo(State& state, Tamano t, bool barras, int n) {
     Grafico g(t, barras, Carga(n), s);
     if (Fallo(state, s) || Fallo(state, g.Dibujar())) return;
     const Escena e = EscenaDe(g, barras);
+    PintarSuelo(g.imagen, e);  // the glyphs in Qt's cache, as for the others
     for (auto _ : state) {
         PintarSuelo(g.imagen, e);
         benchmark::DoNotOptimize(g.imagen.constBits());

@@ -103,6 +103,12 @@ void PainterCanvas::setFixedDpi(double dpi) {
     ForgetFonts();
 }
 
+void PainterCanvas::setKeepWidths(bool keep) {
+    keepWidths_ = keep;
+    if (!keep)
+        for (Fuente& f : fonts_) f.widths = {};
+}
+
 void PainterCanvas::Leave() {
     if (--depth_ == 0) Close();
 }
@@ -274,8 +280,10 @@ Status PainterCanvas::TextWidth(std::string_view text, Single& out) {
             return {};
         }
         widest = current_->metrics.horizontalAdvance(Text(text));
-        if (widths.size() >= kAnchosGuardados) widths.clear();
-        widths.emplace(text, widest);
+        if (keepWidths_) {
+            if (widths.size() >= kAnchosGuardados) widths.clear();
+            widths.emplace(text, widest);
+        }
     } else {
         const QString& t = Text(text);
         ForEachLine(t, [&](QStringView line, int) {

@@ -69,6 +69,11 @@ public:
     // device's own resolution.
     void setFixedDpi(double dpi);
 
+    // Whether the widths of one-line texts are kept per font for the next
+    // drawing (on by default). A canvas that draws once, as the command
+    // line's, saves the memory: a drawing measures each text only once.
+    void setKeepWidths(bool keep);
+
     // Called once something has been drawn: when the outermost session
     // ends, or after an operation that ran outside any session.
     void setOnDrawn(std::function<void()> onDrawn) { onDrawn_ = std::move(onDrawn); }
@@ -216,6 +221,7 @@ private:
     Fuente* current_ = nullptr;            // the current font's entry, once resolved
     std::uint64_t fontGeneration_ = 0;     // the last id given to a built font
     std::uint64_t fontUse_ = 0;
+    bool keepWidths_ = true;
     std::uint64_t painterGeneration_ = 0;  // the id of the font the painter has
     QString text_;  // reused for every conversion
     QStringDecoder utf8_{QStringDecoder::Utf8, QStringDecoder::Flag::Stateless};

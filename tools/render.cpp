@@ -73,6 +73,7 @@ int RenderToBytes(const Options& options, PropertyStore* file, const std::vector
         QImage image(size, QImage::Format_RGB32);
         if (image.isNull()) return noMemory();
         qt::PainterCanvas canvas;
+        canvas.setKeepWidths(false);  // one drawing: nothing is measured twice
         canvas.setDevice(&image);
         {
             qt::PainterCanvas::Session session(canvas);
@@ -89,6 +90,7 @@ int RenderToBytes(const Options& options, PropertyStore* file, const std::vector
     case OutputFormat::Svg: {
         SvgCanvas canvas(size);
         if (!canvas.valid()) return noMemory();
+        canvas.raster().setKeepWidths(false);
         {
             qt::PainterCanvas::Session session(canvas.raster());
             drawn = DrawChart(canvas, options, file, columns, step);
@@ -110,6 +112,7 @@ int RenderToBytes(const Options& options, PropertyStore* file, const std::vector
         writer.setCreator(QStringLiteral("XeltGráficos"));
         if (options.look.title) writer.setTitle(*options.look.title);
         qt::PainterCanvas canvas;
+        canvas.setKeepWidths(false);
         canvas.setDevice(&writer);
         {
             qt::PainterCanvas::Session session(canvas);

@@ -1,0 +1,130 @@
+#!/usr/bin/env bash
+# The one command of the benchmarks: installs what they need, builds them
+# in Release, checks that the fast canvas draws what QPainter draws, runs
+# every benchmark and prints, for each N, our figure beside the peer's and
+# the floor's with the ratios.
+#
+#   bench/run.sh            # all of it (about ten minutes)
+#   XELT_BENCH_QUICK=1 bench/run.sh   # one repetition, shorter runs
+#
+# Environment: XELT_BENCH_BUILD (build directory, default build-bench),
+# XELT_BENCH_OUT (where the JSON and the table go, default
+# $XELT_BENCH_BUILD/resultados).
+set -euo pipefail
+
+ROOT=$(cd "$(dirname "$0")/.." && pwd)
+BUILD=${XELT_BENCH_BUILD:-$ROOT/build-bench}
+OUT=${XELT_BENCH_OUT:-$BUILD/resultados}
+REPS=5
+MIN_TIME=0.5
+RUNS=30
+if [ -n "${XELT_BENCH_QUICK:-}" ]; then REPS=1; MIN_TIME=0.1; RUNS=10; fi
+
+bash "$ROOT/bench/setup.sh"
+cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DXELT_TESTS=OFF >/dev/null
+cmake --build "$BUILD" --target xelt_bench qt_minimal workload_csv xeltgraf >/dev/null
+mkdir -p "$OUT"
+export QT_QPA_PLATFORM=offscreen
+BENCH=$BUILD/bench/xelt_bench
+XELT=$BUILD/tools/xeltgraf
+QTMIN=$BUILD/bench/qt_minimal
+
+echo "== The fast canvas against plain QPainter, pixel for pixel"
+"$BENCH" --verificar 2>/dev/null
+
+echo "== In-process benchmarks ($REPS repetitions, medians)"
+"$BENCH" --benchmark_repetitions="$REPS" --benchmark_report_aggregates_only=true \
+  --benchmark_min_time="$MIN_TIME" --benchmark_out="$OUT/en_proceso.json" --benchmark_out_format=json \
+  >"$OUT/en_proceso.txt" 2>/dev/null
+
+echo "== Whole processes ($RUNS runs each, medians)"
+TITLE="Ventas por columna"
+for n in 100 32767; do
+  "$BUILD/bench/workload_csv" "$n" "$OUT/w$n.csv"
+  hyperfine -N -w 3 -r "$RUNS" --export-json "$OUT/proceso_$n.json" \
+    -n xelt "$XELT dibujar -t Ventas -m -o $OUT/xelt_$n.png $OUT/w$n.csv" \
+    -n gnuplot "gnuplot -c $ROOT/bench/gnuplot_barras.gp $OUT/w$n.csv $OUT/gnuplot_$n.png 579 450 Ventas" \
+    -n qt_minimal "$QTMIN $OUT/qt_minimal.png" >/dev/null 2>&1
+done
+peak() { /usr/bin/time -f %M "$@" 2>&1 >/dev/null | tail -1; }
+MEM_XELT=$(peak "$XELT" dibujar -t "$TITLE" -m -o "$OUT/xelt_32767.png" "$OUT/w32767.csv")
+MEM_QT=$(peak "$QTMIN" "$OUT/qt_minimal.png")
+
+# ---- The table ----
+jq -r '.benchmarks[] | select(.aggregate_name == "median" or .aggregate_name == null)
+       | [.run_name, .real_time, (.bytes // ""), (.bytes_por_columna // ""), (.registro // ""), (.columna // "")]
+       | @tsv' "$OUT/en_proceso.json" >"$OUT/medianas.tsv"
+for n in 100 32767; do
+  jq -r --arg n "$n" '.results[] | ["proceso/" + .command + "/" + $n, .median * 1e6] | @tsv' "$OUT/proceso_$n.json"
+done >>"$OUT/medianas.tsv"
+
+{
+echo "Machine: $(nproc) CPUs, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ //'); $(date -u +%F)"
+echo "Times are medians in microseconds; ratios are ours / theirs (smaller is better)."
+awk -F'\t' -v mem_xelt="$MEM_XELT" -v mem_qt="$MEM_QT" '
+  { t[$1] = $2; bytes[$1] = $3; bpc[$1] = $4; rec[$1] = $5; col[$1] = $6 }
+  function f(x) { return x == "" ? "-" : sprintf(x >= 100 ? "%.0f" : "%.1f", x) }
+  function r(a, b) { return (a == "" || b == "" || b == 0) ? "-" : sprintf("%.3f", a / b) }
+  END {
+    print ""
+    print "### Dibujar of W(N)"
+    print ""
+    print "redraw: a drawing after one before it (size change, menu, new values); first: the canvas has measured nothing yet."
+    print "Qt Charts: build + lay out + render a new chart of the data; repaint: render of a chart already laid out."
+    print ""
+    print "| chart | size | N | ours redraw | ours first | Qt Charts | Qt Charts repaint | floor | redraw/Qt Charts | first/Qt Charts | redraw/floor | first/floor | redraw/repaint |"
+    print "|---|---|---|---|---|---|---|---|---|---|---|---|---|"
+    split("barras lineas", charts, " "); split("579x450 1920x1080", sizes, " "); split("10 100 1000 10000 32767", ns, " ")
+    for (c = 1; c <= 2; ++c) for (s = 1; s <= 2; ++s) for (i = 1; i <= 5; ++i) {
+      k = charts[c] "/" sizes[s] "/" ns[i]
+      x = t["dibujar/xelt/" k]; p = t["dibujar/xelt_primera/" k]; q = t["dibujar/qtcharts/" k]
+      qr = t["dibujar/qtcharts_repintar/" k]; fl = t["dibujar/suelo/" k]
+      printf "| %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s |\n", charts[c], sizes[s], ns[i],
+        f(x), f(p), f(q), f(qr), f(fl), r(x, q), r(p, q), r(x, fl), r(p, fl), r(x, qr)
+    }
+    print ""
+    print "Plain fill of the image: 579x450 " f(t["relleno/suelo/-/579x450"]) " us, 1920x1080 " f(t["relleno/suelo/-/1920x1080"]) " us."
+    print ""
+    print "### MouseMove over W(N), 579x450 bars"
+    print ""
+    print "| N | over the last column | column hit | over no column | no column / one Dibujar |"
+    print "|---|---|---|---|---|"
+    for (i = 1; i <= 5; ++i) {
+      n = ns[i]; a = t["raton/xelt/sobre_ultima/579x450/" n]; b = t["raton/xelt/fuera/579x450/" n]
+      printf "| %s | %s | %s | %s | %s |\n", n, f(a), col["raton/xelt/sobre_ultima/579x450/" n], f(b), r(b, t["dibujar/xelt/barras/579x450/" n])
+    }
+    print ""
+    print "### Properties through the property file"
+    print ""
+    print "| write (with its fsync) | read | write + read in memory |"
+    print "|---|---|---|"
+    printf "| %s | %s | %s |\n", f(t["propiedades/xelt/escribir_archivo"]), f(t["propiedades/xelt/leer_archivo"]), f(t["propiedades/xelt/escribir_y_leer_memoria"])
+    print ""
+    print "### Memory of the columns"
+    print ""
+    print "| N | bytes per column (Introducir) | sizeof(CColumnas) |"
+    print "|---|---|---|"
+    for (i = 1; i <= 5; ++i) { k = "memoria/xelt/introducir/-/" ns[i]; printf "| %s | %.1f | %s |\n", ns[i], bpc[k], rec[k] }
+    print ""
+    print "### PNG encoding of the W(100) bar chart"
+    print ""
+    print "| size | ours | bytes | Qt default | bytes | ours/Qt | size ours/Qt | Qt quality 0 | Qt quality 50 | Qt quality 100 (bytes) |"
+    print "|---|---|---|---|---|---|---|---|---|---|"
+    for (s = 1; s <= 2; ++s) {
+      z = sizes[s]; o = "png/xelt/barras/" z "/100"; d = "png/qt/barras/" z "/100"
+      printf "| %s | %s | %d | %s | %d | %s | %s | %s | %s | %s (%d) |\n", z, f(t[o]), bytes[o], f(t[d]), bytes[d], r(t[o], t[d]), r(bytes[o], bytes[d]),
+        f(t["png/qt_q0/barras/" z "/100"]), f(t["png/qt_q50/barras/" z "/100"]), f(t["png/qt_q100/barras/" z "/100"]), bytes["png/qt_q100/barras/" z "/100"]
+    }
+    print ""
+    print "### xeltgraf dibujar, CSV to PNG, 579x450 bars, whole process"
+    print ""
+    print "| N | xeltgraf | gnuplot (pngcairo) | minimal Qt program | xeltgraf/gnuplot | xeltgraf/minimal Qt |"
+    print "|---|---|---|---|---|---|"
+    for (n = 100; n <= 32767; n = (n == 100 ? 32767 : 99999)) {
+      a = t["proceso/xelt/" n]; g = t["proceso/gnuplot/" n]; m = t["proceso/qt_minimal/" n]
+      printf "| %s | %s | %s | %s | %s | %s |\n", n, f(a), f(g), f(m), r(a, g), r(a, m)
+    }
+    print ""
+    printf "Peak memory (maximum resident set): xeltgraf at N = 32767 %d KiB, minimal Qt program %d KiB, difference %.1f MiB.\n", mem_xelt, mem_qt, (mem_xelt - mem_qt) / 1024
+  }' "$OUT/medianas.tsv"
+} | tee "$OUT/tabla.md"
