@@ -1,0 +1,404 @@
+// Nothing stored is lost when a save cannot finish. For the property file
+// (saved in-process, as the viewer's "Guardar" does) and for the rendered
+// output (the real xeltgraf binary):
+//   - a process killed with SIGKILL in the middle of a save, at a fixed
+//     point (after the data is written, before the rename) and at random
+//     moments;
+//   - a full disk: a small tmpfs filled up, and a file size limit
+//     (RLIMIT_FSIZE), which holds for root too;
+//   - a read-only directory: a tmpfs remounted read-only, since root writes
+//     through a chmod'ed one.
+// Each case must leave the previous file whole and byte-identical, and the
+// error must name the file.
+//
+// The mounts happen in a private mount namespace that main() enters before
+// anything else runs, so they vanish with the process. Where the namespace
+// cannot be made (no privilege), the cases that need a mount are skipped
+// and say so.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sched.h>
+#include <signal.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <random>
+#include <set>
+#include <string>
+#include <thread>
+
+#include <QByteArray>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include "qt/property_file.h"
+
+namespace {
+
+bool g_privateMounts = false;
+std::string g_noMountReason;
+
+QByteArray Read(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(unreadable)");
+}
+
+void Write(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
+    ASSERT_EQ(f.write(bytes), bytes.size());
+}
+
+std::set<std::string> Files(const QString& dir) {
+    std::set<std::string> out;
+    for (const QString& f : QDir(dir).entryList(QDir::Files | QDir::Hidden | QDir::System)) out.insert(f.toStdString());
+    return out;
+}
+
+// A property file whose bytes tell which version it is; `padding` makes it
+// large enough that a save takes a while.
+QByteArray PropertyBytes(int version, int padding) {
+    xelt::qt::PropertyFile f;
+    EXPECT_TRUE(f.WriteProperty("Color_Fondo", std::int32_t{version}).ok());
+    EXPECT_TRUE(f.WriteProperty("Relleno", std::string(static_cast<std::size_t>(padding), 'a' + version % 26)).ok());
+    return f.toJson();
+}
+
+xelt::Status SaveVersion(const QString& path, int version, int padding) {
+    xelt::qt::PropertyFile f;
+    EXPECT_TRUE(f.fromJson(PropertyBytes(version, padding), QStringLiteral("memoria")).ok());
+    return f.save(path);
+}
+
+// A tmpfs of `kib` KiB mounted on `dir`, gone when `dir`'s guard ends.
+class Tmpfs {
+public:
+    Tmpfs(const QString& dir, int kib) : dir_(QFile::encodeName(dir)) {
+        const std::string opts = "size=" + std::to_string(kib) + "k";
+        ok_ = ::mount("tmpfs", dir_.constData(), "tmpfs", 0, opts.c_str()) == 0;
+        if (!ok_) error_ = std::strerror(errno);
+    }
+    ~Tmpfs() {
+        if (ok_) ::umount2(dir_.constData(), MNT_DETACH);
+    }
+    bool ok() const { return ok_; }
+    const std::string& error() const { return error_; }
+    bool MakeReadOnly(int kib) {
+        const std::string opts = "size=" + std::to_string(kib) + "k";
+        return ::mount("tmpfs", dir_.constData(), "tmpfs", MS_REMOUNT | MS_RDONLY, opts.c_str()) == 0;
+    }
+    // Fills what is left, so that the next write meets a full disk.
+    void Fill() {
+        const QByteArray path = dir_ + "/relleno";
+        const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        ASSERT_GE(fd, 0);
+        char block[4096];
+        std::memset(block, 'x', sizeof block);
+        while (::write(fd, block, sizeof block) > 0) {
+        }
+        // Byte by byte to the very last one.
+        while (::write(fd, block, 1) > 0) {
+        }
+        EXPECT_EQ(errno, ENOSPC);
+        ::close(fd);
+    }
+
+private:
+    QByteArray dir_;
+    bool ok_ = false;
+    std::string error_;
+};
+
+#define REQUIRE_MOUNTS()                                                             \
+    do {                                                                             \
+        if (!g_privateMounts) GTEST_SKIP() << "no private mounts here: " << g_noMountReason; \
+    } while (false)
+
+// ---- The rendered output, through the binary ----
+
+struct ToolRun {
+    bool finished = false;
+    bool crashed = false;
+    int exit = -1;
+    QByteArray err;
+};
+
+QProcessEnvironment ToolEnvironment() {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) env.remove(QString::fromLatin1(name));
+    env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+    return env;
+}
+
+QStringList DrawArgs(const QString& data, const QString& out, int version) {
+    return {"dibujar", "-t", "Versión " + QString::number(version), "-s", "4000x3000", "-o", out, data};
+}
+
+// The file size limit: larger writes fail with EFBIG instead of a signal.
+rlim_t g_fileSizeLimit = 0;
+void LimitFileSize() {
+    ::signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{g_fileSizeLimit, g_fileSizeLimit};
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+}
+
+ToolRun RunTool(const QStringList& args, rlim_t fileSizeLimit = 0) {
+    QProcess p;
+    p.setProcessEnvironment(ToolEnvironment());
+    g_fileSizeLimit = fileSizeLimit;
+    if (fileSizeLimit != 0) p.setChildProcessModifier(LimitFileSize);
+    p.start(QStringLiteral(XELTGRAF_BIN), args);
+    ToolRun r;
+    if (!p.waitForStarted()) return r;
+    r.finished = p.waitForFinished(120000);  // a guard against a hang only
+    r.crashed = p.exitStatus() == QProcess::CrashExit;
+    r.exit = p.exitCode();
+    r.err = p.readAllStandardError();
+    return r;
+}
+
+class Output : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(home_.isValid());
+        data_ = home_.filePath("datos.csv");
+        Write(data_, "Enero,10\nFebrero,20\nMarzo,15\n");
+    }
+    // The exact bytes the binary writes for `version`.
+    QByteArray Expected(int version) {
+        const QString out = home_.filePath("esperado.png");
+        const ToolRun r = RunTool(DrawArgs(data_, out, version));
+        EXPECT_EQ(r.exit, 0) << r.err.toStdString();
+        return Read(out);
+    }
+
+    QTemporaryDir home_;
+    QString data_;
+};
+
+TEST_F(Output, KilledAtRandomMomentsTheFileIsAlwaysAWholeVersion) {
+    const QByteArray v0 = Expected(0), v1 = Expected(1);
+    ASSERT_NE(v0, v1);
+    QTemporaryDir dir;
+    const QString out = dir.filePath("grafico.png");
+    Write(out, v0);
+    std::mt19937 rng(20261222);
+    int kills = 0, whole0 = 0, whole1 = 0, finished = 0;
+    for (int i = 0; i < 40; ++i) {
+        QProcess p;
+        p.setProcessEnvironment(ToolEnvironment());
+        p.start(QStringLiteral(XELTGRAF_BIN), DrawArgs(data_, out, (i + 1) % 2));
+        ASSERT_TRUE(p.waitForStarted());
+        // Anywhere in a run: start-up, drawing, encoding, writing, renaming.
+        std::this_thread::sleep_for(std::chrono::microseconds(std::uniform_int_distribution<int>(0, 180000)(rng)));
+        // Until waitForFinished reaps it, an ended run is a zombie and the
+        // signal does nothing.
+        if (const qint64 pid = p.processId(); pid > 0) ::kill(static_cast<pid_t>(pid), SIGKILL);
+        ASSERT_TRUE(p.waitForFinished(120000));
+        (p.exitStatus() == QProcess::CrashExit ? kills : finished) += 1;
+        const QByteArray now = Read(out);
+        ASSERT_TRUE(now == v0 || now == v1) << "after run " << i << " the file is " << now.size() << " bytes of neither";
+        (now == v0 ? whole0 : whole1) += 1;
+        EXPECT_EQ(Files(dir.path()), std::set<std::string>{"grafico.png"}) << "after run " << i;
+    }
+    std::printf("rendered output: %d runs killed, %d finished; the file was whole every time (%d old, %d new)\n",
+                kills, finished, whole0, whole1);
+    RecordProperty("kills", kills);
+}
+
+TEST_F(Output, AFullDiskLeavesTheOldFile) {
+    REQUIRE_MOUNTS();
+    const QByteArray old = Expected(0);
+    QTemporaryDir dir;
+    Tmpfs fs(dir.path(), 512);
+    ASSERT_TRUE(fs.ok()) << fs.error();
+    const QString out = dir.filePath("grafico.png");
+    Write(out, old);
+    fs.Fill();
+    const ToolRun r = RunTool(DrawArgs(data_, out, 1));
+    ASSERT_FALSE(r.crashed);
+    EXPECT_EQ(r.exit, 2);
+    EXPECT_EQ(r.err.toStdString(), ("xeltgraf: no se puede escribir " + out + ": No space left on device\n").toStdString());
+    EXPECT_EQ(Read(out), old);
+    EXPECT_EQ(Files(dir.path()), (std::set<std::string>{"grafico.png", "relleno"}));
+}
+
+TEST_F(Output, AFileSizeLimitLeavesTheOldFile) {
+    const QByteArray old = Expected(0);
+    QTemporaryDir dir;
+    const QString out = dir.filePath("grafico.png");
+    Write(out, old);
+    const ToolRun r = RunTool(DrawArgs(data_, out, 1), 1000);
+    ASSERT_FALSE(r.crashed) << r.err.toStdString();
+    EXPECT_EQ(r.exit, 2);
+    // The reason Qt gives for EFBIG is only "Unknown error"; the file is named.
+    EXPECT_TRUE(r.err.startsWith(("xeltgraf: no se puede escribir " + out + ": ").toUtf8())) << r.err.toStdString();
+    EXPECT_EQ(Read(out), old);
+    EXPECT_EQ(Files(dir.path()), std::set<std::string>{"grafico.png"});
+}
+
+TEST_F(Output, AReadOnlyDirectoryLeavesTheOldFile) {
+    REQUIRE_MOUNTS();
+    const QByteArray old = Expected(0);
+    QTemporaryDir dir;
+    Tmpfs fs(dir.path(), 4096);
+    ASSERT_TRUE(fs.ok()) << fs.error();
+    const QString out = dir.filePath("grafico.png");
+    Write(out, old);
+    ASSERT_TRUE(fs.MakeReadOnly(4096)) << std::strerror(errno);
+    const ToolRun r = RunTool(DrawArgs(data_, out, 1));
+    ASSERT_FALSE(r.crashed);
+    EXPECT_EQ(r.exit, 2);
+    EXPECT_TRUE(r.err.startsWith(("xeltgraf: no se puede escribir " + out + ": ").toUtf8())) << r.err.toStdString();
+    EXPECT_EQ(Read(out), old);
+}
+
+// ---- The property file, in-process ----
+
+class Properties : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(dir_.isValid()); }
+
+    // Runs `body` in a child process and returns how it ended.
+    template <class Body>
+    int InChild(Body&& body) {
+        std::fflush(nullptr);
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            body();
+            ::_exit(0);
+        }
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        return status;
+    }
+
+    QTemporaryDir dir_;
+};
+
+TEST_F(Properties, KilledBetweenWritingAndRenamingLeavesTheOldFile) {
+    const QString path = dir_.filePath("aspecto.json");
+    ASSERT_TRUE(SaveVersion(path, 0, 100).ok());
+    const QByteArray old = Read(path);
+    const int status = InChild([&] {
+        xelt::qt::PropertyFile f;
+        (void)f.fromJson(PropertyBytes(1, 100000), QStringLiteral("memoria"));
+        (void)xelt::qt::detail::WriteFileAtomically(path, f.toJson(), [] {
+            ::raise(SIGKILL);
+            return true;
+        });
+    });
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+    EXPECT_EQ(Read(path), old);
+    EXPECT_EQ(Files(dir_.path()), std::set<std::string>{"aspecto.json"});
+}
+
+TEST_F(Properties, KilledAtRandomMomentsTheFileIsAlwaysAWholeVersion) {
+    constexpr int kPadding = 4 << 20;  // 4 MiB, so that kills land inside writes
+    const QString path = dir_.filePath("aspecto.json");
+    ASSERT_TRUE(SaveVersion(path, 0, kPadding).ok());
+    const QByteArray v0 = Read(path), v1 = PropertyBytes(1, kPadding);
+    std::mt19937 rng(1222);
+    int kills = 0, old = 0, fresh = 0;
+    for (int i = 0; i < 100; ++i) {
+        std::fflush(nullptr);
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            // Saves the two versions by turns until it is killed; one save
+            // takes some tens of milliseconds, most of it in fsync.
+            xelt::qt::PropertyFile versions[2];
+            for (int v = 0; v < 2; ++v) (void)versions[v].fromJson(PropertyBytes(v, kPadding), QStringLiteral("memoria"));
+            for (int v = 1;; v = 1 - v) (void)versions[v].save(path);
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(std::uniform_int_distribution<int>(0, 250000)(rng)));
+        ::kill(pid, SIGKILL);
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        ASSERT_TRUE(WIFSIGNALED(status));
+        ++kills;
+        const QByteArray now = Read(path);
+        ASSERT_TRUE(now == v0 || now == v1) << "after kill " << i << " the file is " << now.size() << " bytes of neither";
+        (now == v0 ? old : fresh) += 1;
+        ASSERT_EQ(Files(dir_.path()), std::set<std::string>{"aspecto.json"}) << "after kill " << i;
+    }
+    std::printf("property file: %d save loops killed; the file was whole every time (%d first version, %d second)\n", kills,
+                old, fresh);
+    RecordProperty("kills", kills);
+}
+
+TEST_F(Properties, AFullDiskLeavesTheOldFileAndTheErrorNamesIt) {
+    REQUIRE_MOUNTS();
+    Tmpfs fs(dir_.path(), 256);
+    ASSERT_TRUE(fs.ok()) << fs.error();
+    const QString path = dir_.filePath("aspecto.json");
+    ASSERT_TRUE(SaveVersion(path, 0, 100).ok());
+    const QByteArray old = Read(path);
+    fs.Fill();
+    const xelt::Status s = SaveVersion(path, 1, 100000);
+    EXPECT_EQ(s.code(), xelt::ErrorCode::ErrorDeArchivo);
+    EXPECT_NE(std::string(s.description()).find(path.toStdString()), std::string::npos) << s.description();
+    EXPECT_EQ(Read(path), old);
+    EXPECT_EQ(Files(dir_.path()), (std::set<std::string>{"aspecto.json", "relleno"}));
+}
+
+TEST_F(Properties, AFileSizeLimitLeavesTheOldFileAndTheErrorNamesIt) {
+    const QString path = dir_.filePath("aspecto.json");
+    ASSERT_TRUE(SaveVersion(path, 0, 100).ok());
+    const QByteArray old = Read(path);
+    const std::string name = path.toStdString();
+    const int status = InChild([&] {
+        g_fileSizeLimit = 4096;
+        LimitFileSize();
+        const xelt::Status s = SaveVersion(path, 1, 100000);
+        const bool named = std::string(s.description()).find(name) != std::string::npos;
+        ::_exit(s.code() == xelt::ErrorCode::ErrorDeArchivo && named ? 0 : 1);
+    });
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the save did not fail with the file error naming the file";
+    EXPECT_EQ(Read(path), old);
+    EXPECT_EQ(Files(dir_.path()), std::set<std::string>{"aspecto.json"});
+}
+
+TEST_F(Properties, AReadOnlyDirectoryLeavesTheOldFileAndTheErrorNamesIt) {
+    REQUIRE_MOUNTS();
+    Tmpfs fs(dir_.path(), 1024);
+    ASSERT_TRUE(fs.ok()) << fs.error();
+    const QString path = dir_.filePath("aspecto.json");
+    ASSERT_TRUE(SaveVersion(path, 0, 100).ok());
+    const QByteArray old = Read(path);
+    ASSERT_TRUE(fs.MakeReadOnly(1024)) << std::strerror(errno);
+    const xelt::Status s = SaveVersion(path, 1, 100);
+    EXPECT_EQ(s.code(), xelt::ErrorCode::ErrorDeArchivo);
+    EXPECT_NE(std::string(s.description()).find(path.toStdString()), std::string::npos) << s.description();
+    EXPECT_EQ(Read(path), old);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // Before any thread exists: a mount namespace of our own, private, so
+    // that nothing mounted here is seen outside or outlives the process.
+    if (::unshare(CLONE_NEWNS) != 0) {
+        g_noMountReason = std::string("unshare(CLONE_NEWNS): ") + std::strerror(errno);
+    } else if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
+        g_noMountReason = std::string("making / private: ") + std::strerror(errno);
+    } else {
+        g_privateMounts = true;
+    }
+    QCoreApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
