@@ -18,6 +18,11 @@ ctest --test-dir build --output-on-failure -j "$jobs"
 # The sanitizer build. The flags go into CMAKE_CXX_FLAGS and the linker
 # flags, so that the packaging tests build their consumers with them too.
 san="-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer"
+# GCC's uninitialised-use analysis reports false positives under the
+# sanitizers' instrumentation; the normal build keeps the warning.
+if c++ -Werror -Wno-maybe-uninitialized -fsyntax-only -x c++ /dev/null 2>/dev/null; then
+  san="$san -Wno-maybe-uninitialized"
+fi
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DXELT_BENCH=OFF \
   "-DCMAKE_CXX_FLAGS=$san" "-DCMAKE_EXE_LINKER_FLAGS=$san" "-DCMAKE_SHARED_LINKER_FLAGS=$san"
 cmake --build build-asan -j "$jobs"
