@@ -170,7 +170,7 @@ ToolRun RunTool(const QStringList& args, rlim_t fileSizeLimit = 0) {
     return r;
 }
 
-class Output : public ::testing::Test {
+class RenderedOutput : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(home_.isValid());
@@ -189,7 +189,7 @@ protected:
     QString data_;
 };
 
-TEST_F(Output, KilledAtRandomMomentsTheFileIsAlwaysAWholeVersion) {
+TEST_F(RenderedOutput, KilledAtRandomMomentsTheFileIsAlwaysAWholeVersion) {
     const QByteArray v0 = Expected(0), v1 = Expected(1);
     ASSERT_NE(v0, v1);
     QTemporaryDir dir;
@@ -219,7 +219,7 @@ TEST_F(Output, KilledAtRandomMomentsTheFileIsAlwaysAWholeVersion) {
     RecordProperty("kills", kills);
 }
 
-TEST_F(Output, AFullDiskLeavesTheOldFile) {
+TEST_F(RenderedOutput, AFullDiskLeavesTheOldFile) {
     REQUIRE_MOUNTS();
     const QByteArray old = Expected(0);
     QTemporaryDir dir;
@@ -236,7 +236,7 @@ TEST_F(Output, AFullDiskLeavesTheOldFile) {
     EXPECT_EQ(Files(dir.path()), (std::set<std::string>{"grafico.png", "relleno"}));
 }
 
-TEST_F(Output, AFileSizeLimitLeavesTheOldFile) {
+TEST_F(RenderedOutput, AFileSizeLimitLeavesTheOldFile) {
     const QByteArray old = Expected(0);
     QTemporaryDir dir;
     const QString out = dir.filePath("grafico.png");
@@ -250,7 +250,7 @@ TEST_F(Output, AFileSizeLimitLeavesTheOldFile) {
     EXPECT_EQ(Files(dir.path()), std::set<std::string>{"grafico.png"});
 }
 
-TEST_F(Output, AReadOnlyDirectoryLeavesTheOldFile) {
+TEST_F(RenderedOutput, AReadOnlyDirectoryLeavesTheOldFile) {
     REQUIRE_MOUNTS();
     const QByteArray old = Expected(0);
     QTemporaryDir dir;
@@ -268,7 +268,7 @@ TEST_F(Output, AReadOnlyDirectoryLeavesTheOldFile) {
 
 // ---- The property file, in-process ----
 
-class Properties : public ::testing::Test {
+class PropertyFileSave : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(dir_.isValid()); }
 
@@ -289,7 +289,7 @@ protected:
     QTemporaryDir dir_;
 };
 
-TEST_F(Properties, KilledBetweenWritingAndRenamingLeavesTheOldFile) {
+TEST_F(PropertyFileSave, KilledBetweenWritingAndRenamingLeavesTheOldFile) {
     const QString path = dir_.filePath("aspecto.json");
     ASSERT_TRUE(SaveVersion(path, 0, 100).ok());
     const QByteArray old = Read(path);
@@ -306,7 +306,7 @@ TEST_F(Properties, KilledBetweenWritingAndRenamingLeavesTheOldFile) {
     EXPECT_EQ(Files(dir_.path()), std::set<std::string>{"aspecto.json"});
 }
 
-TEST_F(Properties, KilledAtRandomMomentsTheFileIsAlwaysAWholeVersion) {
+TEST_F(PropertyFileSave, KilledAtRandomMomentsTheFileIsAlwaysAWholeVersion) {
     constexpr int kPadding = 4 << 20;  // 4 MiB, so that kills land inside writes
     const QString path = dir_.filePath("aspecto.json");
     ASSERT_TRUE(SaveVersion(path, 0, kPadding).ok());
@@ -339,7 +339,7 @@ TEST_F(Properties, KilledAtRandomMomentsTheFileIsAlwaysAWholeVersion) {
     RecordProperty("kills", kills);
 }
 
-TEST_F(Properties, AFullDiskLeavesTheOldFileAndTheErrorNamesIt) {
+TEST_F(PropertyFileSave, AFullDiskLeavesTheOldFileAndTheErrorNamesIt) {
     REQUIRE_MOUNTS();
     Tmpfs fs(dir_.path(), 256);
     ASSERT_TRUE(fs.ok()) << fs.error();
@@ -354,7 +354,7 @@ TEST_F(Properties, AFullDiskLeavesTheOldFileAndTheErrorNamesIt) {
     EXPECT_EQ(Files(dir_.path()), (std::set<std::string>{"aspecto.json", "relleno"}));
 }
 
-TEST_F(Properties, AFileSizeLimitLeavesTheOldFileAndTheErrorNamesIt) {
+TEST_F(PropertyFileSave, AFileSizeLimitLeavesTheOldFileAndTheErrorNamesIt) {
     const QString path = dir_.filePath("aspecto.json");
     ASSERT_TRUE(SaveVersion(path, 0, 100).ok());
     const QByteArray old = Read(path);
@@ -372,7 +372,7 @@ TEST_F(Properties, AFileSizeLimitLeavesTheOldFileAndTheErrorNamesIt) {
     EXPECT_EQ(Files(dir_.path()), std::set<std::string>{"aspecto.json"});
 }
 
-TEST_F(Properties, AReadOnlyDirectoryLeavesTheOldFileAndTheErrorNamesIt) {
+TEST_F(PropertyFileSave, AReadOnlyDirectoryLeavesTheOldFileAndTheErrorNamesIt) {
     REQUIRE_MOUNTS();
     Tmpfs fs(dir_.path(), 1024);
     ASSERT_TRUE(fs.ok()) << fs.error();
