@@ -449,8 +449,9 @@ void Memoria(State& state, int n) {
 
 // ---- The fast canvas draws what QPainter draws ----
 
-// The canvas writes some fills into RGB32 images itself; on an RGB888
-// image every operation goes through QPainter. Both pictures must be the
+// The canvas writes some fills into RGB32 images itself and draws texts it
+// has printed before from their glyphs; on an RGB888 image every operation
+// goes through QPainter as it is. Both pictures must be the
 // same pixel for pixel, at pixel ratios 1 and 2. Returns the number of
 // pictures that differ, naming each on the standard error.
 int Verificar() {
@@ -472,7 +473,9 @@ int Verificar() {
                         tools::NoTooltips tips;
                         XeltGraf control(lienzo, contenedor, tips);
                         Status s = Grafico::Preparar(control, barras, columnas);
-                        if (s.ok()) {
+                        // Three drawings: the canvas draws a text that it has
+                        // printed twice before from its glyphs.
+                        for (int vez = 0; vez < 3 && s.ok(); ++vez) {
                             qt::PainterCanvas::Session sesion(lienzo);
                             s = control.Dibujar();
                         }

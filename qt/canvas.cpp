@@ -13,6 +13,7 @@
 #include <QPen>
 #include <QRect>
 #include <QStringView>
+#include <QTextLayout>
 
 #include "qt/system_colours.h"
 
@@ -88,6 +89,7 @@ void PainterCanvas::ForgetFonts() {
     for (Fuente& f : fonts_) {
         f.id = 0;
         f.widths = {};
+        f.labels = {};
     }
     current_ = nullptr;
 }
@@ -106,7 +108,10 @@ void PainterCanvas::setFixedDpi(double dpi) {
 void PainterCanvas::setKeepWidths(bool keep) {
     keepWidths_ = keep;
     if (!keep)
-        for (Fuente& f : fonts_) f.widths = {};
+        for (Fuente& f : fonts_) {
+            f.widths = {};
+            f.labels = {};
+        }
 }
 
 void PainterCanvas::Leave() {
@@ -247,6 +252,7 @@ Status PainterCanvas::RefreshFont() {
     e.ascent = e.metrics.ascent();
     e.font = std::move(f);
     e.widths.clear();
+    e.labels.clear();
     e.id = ++fontGeneration_;
     e.used = ++fontUse_;
     current_ = &e;
@@ -330,11 +336,57 @@ Status PainterCanvas::Print(std::string_view text) {
     const double step = current_->lineSpacing;
     const QString& t = Text(text);
     if (text.find('\n') == std::string_view::npos) {
-        p->drawText(QPointF(x, top), t);
+        PrintLine(*p, text, t, QPointF(x, top));
         return {};
     }
     ForEachLine(t, [&](QStringView line, int i) { p->drawText(QPointF(x, top + i * step), line.toString()); });
     return {};
+}
+
+namespace {
+
+// Texts whose glyph runs have been seen to draw exactly what drawText draws:
+// printable characters of the left-to-right alphabetic scripts before Hebrew,
+// without combining marks; the fonts have neither underline nor strike-out.
+bool PlainText(const QString& t, const QFont& f) {
+    if (f.underline() || f.strikeOut() || f.overline()) return false;
+    for (const QChar c : t) {
+        const char16_t u = c.unicode();
+        if (u < 0x20 || (u >= 0x7F && u < 0xA0) || (u >= 0x0300 && u < 0x0370) || u >= 0x0590) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+void PainterCanvas::PrintLine(QPainter& p, std::string_view text, const QString& t, QPointF at) {
+    // Only on an image, where a run is pixels; a PDF or SVG keeps its text.
+    if (!keepWidths_ || pixels_.bits == nullptr) return p.drawText(at, t);
+    auto& labels = current_->labels;
+    auto known = labels.find(text);
+    if (known == labels.end()) {
+        if (labels.size() >= kAnchosGuardados) labels.clear();
+        labels.emplace(text, Rotulo{});
+        return p.drawText(at, t);
+    }
+    Rotulo& r = known->second;
+    if (!r.shaped) {
+        r.shaped = true;
+        if (PlainText(t, current_->font)) {
+            QTextLayout layout(t, current_->font, device_);
+            layout.beginLayout();
+            const QTextLine line = layout.createLine();
+            layout.endLayout();
+            const QList<QGlyphRun> runs = line.glyphRuns();
+            if (runs.size() == 1) {
+                r.run = runs.front();
+                r.ascent = line.ascent();
+                r.usable = true;
+            }
+        }
+    }
+    if (!r.usable) return p.drawText(at, t);
+    p.drawGlyphRun(QPointF(at.x(), at.y() - r.ascent), r.run);
 }
 
 Status PainterCanvas::FontSize(Single& out) {
@@ -397,6 +449,7 @@ Status PainterCanvas::DrawStyle(std::int16_t style) {
     default: return Status(ErrorCode::ValorDePropiedadNoValido);
     }
     drawStyle_ = style;
+    strokePenValid_ = false;
     return {};
 }
 
@@ -481,17 +534,10 @@ void PainterCanvas::Fill(QPainter& p, int l, int t, int w, int h, const QColor& 
     for (long long y = y0; y < y1; ++y, row += px.stride) std::fill(row + x0, row + x1, value);
 }
 
-void PainterCanvas::Stroke(QPainter& p, double x1, double y1, double x2, double y2, const QColor& colour) {
-    if (drawStyle_ == 5) return;
-    const bool axis = x1 == x2 || y1 == y2;
-    if (drawWidth_ == 1 && axis) {
-        if (!pattern_.empty()) return PatternedAxisStroke(p, x1, y1, x2, y2, colour);
-        const int l = ClampToInt(std::min(x1, x2)), r = ClampToInt(std::max(x1, x2));
-        const int t = ClampToInt(std::min(y1, y2)), b = ClampToInt(std::max(y1, y2));
-        Fill(p, l, t, r - l + 1, b - t + 1, colour);
-        return;
-    }
-    Flush();
+// The same pen as long as the colour, the width and the style stay: a
+// line chart strokes every segment alike.
+QPen& PainterCanvas::StrokePen(const QColor& colour) {
+    if (strokePenValid_ && strokePen_.color() == colour && strokePen_.width() == drawWidth_) return strokePen_;
     QPen pen(colour);
     pen.setWidth(drawWidth_);
     if (drawWidth_ == 1) {
@@ -505,7 +551,23 @@ void PainterCanvas::Stroke(QPainter& p, double x1, double y1, double x2, double 
         pen.setCapStyle(Qt::RoundCap);
         pen.setJoinStyle(Qt::RoundJoin);
     }
-    p.setPen(pen);
+    strokePen_ = std::move(pen);
+    strokePenValid_ = true;
+    return strokePen_;
+}
+
+void PainterCanvas::Stroke(QPainter& p, double x1, double y1, double x2, double y2, const QColor& colour) {
+    if (drawStyle_ == 5) return;
+    const bool axis = x1 == x2 || y1 == y2;
+    if (drawWidth_ == 1 && axis) {
+        if (!pattern_.empty()) return PatternedAxisStroke(p, x1, y1, x2, y2, colour);
+        const int l = ClampToInt(std::min(x1, x2)), r = ClampToInt(std::max(x1, x2));
+        const int t = ClampToInt(std::min(y1, y2)), b = ClampToInt(std::max(y1, y2));
+        Fill(p, l, t, r - l + 1, b - t + 1, colour);
+        return;
+    }
+    Flush();
+    p.setPen(StrokePen(colour));
     // Through the pixels' centres.
     p.drawLine(QPointF(x1 + 0.5, y1 + 0.5), QPointF(x2 + 0.5, y2 + 0.5));
 }

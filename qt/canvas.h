@@ -26,6 +26,7 @@
 #include <QColor>
 #include <QFont>
 #include <QFontMetricsF>
+#include <QGlyphRun>
 #include <QPainter>
 #include <QPalette>
 #include <QString>
@@ -140,6 +141,13 @@ private:
     // Kept per font, at most this many; then forgotten all at once.
     static constexpr std::size_t kAnchosGuardados = std::size_t{1} << 16;
 
+    struct Rotulo {
+        bool shaped = false;
+        bool usable = false;  // shaped into one run that draws what drawText draws
+        QGlyphRun run;
+        double ascent = 0;  // of the shaped line: the run's origin is that far above the baseline
+    };
+
     // One font as the attributes and the device's resolution make it. A
     // few are kept, since the names of a drawing switch between two sizes
     // for every name that has to shrink.
@@ -153,6 +161,10 @@ private:
         // Widths of one-line texts already measured in this font: a redraw
         // measures the same names, the title and the labels again.
         std::unordered_map<std::string, double, HashTexto, std::equal_to<>> widths;
+        // One-line texts printed in this font on a raster image. The first
+        // print of a text is QPainter's drawText; the second shapes it once
+        // more into glyphs, which every later print draws as they are.
+        std::unordered_map<std::string, Rotulo, HashTexto, std::equal_to<>> labels;
         std::uint64_t id = 0;  // 0: empty; else unique among every font built
         std::uint64_t used = 0;
     };
@@ -193,6 +205,9 @@ private:
     // Writes the waiting run of strokes; before anything else is drawn.
     void Flush();
     void ForgetPixels();
+    // Draws one line of text with its baseline origin at `at`.
+    void PrintLine(QPainter& p, std::string_view text, const QString& t, QPointF at);
+    QPen& StrokePen(const QColor& colour);
     double LogicalWidth() const;
     double LogicalHeight() const;
 
@@ -213,6 +228,8 @@ private:
     std::int16_t drawWidth_ = 1;
     std::int16_t drawStyle_ = kSolido;
     std::vector<int> pattern_;  // on/off run lengths in pixels; empty = solid
+    QPen strokePen_;             // the last pen built for QPainter's strokes
+    bool strokePenValid_ = false;
 
     Pixeles pixels_;
 
