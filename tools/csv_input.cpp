@@ -33,10 +33,21 @@ bool IsUtf8(std::string_view s) {
 }
 
 // A field as a message quotes it: long ones are cut, invalid UTF-8 is shown
-// with replacement characters rather than passed to the terminal.
+// with replacement characters, and control characters (a NUL, an escape
+// sequence) as \xNN, so that data never drives the terminal.
 QString Quoted(std::string_view field) {
-    QString text = QString::fromUtf8(field.data(), static_cast<qsizetype>(field.size()));
-    if (text.size() > 40) text = text.left(40) + QStringLiteral("…");
+    const QString raw = QString::fromUtf8(field.data(), static_cast<qsizetype>(field.size()));
+    QString text;
+    for (const QChar c : raw) {
+        if (text.size() >= 40) {
+            text += QStringLiteral("…");
+            break;
+        }
+        if (c.unicode() < 0x20 || c.unicode() == 0x7F || (c.unicode() >= 0x80 && c.unicode() < 0xA0))
+            text += QStringLiteral("\\x%1").arg(c.unicode(), 2, 16, QLatin1Char('0'));
+        else
+            text += c;
+    }
     return QStringLiteral("«%1»").arg(text);
 }
 

@@ -274,9 +274,8 @@ TEST(BadInput, EachRowHasItsExactOutcomeAndLeavesNoPartialFile) {
 }
 
 // A message quotes the bad field; control characters in it (a NUL, an
-// escape sequence) should not reach the terminal as they are. Disabled
-// while the quoting passes them through.
-TEST(BadInput, DISABLED_MessagesCarryNoControlCharacters) {
+// escape sequence) never reach the terminal as they are.
+TEST(BadInput, MessagesCarryNoControlCharacters) {
     for (const QByteArray& data : {QByteArray("Enero,1\0\n", 9), QByteArray("Enero,\x1B[31mrojo\n")}) {
         QTemporaryDir dir;
         ASSERT_TRUE(dir.isValid());
