@@ -57,7 +57,9 @@ QJsonObject ValueToJson(const Variant& v) {
             if constexpr (std::is_same_v<T, Empty>) {
                 valor = QJsonValue::Null;
             } else if constexpr (std::is_same_v<T, Boolean>) {
-                valor = x.IsTrue();
+                // Only -1 and 0 are true and false; any other value a host
+                // stored keeps its number, so it still reads as False.
+                valor = x.value == -1 ? QJsonValue(true) : x.value == 0 ? QJsonValue(false) : QJsonValue(x.value);
             } else if constexpr (std::is_same_v<T, std::string>) {
                 valor = Q(x);
             } else if constexpr (std::is_same_v<T, FontRef>) {
@@ -121,8 +123,13 @@ QString ValueFromJson(const QJsonValue& entry, Variant& out) {
         if (!valor.isNull()) return noEs;
         out = Empty{};
     } else if (tipo == QLatin1String("Boolean")) {
-        if (!valor.isBool()) return noEs;
-        out = ToBoolean(valor.toBool());
+        if (valor.isBool()) {
+            out = ToBoolean(valor.toBool());
+        } else {
+            const auto n = Whole<std::int16_t>(valor);
+            if (!n) return noEs;
+            out = Boolean{*n};
+        }
     } else if (tipo == QLatin1String("Integer")) {
         const auto n = Whole<std::int16_t>(valor);
         if (!n) return noEs;
@@ -215,7 +222,25 @@ Status PropertyFile::load(const QString& path) {
     return fromJson(bytes, path);
 }
 
-Status PropertyFile::save(const QString& path) const { return detail::WriteFileAtomically(path, toJson()); }
+Status PropertyFile::save(const QString& path) const {
+    // JSON has no NaN or infinity: such a value would be written as null and
+    // the file could not be read again, so the save is refused instead and
+    // the old file stays.
+    for (const auto& [key, value] : values_) {
+        const FontRef* font = std::get_if<FontRef>(&value);
+        const bool finite = std::visit(
+            [](const auto& x) {
+                using T = std::decay_t<decltype(x)>;
+                if constexpr (std::is_same_v<T, Single> || std::is_same_v<T, double>) return std::isfinite(x);
+                else return true;
+            },
+            value);
+        if (!finite || (font != nullptr && *font && !std::isfinite((*font)->Size)))
+            return ErrorDeArchivo(path, QStringLiteral("propiedad «%1»: un número no finito no se puede guardar")
+                                            .arg(QString::fromStdString(key)));
+    }
+    return detail::WriteFileAtomically(path, toJson());
+}
 
 Status PropertyFile::ReadProperty(std::string_view key, const Variant& def, Variant& out) {
     const auto it = values_.find(key);

@@ -3,6 +3,7 @@
 // and saves that fail or are interrupted.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -49,6 +50,7 @@ TEST_F(PropertyFileTest, EveryTypeSurvivesARoundTripThroughAFile) {
         {"Vacío", Empty{}},
         {"Gráfico_Barras", kTrue},
         {"Mostrar_Media", kFalse},
+        {"Mostrar_Leyenda", Boolean{1}},  // not -1: False to the control, and kept so
         {"Entero", std::int16_t{-32768}},
         {"Color_Fondo", kSysVentana},
         {"Máximo", std::int32_t{2147483647}},
@@ -111,7 +113,8 @@ TEST_F(PropertyFileTest, UnusableFilesAreNamedErrorsAndTheStoreKeepsItsValues) {
         {"Long out of range", head + R"({"Color_Fondo": {"tipo": "Long", "valor": 2147483648}}})", "no es de tipo Long"},
         {"Long with a fraction", head + R"({"Color_Fondo": {"tipo": "Long", "valor": 1.5}}})", "no es de tipo Long"},
         {"Integer out of range", head + R"({"X": {"tipo": "Integer", "valor": 40000}}})", "no es de tipo Integer"},
-        {"Boolean as a number", head + R"({"Mostrar_Media": {"tipo": "Boolean", "valor": -1}}})", "no es de tipo Boolean"},
+        {"Boolean as text", head + R"({"Mostrar_Media": {"tipo": "Boolean", "valor": "sí"}}})", "no es de tipo Boolean"},
+        {"Boolean with a fraction", head + R"({"Mostrar_Media": {"tipo": "Boolean", "valor": 0.5}}})", "no es de tipo Boolean"},
         {"Single beyond its range", head + R"({"X": {"tipo": "Single", "valor": 1e300}}})", "no es de tipo Single"},
         {"font without its weight", head + R"({"Font": {"tipo": "Font", "valor": {"Name": "A", "Size": 8,
             "Bold": false, "Italic": false, "Strikethrough": false, "Underline": false, "Charset": 0}}}})", "Weight"},
@@ -243,6 +246,30 @@ TEST_F(PropertyFileTest, AValueOfAnotherTypeReachesTheControlAsItIs) {
     EXPECT_EQ(w.control().Color_Fondo(), 255);
     EXPECT_EQ(w.control().Color_Texto(), kSysTextoVentana);
     EXPECT_EQ(w.control().Color_Barra1(), 0x800000);
+}
+
+// A number JSON cannot hold would be saved as null and make the file
+// unreadable: the save is refused, naming the key, and the old file stays.
+TEST_F(PropertyFileTest, ANonFiniteNumberIsRefusedAndTheOldFileStays) {
+    const QString path = Path("aspecto.json");
+    PropertyFile good;
+    ASSERT_TRUE(good.WriteProperty("Color_Fondo", std::int32_t{5}).ok());
+    ASSERT_TRUE(good.save(path).ok());
+    const QByteArray before = Read(path);
+
+    auto font = std::make_shared<FontObject>();
+    font->Size = INFINITY;
+    const std::vector<std::pair<const char*, Variant>> rows = {
+        {"Tamaño", Single{NAN}}, {"Doble", -INFINITY}, {"Font", FontRef(font)}};
+    for (const auto& [key, value] : rows) {
+        PropertyFile bad;
+        ASSERT_TRUE(bad.WriteProperty(key, value).ok());
+        const Status s = bad.save(path);
+        EXPECT_EQ(s.code(), ErrorCode::ErrorDeArchivo) << key;
+        EXPECT_NE(s.description().find(key), std::string_view::npos) << s.description();
+        EXPECT_EQ(Read(path), before) << key;
+    }
+    EXPECT_EQ(Entries(), QStringList{"aspecto.json"});
 }
 
 }  // namespace
