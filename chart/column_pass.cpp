@@ -74,7 +74,8 @@ Status XeltGraf::Dibujar_Media(double suma, std::int32_t n) {
     Single ym = 0;
     XG_TRY(StoreSingle(static_cast<double>(s_.Linea_Base) - altura, ym));
     XG_TRY(canvas_.DrawStyle(kPunteado));
-    XG_TRY(canvas_.Line(s_.Eje_X, ym, s_.Limite_Derecho, ym, s_.Color_Media));
+    if (Status st = canvas_.Line(s_.Eje_X, ym, s_.Limite_Derecho, ym, s_.Color_Media); !st.ok())
+        return Deshacer(st, canvas_.DrawStyle(kSolido));
     XG_TRY(canvas_.DrawStyle(kSolido));
 
     std::string etiqueta;
@@ -114,12 +115,15 @@ Status XeltGraf::Escribir_Nombre(Single left, Single right, Single top, std::str
     Single s = 0;
     XG_TRY(StoreSingle(Fix(proporcion), s));
     XG_TRY(canvas_.SetFontSize(s <= 0 ? 1 : s));
-    Single w2 = 0;
-    XG_TRY(canvas_.TextWidth(text, w2));
-    XG_TRY(StoreSingle((static_cast<double>(left) + right - w2) / 2, x));
-    XG_TRY(canvas_.CurrentX(x));
-    XG_TRY(canvas_.CurrentY(top));
-    XG_TRY(canvas_.Print(text));
+    const auto imprimir = [&]() -> Status {
+        Single w2 = 0;
+        XG_TRY(canvas_.TextWidth(text, w2));
+        XG_TRY(StoreSingle((static_cast<double>(left) + right - w2) / 2, x));
+        XG_TRY(canvas_.CurrentX(x));
+        XG_TRY(canvas_.CurrentY(top));
+        return canvas_.Print(text);
+    };
+    if (Status st = imprimir(); !st.ok()) return Deshacer(st, canvas_.SetFontSize(f));
     return canvas_.SetFontSize(f);
 }
 

@@ -81,7 +81,7 @@ Status XeltGraf::Dibujar_Punto(Single left, Single right, Single value, Single& 
     if (s_.Punto_Anterior_X > 0)
         XG_TRY(canvas_.Line(s_.Punto_Anterior_X, s_.Punto_Anterior_Y, xc, y, s_.Color_Barra1));
     XG_TRY(canvas_.DrawWidth(6));
-    XG_TRY(canvas_.PSet(xc, y, s_.Color_Barra2));
+    if (Status st = canvas_.PSet(xc, y, s_.Color_Barra2); !st.ok()) return Deshacer(st, canvas_.DrawWidth(1));
     XG_TRY(canvas_.DrawWidth(1));
     s_.Punto_Anterior_X = xc;
     s_.Punto_Anterior_Y = y;

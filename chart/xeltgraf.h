@@ -149,6 +149,16 @@ private:
     Status AlturaMarca(Single value, Single& h);
 
     Status Crear_Tooltip();
+    // A failure inside a temporary pen change (the shrunk font of a long
+    // name, the wide pen of a dot, the dotted average line) still goes back
+    // unchanged, but the change is undone first: otherwise it would outlive
+    // the call, in every later drawing and, for the font, in the saved
+    // properties. `undo` is the status of that undoing, which is not
+    // reported.
+    static Status Deshacer(Status failure, Status undo) {
+        static_cast<void>(undo);
+        return failure;
+    }
     Status Notificar(std::string_view name) { return container_.PropertyChanged(name); }
 
     Canvas& canvas_;

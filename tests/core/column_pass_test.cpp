@@ -365,25 +365,47 @@ struct World {
     }
 };
 
+// A failure ends the drawing at that call. Inside a temporary pen change
+// (a shrunk name, a line-chart dot, the dotted average line) exactly one
+// call follows: the one that undoes the change, so that the pen and the
+// font are as they were before the drawing.
 TEST(PassFailure, EveryCanvasFailureEndsTheDrawingAtThatCall) {
     for (Boolean bars : {kTrue, kFalse}) {
-        std::vector<std::string> full;
+        std::vector<Call> good;
         {
             World w(bars);
             ASSERT_TRUE(w.chart.Dibujar().ok());
-            for (const Call& c : w.canvas.calls()) full.push_back(c.ToString());
+            good = w.canvas.calls();
         }
-        ASSERT_GT(full.size(), 50u);
-        for (int k = 1; k <= static_cast<int>(full.size()); ++k) {
+        ASSERT_GT(good.size(), 50u);
+        const Call& base = good.front();
+        const auto changed = [&](const Call& c) {
+            return c.width != base.width || c.style != base.style || c.fontSize != base.fontSize;
+        };
+        const int n = static_cast<int>(good.size());
+        int undone = 0;
+        for (int k = 1; k <= n; ++k) {
             World w(bars);
+            const std::string what = good[k - 1].ToString();
             const Status injected(ErrorCode::ErrorDelHost, "call " + std::to_string(k));
             w.canvas.failAtCall(k, injected);
-            EXPECT_EQ(w.chart.Dibujar(), injected) << full[k - 1];
+            EXPECT_EQ(w.chart.Dibujar(), injected) << what;
             const auto& calls = w.canvas.calls();
-            ASSERT_EQ(calls.size(), static_cast<std::size_t>(k)) << "calls ran after the failure of " << full[k - 1];
-            for (int i = 0; i + 1 < k; ++i) ASSERT_EQ(calls[i].ToString(), full[i]) << "call " << i + 1;
-            EXPECT_TRUE(calls.back().failed);
+            // The call that undoes a change is inside it too, but when it
+            // fails there is nothing left to undo.
+            const bool inside = changed(good[k - 1]) && k < n && changed(good[k]);
+            ASSERT_EQ(calls.size(), static_cast<std::size_t>(inside ? k + 1 : k))
+                << "calls after the failure of " << what << ":\n" << w.canvas.Dump();
+            for (int i = 0; i + 1 < k; ++i) ASSERT_EQ(calls[i].ToString(), good[i].ToString()) << "call " << i + 1;
+            EXPECT_TRUE(calls[k - 1].failed);
+            if (inside) {
+                ++undone;
+                EXPECT_EQ(w.canvas.drawWidth(), base.width) << what;
+                EXPECT_EQ(w.canvas.drawStyle(), base.style) << what;
+                EXPECT_EQ(w.canvas.font()->Size, base.fontSize) << what;
+            }
         }
+        EXPECT_GT(undone, 0);
     }
 }
 

@@ -59,6 +59,21 @@ std::string VariantText(const Variant& v) {
     return std::visit(Visitor{}, v);
 }
 
+// A state text without the lines a temporary pen change touches.
+std::string WithoutPen(const std::string& state) {
+    std::string out;
+    std::size_t start = 0;
+    while (start < state.size()) {
+        const std::size_t end = state.find('\n', start);
+        const std::string line = state.substr(start, end - start);
+        if (!line.starts_with("pen=") && !line.starts_with("surface font=") && !line.starts_with("Objeto_Fuente="))
+            out += line + '\n';
+        if (end == std::string::npos) break;
+        start = end + 1;
+    }
+    return out;
+}
+
 // Everything a host call could have changed, or a failure could have left
 // behind, as one comparable text.
 struct World {
@@ -391,19 +406,24 @@ TEST_P(EveryHostCall, FailsAloneAndCleanly) {
 
         const Status s = sc.run(w);
         EXPECT_EQ(s, injected) << where;
-        ASSERT_EQ(w.host.count, k) << where << ": calls ran after the failure:\n" << Joined(w.host.log);
+        // Inside a temporary pen change exactly one call follows the
+        // failure: the one that undoes the change (not when that undoing is
+        // the call that failed).
+        const bool temporary = penAtEnd == penAtStart && penAtCall[k - 1] != penAtStart;
+        const bool inside = temporary && k < n && penAtCall[k] != penAtStart;
+        ASSERT_EQ(w.host.count, inside ? k + 1 : k) << where << ": calls after the failure:\n" << Joined(w.host.log);
         for (int i = 0; i < k; ++i) ASSERT_EQ(w.host.log[i], good.calls[i]) << where;
-        EXPECT_EQ(w.Describe(), stateAtCall[k - 1]) << where;
-        w.ExpectNoOrphanTipWindow(where);
-
-        // A failure between a temporary pen change and its undoing leaves the
-        // change on the surface (nothing runs after the failure), so the
-        // next drawing differs; ThePenIsBackAfterAFailure below holds that
-        // case.
-        if (penAtEnd == penAtStart && penAtCall[k - 1] != penAtStart) {
+        if (inside) {
             ++insidePenChange;
-            continue;
+            EXPECT_EQ(w.Pen(), penAtStart) << where;
+            EXPECT_EQ(WithoutPen(w.Describe()), WithoutPen(stateAtCall[k - 1])) << where;
+        } else {
+            EXPECT_EQ(w.Describe(), stateAtCall[k - 1]) << where;
         }
+        w.ExpectNoOrphanTipWindow(where);
+        // A failure of the undoing itself leaves the change in place, so the
+        // next drawing differs; nothing more can be done about it.
+        if (temporary && !inside) continue;
         const Outcome next = RunNext(w, sc);
         EXPECT_EQ(next.status, goodNext.status) << where;
         if (sc.nextMakesTheSameCalls) {
@@ -427,35 +447,6 @@ INSTANTIATE_TEST_SUITE_P(Operations, EveryHostCall, ::testing::Range<std::size_t
                                  if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
                              return name;
                          });
-
-// The sound form of the case the table skips: a failure inside a temporary
-// pen change should not leave a 1-point font (which the Font property, the
-// surface's own object, would then also save), a 6-pixel pen or a dotted
-// style on the surface for every later drawing. Disabled while the drawing
-// steps leave the change in place.
-TEST(FailureInsideAPenChange, DISABLED_LeavesThePenAsItWas) {
-    for (const std::size_t i : {std::size_t{1}, std::size_t{2}}) {  // bar and line drawings
-        const Scenario& sc = Scenarios()[i];
-        int n = 0;
-        std::string before;
-        {
-            World w;
-            sc.setup(w);
-            before = w.Pen();
-            w.host.Reset();
-            ASSERT_TRUE(sc.run(w).ok());
-            n = w.host.count;
-        }
-        for (int k = 1; k <= n; ++k) {
-            World w;
-            sc.setup(w);
-            w.host.Reset();
-            w.host.failAt = k;
-            EXPECT_FALSE(sc.run(w).ok());
-            EXPECT_EQ(w.Pen(), before) << sc.name << ", call " << k << " (" << w.host.log.back() << ")";
-        }
-    }
-}
 
 // The platform's tooltip control may refuse to make a window. Iniciar does
 // not report it; the hover goes on, and the next column gets a window.
