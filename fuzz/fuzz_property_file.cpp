@@ -26,8 +26,8 @@ namespace {
 
 const QString kName = QStringLiteral("aspecto.json");
 
-// The file format writes NaN and the infinities as null, which it then
-// refuses to load; until it holds them, stored numbers are finite here.
+// JSON has no NaN or infinities: save() refuses a store holding one (its own
+// test), so the round trips here are of finite numbers.
 constexpr bool kFiniteOnly = true;
 
 void CheckFileError(const Status& s) {

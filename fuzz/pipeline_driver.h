@@ -193,12 +193,7 @@ inline void RunPipeline(FuzzedDataProvider& in, PipelineSurface& surface) {
                 XELT_FUZZ_CHECK(store.values.size() == 9);
                 const Status r = chart.ReadProperties(store);
                 CheckStatus(r);
-                // A Boolean other than 0 and -1 reads back as True (-1): the
-                // store's conversion, kept as it is; the rest must match.
-                Look after = LookOf(chart);
-                for (auto [was, now] : {std::pair{before.leyenda, &after.leyenda}, std::pair{before.media, &after.media},
-                                        std::pair{before.barras, &after.barras}})
-                    if (was.value != 0 && was.value != -1 && now->value == -1) *now = was;
+                const Look after = LookOf(chart);
                 XELT_FUZZ_CHECK(after == before);
                 break;
             }

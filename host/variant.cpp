@@ -78,6 +78,12 @@ Status ToSingle(const Variant& v, Single& out, const Separadores& sep) {
 }
 
 Status ToBoolean(const Variant& v, Boolean& out, const Separadores& sep) {
+    // A Boolean stays exactly what it is: one holding 1 still counts as
+    // False, also after it has been through a property store.
+    if (const Boolean* b = std::get_if<Boolean>(&v)) {
+        out = *b;
+        return {};
+    }
     double d = 0;
     XG_TRY(ToDouble(v, d, sep));
     if (std::isnan(d)) return Status(ErrorCode::TiposNoCoinciden);

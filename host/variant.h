@@ -23,7 +23,8 @@ using Variant = std::variant<Empty, Boolean, std::int16_t, std::int32_t, Single,
 
 // The runtime's conversions. Numbers round half to even and fail with the
 // overflow error outside the target range; Booleans give -1 or 0; strings
-// are read as numbers with the given separators (a Boolean also from "True",
+// are read as numbers with the given separators; a Boolean converts to a
+// Boolean unchanged, whatever its value (a Boolean also from "True",
 // "False", "Verdadero" or "Falso", any case); Empty is 0 or False. Anything
 // else, a font object among them, is the type-mismatch error.
 Status ToInt32(const Variant& v, std::int32_t& out, const Separadores& sep = {});

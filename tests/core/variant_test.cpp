@@ -71,7 +71,8 @@ TEST(Variant, ToBoolean) {
     const Row rows[] = {
         {Empty{}, ErrorCode::Ninguno, kFalse},
         {kTrue, ErrorCode::Ninguno, kTrue},
-        {Boolean{1}, ErrorCode::Ninguno, kTrue},  // any non-zero number is True, stored as -1
+        {Boolean{1}, ErrorCode::Ninguno, Boolean{1}},  // a Boolean is kept as it is: still not True
+        {std::int16_t{1}, ErrorCode::Ninguno, kTrue},  // any non-zero number is True, stored as -1
         {std::int16_t{0}, ErrorCode::Ninguno, kFalse},
         {std::int32_t{5}, ErrorCode::Ninguno, kTrue},
         {0.25, ErrorCode::Ninguno, kTrue},
