@@ -12,6 +12,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <malloc.h>
 #include <memory>
 #include <new>
 #include <string>
@@ -50,22 +51,34 @@
 
 // ---- Memory counting: every allocation of the process goes through here ----
 
+// Counted: bytes and calls requested, and the bytes alive (as malloc
+// reserved them), for C++ allocations; Qt's own malloc calls are not seen.
 namespace {
 std::atomic<long long> g_bytes{0};
 std::atomic<long long> g_allocs{0};
+std::atomic<long long> g_live{0};
+
+void Release(void* p) noexcept {
+    if (p == nullptr) return;
+    g_live.fetch_sub(static_cast<long long>(malloc_usable_size(p)), std::memory_order_relaxed);
+    std::free(p);
+}
 }  // namespace
 
 void* operator new(std::size_t n) {
     g_bytes.fetch_add(static_cast<long long>(n), std::memory_order_relaxed);
     g_allocs.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(n == 0 ? 1 : n)) return p;
+    if (void* p = std::malloc(n == 0 ? 1 : n)) {
+        g_live.fetch_add(static_cast<long long>(malloc_usable_size(p)), std::memory_order_relaxed);
+        return p;
+    }
     throw std::bad_alloc();
 }
 void* operator new[](std::size_t n) { return operator new(n); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p) noexcept { Release(p); }
+void operator delete[](void* p) noexcept { Release(p); }
+void operator delete(void* p, std::size_t) noexcept { Release(p); }
+void operator delete[](void* p, std::size_t) noexcept { Release(p); }
 
 namespace xelt::bench {
 namespace {
@@ -121,12 +134,22 @@ void DibujarXelt(State& state, Tamano t, bool barras, int n, bool primera) {
     Status s;
     Grafico g(t, barras, Carga(n), s);
     if (Fallo(state, s)) return;
-    if (!primera && Fallo(state, g.Dibujar())) return;  // the one before
+    const long long vivos = g_live.load();
+    if (!primera) {
+        // The ones before: the second one shapes the texts into glyphs.
+        for (int i = 0; i < 2; ++i)
+            if (Fallo(state, g.Dibujar())) return;
+        state.counters["retenido_kib"] = static_cast<double>(g_live.load() - vivos) / 1024;
+    }
+    const long long bytes = g_bytes.load(), llamadas = g_allocs.load();
     for (auto _ : state) {
         if (primera) g.lienzo.setDevice(&g.imagen);  // forgets the fonts and what they measured
         if (Fallo(state, g.Dibujar())) return;
         benchmark::DoNotOptimize(g.imagen.constBits());
     }
+    const auto vueltas = static_cast<double>(state.iterations());
+    state.counters["new_por_dibujo"] = static_cast<double>(g_allocs.load() - llamadas) / vueltas;
+    state.counters["bytes_new_por_dibujo"] = static_cast<double>(g_bytes.load() - bytes) / vueltas;
 }
 
 // ---- The floor: the same elements with bare, aliased QPainter calls ----

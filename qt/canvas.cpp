@@ -330,7 +330,11 @@ Status PainterCanvas::Print(std::string_view text) {
         painterGeneration_ = current_->id;
     }
     Flush();
-    p->setPen(foreColour_);
+    // A pen made from a colour is a new object every time; this one is made
+    // when the fore colour changes.
+    const QColor& ink = foreColour_.isValid() ? foreColour_ : QColor(Qt::black);
+    if (textPen_.color() != ink) textPen_ = QPen(ink);
+    if (p->pen() != textPen_) p->setPen(textPen_);
     const double x = Snap(currentX_);
     const double top = Snap(currentY_) + current_->ascent;
     const double step = current_->lineSpacing;

@@ -229,6 +229,7 @@ private:
     std::int16_t drawStyle_ = kSolido;
     std::vector<int> pattern_;  // on/off run lengths in pixels; empty = solid
     QPen strokePen_;             // the last pen built for QPainter's strokes
+    QPen textPen_;               // the fore colour's, for text
     bool strokePenValid_ = false;
 
     Pixeles pixels_;

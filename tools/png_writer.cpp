@@ -3,7 +3,6 @@
 #include "tools/png_writer.h"
 
 #include <png.h>
-#include <zlib.h>
 
 #include <array>
 #include <csetjmp>

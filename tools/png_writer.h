@@ -4,10 +4,10 @@
 // with the "up" filter and fast deflate, which turns a repeated row into a
 // run of zeros. A picture of more than 256 colours is written as 8-bit RGB.
 //
-// Qt's own PNG writer tries every filter on every row and deflates at the
-// default level whatever quality is asked for; for a 579 x 450 chart it
-// takes about 9 ms, this one well under 1 ms for a file of about the same
-// size (bench/README.md has the figures).
+// Qt's own PNG writer lets libpng try every filter on every row of 24-bit
+// pixels; for a 579 x 450 chart it takes about 9 ms at its default
+// settings (and no less at any quality), this one about 1 ms, for a file
+// about a quarter larger (bench/README.md has the figures).
 #pragma once
 
 #include <QByteArray>
