@@ -52,7 +52,7 @@ MEM_QT=$(peak "$QTMIN" "$OUT/qt_minimal.png")
 
 # ---- The table ----
 jq -r '.benchmarks[] | select(.aggregate_name == "median" or .aggregate_name == null)
-       | [.run_name, .real_time, (.bytes // ""), (.bytes_por_columna // ""), (.registro // ""), (.columna // "")]
+       | [.run_name, .real_time, (.bytes // ""), (.bytes_por_columna // ""), (.registro // ""), (.columna // ""), (.new_por_dibujo // ""), (.retenido_kib // "")]
        | @tsv' "$OUT/en_proceso.json" >"$OUT/medianas.tsv"
 for n in 100 32767; do
   jq -r --arg n "$n" '.results[] | ["proceso/" + .command + "/" + $n, .median * 1e6] | @tsv' "$OUT/proceso_$n.json"
@@ -62,7 +62,7 @@ done >>"$OUT/medianas.tsv"
 echo "Machine: $(nproc) CPUs, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ //'); $(date -u +%F)"
 echo "Times are medians in microseconds; ratios are ours / theirs (smaller is better)."
 awk -F'\t' -v mem_xelt="$MEM_XELT" -v mem_qt="$MEM_QT" '
-  { t[$1] = $2; bytes[$1] = $3; bpc[$1] = $4; rec[$1] = $5; col[$1] = $6 }
+  { t[$1] = $2; bytes[$1] = $3; bpc[$1] = $4; rec[$1] = $5; col[$1] = $6; news[$1] = $7; kept[$1] = $8 }
   function f(x) { return x == "" ? "-" : sprintf(x >= 100 ? "%.0f" : "%.1f", x) }
   function r(a, b) { return (a == "" || b == "" || b == 0) ? "-" : sprintf("%.3f", a / b) }
   END {
@@ -81,6 +81,15 @@ awk -F'\t' -v mem_xelt="$MEM_XELT" -v mem_qt="$MEM_QT" '
       qr = t["dibujar/qtcharts_repintar/" k]; fl = t["dibujar/suelo/" k]
       printf "| %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s |\n", charts[c], sizes[s], ns[i],
         f(x), f(p), f(q), f(qr), f(fl), r(x, q), r(p, q), r(x, fl), r(p, fl), r(x, qr)
+    }
+    print ""
+    print "Allocations (C++ new) per redraw, and what the canvas keeps for redraws (widths and glyph runs), 579x450 bars:"
+    print ""
+    print "| N | new per redraw | new per first drawing | kept by the canvas (KiB) |"
+    print "|---|---|---|---|"
+    for (i = 1; i <= 5; ++i) {
+      k = "barras/579x450/" ns[i]
+      printf "| %s | %s | %s | %s |\n", ns[i], news["dibujar/xelt/" k], news["dibujar/xelt_primera/" k], kept["dibujar/xelt/" k]
     }
     print ""
     print "Plain fill of the image: 579x450 " f(t["relleno/suelo/-/579x450"]) " us, 1920x1080 " f(t["relleno/suelo/-/1920x1080"]) " us."

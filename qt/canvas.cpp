@@ -385,12 +385,11 @@ void PainterCanvas::PrintLine(QPainter& p, std::string_view text, const QString&
             if (runs.size() == 1) {
                 r.run = runs.front();
                 r.ascent = line.ascent();
-                r.usable = true;
             }
         }
     }
-    if (!r.usable) return p.drawText(at, t);
-    p.drawGlyphRun(QPointF(at.x(), at.y() - r.ascent), r.run);
+    if (!r.run) return p.drawText(at, t);
+    p.drawGlyphRun(QPointF(at.x(), at.y() - r.ascent), *r.run);
 }
 
 Status PainterCanvas::FontSize(Single& out) {

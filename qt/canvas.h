@@ -143,8 +143,7 @@ private:
 
     struct Rotulo {
         bool shaped = false;
-        bool usable = false;  // shaped into one run that draws what drawText draws
-        QGlyphRun run;
+        std::optional<QGlyphRun> run;  // when shaped into one run that draws what drawText draws
         double ascent = 0;  // of the shaped line: the run's origin is that far above the baseline
     };
 
