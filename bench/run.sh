@@ -6,6 +6,7 @@
 #
 #   bench/run.sh            # all of it (about ten minutes)
 #   XELT_BENCH_QUICK=1 bench/run.sh   # one repetition, shorter runs
+#   XELT_BENCH_TABLE=1 bench/run.sh   # only the table, from the last results
 #
 # Environment: XELT_BENCH_BUILD (build directory, default build-bench),
 # XELT_BENCH_OUT (where the JSON and the table go, default
@@ -20,6 +21,7 @@ MIN_TIME=0.5
 RUNS=30
 if [ -n "${XELT_BENCH_QUICK:-}" ]; then REPS=1; MIN_TIME=0.1; RUNS=10; fi
 
+if [ -z "${XELT_BENCH_TABLE:-}" ]; then
 bash "$ROOT/bench/setup.sh"
 cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DXELT_TESTS=OFF >/dev/null
 cmake --build "$BUILD" --target xelt_bench qt_minimal workload_csv xeltgraf >/dev/null
@@ -49,6 +51,9 @@ done
 peak() { /usr/bin/time -f %M "$@" 2>&1 >/dev/null | tail -1; }
 MEM_XELT=$(peak "$XELT" dibujar -t "$TITLE" -m -o "$OUT/xelt_32767.png" "$OUT/w32767.csv")
 MEM_QT=$(peak "$QTMIN" "$OUT/qt_minimal.png")
+echo "$MEM_XELT $MEM_QT" >"$OUT/memoria_maxima.txt"
+fi
+read -r MEM_XELT MEM_QT <"$OUT/memoria_maxima.txt"
 
 # ---- The table ----
 jq -r '.benchmarks[] | select(.aggregate_name == "median" or .aggregate_name == null)
@@ -89,7 +94,7 @@ awk -F'\t' -v mem_xelt="$MEM_XELT" -v mem_qt="$MEM_QT" '
     print "|---|---|---|---|"
     for (i = 1; i <= 5; ++i) {
       k = "barras/579x450/" ns[i]
-      printf "| %s | %s | %s | %s |\n", ns[i], news["dibujar/xelt/" k], news["dibujar/xelt_primera/" k], kept["dibujar/xelt/" k]
+      printf "| %s | %.0f | %.0f | %.0f |\n", ns[i], news["dibujar/xelt/" k], news["dibujar/xelt_primera/" k], kept["dibujar/xelt/" k]
     }
     print ""
     print "Plain fill of the image: 579x450 " f(t["relleno/suelo/-/579x450"]) " us, 1920x1080 " f(t["relleno/suelo/-/1920x1080"]) " us."

@@ -70,9 +70,11 @@ public:
     // device's own resolution.
     void setFixedDpi(double dpi);
 
-    // Whether the widths of one-line texts are kept per font for the next
-    // drawing (on by default). A canvas that draws once, as the command
-    // line's, saves the memory: a drawing measures each text only once.
+    // Whether what the canvas learns of one-line texts is kept per font for
+    // later drawings (on by default): their widths and, on an image, the
+    // glyphs of the texts printed. At most 65,536 texts per font, about
+    // 200 bytes each. A canvas that draws once, as the command line's,
+    // saves the memory: a drawing measures and prints each text once.
     void setKeepWidths(bool keep);
 
     // Called once something has been drawn: when the outermost session
@@ -171,10 +173,10 @@ private:
 
     // The image's own pixels, for fills that the canvas writes itself:
     // opaque axis-aligned rectangles on an RGB32 or ARGB32 image at a whole
-    // pixel ratio. The raster engine hands every fill of more than a few
-    // dozen rows to a thread pool and waits for it; written here they cost
-    // only their pixels, with the very same result. The pointer is the one
-    // the painter draws into, taken when it begins.
+    // pixel ratio. QPainter spends thousands of instructions on every fill,
+    // however small (a bar's blend is one fill per pixel column); written
+    // here they cost only their pixels, with the very same result. The
+    // pointer is the one the painter draws into, taken when it begins.
     //
     // Vertical strokes side by side (the blend of a bar) wait in a run and
     // are written row by row when anything else is drawn or the painter
