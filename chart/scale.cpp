@@ -32,8 +32,7 @@ Status Intervalo(Single m, std::int16_t divisiones, std::int32_t& out) {
     XG_TRY(ToInt32(cociente, q));
     std::int32_t entero = 0;
     XG_TRY(ToInt32(m, entero));
-    if (divisiones == 0) return Status(ErrorCode::DivisionPorCero);
-    if (entero % divisiones != 0) {
+    if (entero % divisiones != 0) {  // divisiones is not 0: Div refused it
         if (q == std::numeric_limits<std::int32_t>::max()) return Status(ErrorCode::Desbordamiento);
         ++q;
     }
