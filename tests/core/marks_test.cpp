@@ -89,6 +89,20 @@ TEST_F(Marks, ReversedSlotDrawsTheSamePictureFromTheLeft) {
     EXPECT_EQ(Boxes()[0].x2, 40);
 }
 
+// Past 2^24 a single no longer grows by 1, so a blend whose x starts there
+// would repeat one stroke for ever; it stops where x stops growing.
+TEST_F(Marks, ABlendFarRightEnds) {
+    canvas.charWidth = 8388608;            // the top label "16" is 2^24 wide
+    canvas.scaleWidth = 16777216 + 1000;  // so Eje_X = 2^24 + 20
+    Add("", 5, 0xFF0000, 0);
+    Draw();
+    EXPECT_EQ(state().Eje_X, 16777236.0f);
+    const auto strokes = LinesAtX(state().Eje_X);
+    EXPECT_GE(strokes.size(), 1u);
+    EXPECT_LE(strokes.size(), 2u);  // a stroke, and the tick if it falls there
+    EXPECT_EQ(canvas.Lines().back().box, true) << "the outline still closes the bar";
+}
+
 TEST_F(Marks, ZeroWidthBarDrawsNothingYetReturnsItsTop) {
     PlotWidth(0);
     Add("", 80, 0xFF0000, 0);
