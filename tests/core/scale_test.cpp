@@ -70,6 +70,20 @@ TEST_F(Scale, DivisionsBeyondSixteenBitsOverflowBeforeAnyText) {
     EXPECT_TRUE(canvas.Lines().empty());
 }
 
+// 32767 divisions is the most the 16-bit counter of the labels can walk: all
+// 32768 labels are drawn, then the counter's step past its range is the
+// overflow error.
+TEST_F(Scale, TheLargestDivisionCountOverflowsAfterItsLastLabel) {
+    Add("a", 1);
+    canvas.textHeight = 0;          // a division is 10 high
+    canvas.scaleHeight = 327715;    // t / 10 = 32767.5
+    canvas.ClearLog();
+    EXPECT_EQ(chart.Dibujar().code(), ErrorCode::Desbordamiento);
+    EXPECT_EQ(state().Divisiones, 32767);
+    EXPECT_EQ(Labels(canvas).size(), 32768u);
+    EXPECT_GE(canvas.Lines().size(), 32769u);  // the axis and every tick
+}
+
 TEST_F(Scale, IntervalTableWithTenDivisions) {
     struct Row {
         std::vector<Single> values;
