@@ -74,7 +74,7 @@ public:
     // ---- Events delivered by the host ----
 
     // Takes the surface's font object and creates the tooltip. Until it has
-    // run, Font() is empty and the pointer handlers fail with the
+    // run, Font() is empty and MouseMove fails with the
     // object-not-set error.
     Status Initialize();
     // Releases the columns, then the tooltip (which closes its window).
