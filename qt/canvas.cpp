@@ -13,7 +13,6 @@
 #include <QPen>
 #include <QRect>
 #include <QStringView>
-#include <QTextLayout>
 
 #include "qt/system_colours.h"
 
@@ -250,6 +249,7 @@ Status PainterCanvas::RefreshFont() {
     e.metrics = device_ != nullptr ? QFontMetricsF(f, device_) : QFontMetricsF(f);
     e.lineSpacing = e.metrics.lineSpacing();
     e.ascent = e.metrics.ascent();
+    e.shaper = TextShaper::For(f, device_);
     e.font = std::move(f);
     e.widths.clear();
     e.labels.clear();
@@ -285,7 +285,8 @@ Status PainterCanvas::TextWidth(std::string_view text, Single& out) {
             out = static_cast<Single>(known->second);
             return {};
         }
-        widest = current_->metrics.horizontalAdvance(Text(text));
+        const QString& t = Text(text);
+        widest = ShapeLine(text, t) ? shaped_.width : current_->metrics.horizontalAdvance(t);
         if (keepWidths_) {
             if (widths.size() >= kAnchosGuardados) widths.clear();
             widths.emplace(text, widest);
@@ -347,49 +348,41 @@ Status PainterCanvas::Print(std::string_view text) {
     return {};
 }
 
-namespace {
-
-// Texts whose glyph runs have been seen to draw exactly what drawText draws:
-// printable characters of the left-to-right alphabetic scripts before Hebrew,
-// without combining marks; the fonts have neither underline nor strike-out.
-bool PlainText(const QString& t, const QFont& f) {
-    if (f.underline() || f.strikeOut() || f.overline()) return false;
-    for (const QChar c : t) {
-        const char16_t u = c.unicode();
-        if (u < 0x20 || (u >= 0x7F && u < 0xA0) || (u >= 0x0300 && u < 0x0370) || u >= 0x0590) return false;
-    }
+bool PainterCanvas::ShapeLine(std::string_view text, const QString& t) {
+    if (shapedFont_ == current_->id && shapedText_ == text) return true;
+    shapedFont_ = 0;
+    if (!current_->shaper->Shape(t, shaped_)) return false;
+    shapedFont_ = current_->id;
+    shapedText_ = text;
     return true;
 }
 
-}  // namespace
-
 void PainterCanvas::PrintLine(QPainter& p, std::string_view text, const QString& t, QPointF at) {
-    // Only on an image, where a run is pixels; a PDF or SVG keeps its text.
-    if (!keepWidths_ || pixels_.bits == nullptr) return p.drawText(at, t);
+    // Glyphs only on an image, where they are pixels (a PDF or SVG keeps its
+    // text), and without lines through or under them, which drawText adds.
+    const QFont& f = current_->font;
+    if (pixels_.bits == nullptr || f.underline() || f.strikeOut() || f.overline()) return p.drawText(at, t);
     auto& labels = current_->labels;
-    auto known = labels.find(text);
-    if (known == labels.end()) {
-        if (labels.size() >= kAnchosGuardados) labels.clear();
-        labels.emplace(text, Rotulo{});
-        return p.drawText(at, t);
-    }
-    Rotulo& r = known->second;
-    if (!r.shaped) {
-        r.shaped = true;
-        if (PlainText(t, current_->font)) {
-            QTextLayout layout(t, current_->font, device_);
-            layout.beginLayout();
-            const QTextLine line = layout.createLine();
-            layout.endLayout();
-            const QList<QGlyphRun> runs = line.glyphRuns();
-            if (runs.size() == 1) {
-                r.run = runs.front();
-                r.ascent = line.ascent();
-            }
+    if (keepWidths_) {
+        if (const auto known = labels.find(text); known != labels.end()) {
+            if (!known->second) return p.drawText(at, t);
+            return p.drawGlyphRun(at, *known->second);
         }
     }
-    if (!r.run) return p.drawText(at, t);
-    p.drawGlyphRun(QPointF(at.x(), at.y() - r.ascent), *r.run);
+    std::optional<QGlyphRun> run;
+    if (ShapeLine(text, t)) {
+        run.emplace();
+        run->setRawFont(current_->shaper->rawFont());
+        run->setGlyphIndexes(shaped_.glyphs);
+        run->setPositions(shaped_.positions);
+        p.drawGlyphRun(at, *run);
+    } else {
+        p.drawText(at, t);
+    }
+    if (keepWidths_) {
+        if (labels.size() >= kAnchosGuardados) labels.clear();
+        labels.emplace(text, std::move(run));
+    }
 }
 
 Status PainterCanvas::FontSize(Single& out) {

@@ -17,6 +17,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -36,6 +37,7 @@
 #include "host/font.h"
 #include "host/status.h"
 #include "host/types.h"
+#include "qt/text_shaper.h"
 
 class QPaintDevice;
 
@@ -143,12 +145,6 @@ private:
     // Kept per font, at most this many; then forgotten all at once.
     static constexpr std::size_t kAnchosGuardados = std::size_t{1} << 16;
 
-    struct Rotulo {
-        bool shaped = false;
-        std::optional<QGlyphRun> run;  // when shaped into one run that draws what drawText draws
-        double ascent = 0;  // of the shaped line: the run's origin is that far above the baseline
-    };
-
     // One font as the attributes and the device's resolution make it. A
     // few are kept, since the names of a drawing switch between two sizes
     // for every name that has to shrink.
@@ -162,10 +158,11 @@ private:
         // Widths of one-line texts already measured in this font: a redraw
         // measures the same names, the title and the labels again.
         std::unordered_map<std::string, double, HashTexto, std::equal_to<>> widths;
-        // One-line texts printed in this font on a raster image. The first
-        // print of a text is QPainter's drawText; the second shapes it once
-        // more into glyphs, which every later print draws as they are.
-        std::unordered_map<std::string, Rotulo, HashTexto, std::equal_to<>> labels;
+        // One-line texts printed in this font on a raster image, as glyphs
+        // from the baseline origin; none for a text the shaper does not
+        // take, which drawText prints.
+        std::unordered_map<std::string, std::optional<QGlyphRun>, HashTexto, std::equal_to<>> labels;
+        std::shared_ptr<TextShaper> shaper;
         std::uint64_t id = 0;  // 0: empty; else unique among every font built
         std::uint64_t used = 0;
     };
@@ -206,6 +203,10 @@ private:
     // Writes the waiting run of strokes; before anything else is drawn.
     void Flush();
     void ForgetPixels();
+    // Shapes one line in the current font into shaped_, unless it is the
+    // line shaped last (a name is measured, then printed); false when the
+    // shaper does not take it.
+    bool ShapeLine(std::string_view text, const QString& t);
     // Draws one line of text with its baseline origin at `at`.
     void PrintLine(QPainter& p, std::string_view text, const QString& t, QPointF at);
     QPen& StrokePen(const QColor& colour);
@@ -243,6 +244,9 @@ private:
     bool keepWidths_ = true;
     std::uint64_t painterGeneration_ = 0;  // the id of the font the painter has
     QString text_;  // reused for every conversion
+    LineaMoldeada shaped_;            // the line shaped last
+    std::uint64_t shapedFont_ = 0;    // its font's id; 0: none
+    std::string shapedText_;
     QStringDecoder utf8_{QStringDecoder::Utf8, QStringDecoder::Flag::Stateless};
 };
 

@@ -1,0 +1,325 @@
+// TextShaper. Sections: the face (its tables and character map); the sized
+// font (advances, buffer); which texts qualify; shaping; the check against
+// Qt; the per-thread caches.
+#include "qt/text_shaper.h"
+
+#include <array>
+#include <climits>
+#include <cmath>
+#include <unordered_map>
+#include <vector>
+
+#include <QByteArray>
+#include <QFont>
+#include <QFontMetricsF>
+#include <QHash>
+#include <QPaintDevice>
+#include <QString>
+
+#include <hb.h>
+
+namespace xelt::qt {
+
+// ---- The face: what every size of one font file shares ----
+
+namespace detail {
+
+struct Cara {
+    QRawFont raw;  // the tables are read through it
+    hb_face_t* face = nullptr;
+    hb_shape_plan_t* latin = nullptr;   // left to right, Latin script
+    hb_shape_plan_t* common = nullptr;  // left to right, Common script (digits, punctuation)
+    bool shapeable = false;
+    // The font's own glyph of each character, 0 for none: the Latin blocks
+    // in a table, others in a map. Unknown entries are kUnknown.
+    static constexpr quint32 kUnknown = UINT32_MAX;
+    std::array<quint32, 0x250> latinGlyphs;
+    std::unordered_map<char16_t, quint32> otherGlyphs;
+
+    explicit Cara(const QRawFont& font);
+    ~Cara();
+    Cara(const Cara&) = delete;
+    Cara& operator=(const Cara&) = delete;
+
+    quint32 Glyph(char16_t c);
+};
+
+namespace {
+
+hb_blob_t* ReferenceTable(hb_face_t*, hb_tag_t tag, void* data) {
+    const auto* cara = static_cast<const Cara*>(data);
+    char name[5];
+    hb_tag_to_string(tag, name);
+    name[4] = '\0';
+    auto* table = new QByteArray(cara->raw.fontTable(name));
+    if (table->isEmpty()) {
+        delete table;
+        return nullptr;
+    }
+    return hb_blob_create(table->constData(), static_cast<unsigned>(table->size()), HB_MEMORY_MODE_READONLY, table,
+                          [](void* t) { delete static_cast<QByteArray*>(t); });
+}
+
+bool HasTable(hb_face_t* face, const char* tag) {
+    hb_blob_t* blob = hb_face_reference_table(face, hb_tag_from_string(tag, 4));
+    const bool has = hb_blob_get_length(blob) > 0;
+    hb_blob_destroy(blob);
+    return has;
+}
+
+hb_shape_plan_t* Plan(hb_face_t* face, hb_script_t script) {
+    hb_segment_properties_t props = HB_SEGMENT_PROPERTIES_DEFAULT;
+    props.direction = HB_DIRECTION_LTR;
+    props.script = script;
+    return hb_shape_plan_create_cached(face, &props, nullptr, 0, nullptr);
+}
+
+}  // namespace
+
+Cara::Cara(const QRawFont& font) : raw(font) {
+    latinGlyphs.fill(kUnknown);
+    face = hb_face_create_for_tables(ReferenceTable, this, nullptr);
+    hb_face_set_upem(face, static_cast<unsigned>(raw.unitsPerEm()));
+    // Graphite and Apple tracking would make the result depend on settings
+    // of Qt's that a shaper outside it cannot see.
+    shapeable = raw.unitsPerEm() >= 1 && !HasTable(face, "Silf") && !HasTable(face, "trak");
+    if (shapeable) {
+        latin = Plan(face, HB_SCRIPT_LATIN);
+        common = Plan(face, HB_SCRIPT_COMMON);
+    }
+}
+
+Cara::~Cara() {
+    hb_shape_plan_destroy(latin);
+    hb_shape_plan_destroy(common);
+    hb_face_destroy(face);
+}
+
+quint32 Cara::Glyph(char16_t c) {
+    quint32* slot = nullptr;
+    if (c < latinGlyphs.size()) {
+        slot = &latinGlyphs[c];
+    } else {
+        slot = &otherGlyphs.try_emplace(c, kUnknown).first->second;
+    }
+    if (*slot == kUnknown) {
+        const QChar ch(c);
+        quint32 g = 0;
+        int n = 1;
+        if (!raw.glyphIndexesForChars(&ch, 1, &g, &n) || n != 1) g = 0;
+        *slot = g;
+    }
+    return *slot;
+}
+
+// ---- The sized font: HarfBuzz's font over the face, with Qt's advances ----
+
+struct Recursos {
+    Cara* cara = nullptr;
+    QRawFont raw;  // this size: its advances are the font engine's own
+    hb_font_t* font = nullptr;
+    hb_buffer_t* buffer = nullptr;
+    std::vector<hb_position_t> advances;  // 26.6 pixels per glyph; kNoAdvance until asked
+
+    static constexpr hb_position_t kNoAdvance = INT_MIN;
+
+    ~Recursos() {
+        hb_buffer_destroy(buffer);
+        hb_font_destroy(font);
+    }
+
+    hb_position_t Advance(hb_codepoint_t glyph) {
+        if (glyph >= advances.size()) advances.resize(glyph + 1, kNoAdvance);
+        hb_position_t& a = advances[glyph];
+        if (a == kNoAdvance) {
+            const quint32 g = glyph;
+            QPointF advance;
+            raw.advancesForGlyphIndexes(&g, &advance, 1);
+            // The engine's advances are 26.6 fixed point: exact as doubles.
+            a = static_cast<hb_position_t>(std::lround(advance.x() * 64));
+        }
+        return a;
+    }
+};
+
+namespace {
+
+hb_bool_t NominalGlyph(hb_font_t*, void* data, hb_codepoint_t unicode, hb_codepoint_t* glyph, void*) {
+    if (unicode > 0xFFFF) return false;
+    *glyph = static_cast<Recursos*>(data)->cara->Glyph(static_cast<char16_t>(unicode));
+    return *glyph != 0;
+}
+
+void HorizontalAdvances(hb_font_t*, void* data, unsigned count, const hb_codepoint_t* glyph, unsigned glyphStride,
+                        hb_position_t* advance, unsigned advanceStride, void*) {
+    auto* r = static_cast<Recursos*>(data);
+    for (unsigned i = 0; i < count; ++i) {
+        *advance = r->Advance(*glyph);
+        glyph = reinterpret_cast<const hb_codepoint_t*>(reinterpret_cast<const char*>(glyph) + glyphStride);
+        advance = reinterpret_cast<hb_position_t*>(reinterpret_cast<char*>(advance) + advanceStride);
+    }
+}
+
+hb_font_funcs_t* FontFuncs() {
+    static hb_font_funcs_t* const funcs = [] {
+        hb_font_funcs_t* f = hb_font_funcs_create();
+        hb_font_funcs_set_nominal_glyph_func(f, NominalGlyph, nullptr, nullptr);
+        hb_font_funcs_set_glyph_h_advances_func(f, HorizontalAdvances, nullptr, nullptr);
+        hb_font_funcs_make_immutable(f);
+        return f;
+    }();
+    return funcs;
+}
+
+// ---- Which texts qualify ----
+
+// A character Qt shapes in one left-to-right run with its neighbours.
+// Returns 0 for no, 1 for a neutral (Common script), 2 for a Latin one.
+int Kind(char16_t u) {
+    if (u >= 0x20 && u < 0x7F) {
+        const bool letter = (u | 0x20) >= 'a' && (u | 0x20) <= 'z';
+        return letter ? 2 : 1;
+    }
+    if (QChar::isSurrogate(u)) return 0;
+    const QChar c(u);
+    const QChar::Script script = c.script();
+    if (script != QChar::Script_Latin && script != QChar::Script_Common) return 0;
+    switch (c.category()) {
+    case QChar::Letter_Uppercase: case QChar::Letter_Lowercase: case QChar::Letter_Titlecase:
+    case QChar::Letter_Modifier: case QChar::Letter_Other:
+    case QChar::Number_DecimalDigit: case QChar::Number_Letter: case QChar::Number_Other:
+    case QChar::Punctuation_Connector: case QChar::Punctuation_Dash: case QChar::Punctuation_Open:
+    case QChar::Punctuation_Close: case QChar::Punctuation_InitialQuote: case QChar::Punctuation_FinalQuote:
+    case QChar::Punctuation_Other:
+    case QChar::Symbol_Math: case QChar::Symbol_Currency: case QChar::Symbol_Modifier: case QChar::Symbol_Other:
+    case QChar::Separator_Space:
+        break;
+    default:
+        return 0;
+    }
+    switch (c.direction()) {
+    case QChar::DirL: case QChar::DirEN: case QChar::DirES: case QChar::DirET: case QChar::DirCS:
+    case QChar::DirWS: case QChar::DirON:
+        break;
+    default:
+        return 0;
+    }
+    return script == QChar::Script_Latin ? 2 : 1;
+}
+
+}  // namespace
+}  // namespace detail
+
+// ---- Shaping ----
+
+TextShaper::~TextShaper() = default;
+
+bool TextShaper::Build(const QFont& font, const QPaintDevice* device) {
+    const QFont resolved = device != nullptr ? QFont(font, device) : font;
+    raw_ = QRawFont::fromFont(resolved);
+    // Letter and word spacing, capitals and stretch change Qt's layout.
+    if (!raw_.isValid() || resolved.letterSpacing() != 0 || resolved.wordSpacing() != 0 ||
+        resolved.capitalization() != QFont::MixedCase || (resolved.stretch() != 0 && resolved.stretch() != 100) ||
+        !resolved.kerning())
+        return false;
+    hb_ = std::make_unique<detail::Recursos>();
+    hb_->cara = face_.get();
+    hb_->raw = raw_;
+    hb_->font = hb_font_create(face_->face);
+    hb_font_set_funcs(hb_->font, detail::FontFuncs(), hb_.get(), nullptr);
+    // As Qt sets its own: 26.6 pixels, y growing downwards.
+    const double ppem = raw_.pixelSize();
+    const int scale = static_cast<int>(std::lround(ppem * 64));
+    hb_font_set_scale(hb_->font, scale, -scale);
+    hb_font_set_ppem(hb_->font, static_cast<unsigned>(ppem), static_cast<unsigned>(ppem));
+    hb_->buffer = hb_buffer_create();
+    return hb_buffer_allocation_successful(hb_->buffer);
+}
+
+bool TextShaper::Shape(QStringView text, LineaMoldeada& out) { return usable_ && ShapeUnchecked(text, out); }
+
+bool TextShaper::ShapeUnchecked(QStringView text, LineaMoldeada& out) {
+    if (text.size() > 4096) return false;  // Qt splits longer runs
+    int kind = 1;
+    for (const QChar c : text) {
+        const int k = detail::Kind(c.unicode());
+        if (k == 0 || face_->Glyph(c.unicode()) == 0) return false;
+        kind = std::max(kind, k);
+    }
+    hb_buffer_t* b = hb_->buffer;
+    hb_buffer_clear_contents(b);
+    const auto n = static_cast<int>(text.size());
+    hb_buffer_add_utf16(b, reinterpret_cast<const uint16_t*>(text.utf16()), n, 0, n);
+    hb_segment_properties_t props = HB_SEGMENT_PROPERTIES_DEFAULT;
+    props.direction = HB_DIRECTION_LTR;
+    props.script = kind == 2 ? HB_SCRIPT_LATIN : HB_SCRIPT_COMMON;
+    hb_buffer_set_segment_properties(b, &props);
+    if (!hb_shape_plan_execute(kind == 2 ? face_->latin : face_->common, hb_->font, b, nullptr, 0)) return false;
+    unsigned count = 0;
+    const hb_glyph_info_t* info = hb_buffer_get_glyph_infos(b, &count);
+    const hb_glyph_position_t* pos = hb_buffer_get_glyph_positions(b, &count);
+    out.glyphs.resize(count);
+    out.positions.resize(count);
+    long long pen = 0;  // 26.6
+    for (unsigned i = 0; i < count; ++i) {
+        if (info[i].codepoint == 0) return false;
+        out.glyphs[i] = info[i].codepoint;
+        out.positions[i] = QPointF(static_cast<double>(pen + pos[i].x_offset) / 64, pos[i].y_offset / 64.0);
+        pen += pos[i].x_advance;
+    }
+    out.width = static_cast<double>(pen) / 64;
+    return true;
+}
+
+// ---- The check against Qt ----
+
+bool TextShaper::Check(const QFont& font, const QPaintDevice* device) {
+    // Kerned pairs, ligatures, digits, accents, punctuation and spaces.
+    static const char16_t* const probes[] = {u"AVATAR Ty. Wo", u"fi office 0123456789", u"Media: 512,34 ñáé",
+                                             u" C12345 "};
+    const QFontMetricsF qt = device != nullptr ? QFontMetricsF(font, device) : QFontMetricsF(font);
+    LineaMoldeada shaped;
+    bool checked = false;
+    for (const char16_t* probe : probes) {
+        const QString text = QString::fromUtf16(probe);
+        if (!ShapeUnchecked(text, shaped)) continue;
+        if (shaped.width != qt.horizontalAdvance(text)) return false;
+        checked = true;
+    }
+    return checked;
+}
+
+// ---- The per-thread caches ----
+
+std::shared_ptr<TextShaper> TextShaper::For(const QFont& font, const QPaintDevice* device) {
+    // Bounded: a program that goes through many fonts starts over now and
+    // then (shapers still held by a canvas live on).
+    constexpr qsizetype kLimit = 64;
+    thread_local QHash<QString, std::shared_ptr<TextShaper>> shapers;
+    thread_local QHash<QByteArray, std::shared_ptr<detail::Cara>> faces;
+
+    const int dpiX = device != nullptr ? device->logicalDpiX() : 0;
+    const int dpiY = device != nullptr ? device->logicalDpiY() : 0;
+    const QString key = font.key() + u'/' + QString::number(dpiX) + u'/' + QString::number(dpiY);
+    if (const auto known = shapers.constFind(key); known != shapers.constEnd()) return known.value();
+    if (shapers.size() >= kLimit) shapers.clear();
+
+    std::shared_ptr<TextShaper> shaper(new TextShaper);
+    const QRawFont raw = QRawFont::fromFont(device != nullptr ? QFont(font, device) : font);
+    if (raw.isValid()) {
+        // One face per font file: the names and the file's header identify it.
+        const QByteArray faceKey = raw.familyName().toUtf8() + '\0' + raw.styleName().toUtf8() + '\0' +
+                                   QByteArray::number(raw.weight()) + '\0' + QByteArray::number(raw.style()) +
+                                   '\0' + raw.fontTable("head");
+        if (!faces.contains(faceKey)) {
+            if (faces.size() >= kLimit) faces.clear();
+            faces.insert(faceKey, std::make_shared<detail::Cara>(raw));
+        }
+        shaper->face_ = faces.value(faceKey);
+        shaper->usable_ = shaper->face_->shapeable && shaper->Build(font, device) && shaper->Check(font, device);
+    }
+    shapers.insert(key, shaper);
+    return shaper;
+}
+
+}  // namespace xelt::qt

@@ -1,0 +1,74 @@
+// TextShaper: one line of text shaped into glyphs and measured, as Qt's own
+// text engine would do it, at a fraction of its cost.
+//
+// QFontMetricsF::horizontalAdvance and QPainter::drawText lay the text out
+// anew on every call (itemizing, font lookup, a HarfBuzz shape plan, buffers);
+// a chart measures and prints thousands of short names once each. This runs
+// HarfBuzz itself over the same font tables, with the glyph advances of the
+// very font engine Qt draws with, and keeps the face, the shape plans and the
+// advances between calls: the glyphs and positions are Qt's, so the width is
+// QFontMetricsF's to the last bit and the glyphs draw what drawText draws.
+//
+// Only texts Qt would shape as a single left-to-right run of the font's own
+// glyphs are taken: every character of the Latin or Common script, a letter,
+// number, punctuation, symbol or space (no mark, control or format
+// character), left-to-right or neutral, and present in the font itself (no
+// fallback font). For others Shape returns false and the caller asks Qt.
+// Each font is checked against Qt on a few probe texts when it is first
+// shaped; a font that disagrees is never shaped here.
+#pragma once
+
+#include <memory>
+
+#include <QList>
+#include <QPointF>
+#include <QRawFont>
+#include <QStringView>
+
+class QFont;
+class QPaintDevice;
+
+namespace xelt::qt {
+
+namespace detail {
+struct Cara;      // a font file's HarfBuzz face and character map
+struct Recursos;  // one size of it: HarfBuzz's font and buffer, the advances
+}  // namespace detail
+
+struct LineaMoldeada {
+    QList<quint32> glyphs;
+    QList<QPointF> positions;  // from the origin on the baseline
+    double width = 0;          // what QFontMetricsF::horizontalAdvance gives
+};
+
+class TextShaper {
+public:
+    // The shaper of a font as drawn on a device (nullptr: the screen). Kept
+    // per thread for every font and resolution asked for, so a canvas that
+    // builds its fonts anew finds their faces and advances ready.
+    static std::shared_ptr<TextShaper> For(const QFont& font, const QPaintDevice* device);
+
+    ~TextShaper();
+    TextShaper(const TextShaper&) = delete;
+    TextShaper& operator=(const TextShaper&) = delete;
+
+    // Shapes one line; false, with `out` unspecified, when the text is not
+    // one this shaper stands for (see above) or the font failed its check.
+    bool Shape(QStringView text, LineaMoldeada& out);
+
+    // The font the glyphs belong to, for a QGlyphRun.
+    const QRawFont& rawFont() const { return raw_; }
+
+private:
+    TextShaper() = default;
+    bool Build(const QFont& font, const QPaintDevice* device);
+    bool ShapeUnchecked(QStringView text, LineaMoldeada& out);
+    bool Check(const QFont& font, const QPaintDevice* device);
+
+    QRawFont raw_;
+    std::shared_ptr<detail::Cara> face_;
+    std::unique_ptr<detail::Recursos> hb_;
+    bool usable_ = false;
+};
+
+}  // namespace xelt::qt

@@ -1,0 +1,142 @@
+// TextShaper against Qt itself: the width is QFontMetricsF's to the bit and
+// the glyphs draw what QPainter::drawText draws, across fonts, sizes, styles
+// and texts; texts Qt would shape otherwise are refused.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include <QFont>
+#include <QFontMetricsF>
+#include <QGlyphRun>
+#include <QImage>
+#include <QPainter>
+#include <QString>
+
+#include "qt/text_shaper.h"
+
+namespace xelt::qt {
+namespace {
+
+// Kerned pairs, ligatures, digits, accents, spaces at either end, the
+// punctuation of numbers, symbols.
+const char16_t* const kTextos[] = {
+    u"AV", u"To", u"LTA", u"Wa.", u"Yo! VAT", u"fi", u"ffi office", u"C1", u"C32767", u"1000", u"0",
+    u"Ventas por columna", u"Media: 512,34", u"Año Ñandú ÇÀÉÎÕÜ", u" leading", u"trailing ", u"a  b",
+    u"-1.234,5 % (x) [y] {z}", u"€ £ ¥ ½ ° ± × ÷", u"\u2013\u2014 \u201Cq\u201D \u2026", u"Ł ő ș ț ž",
+};
+
+// Not one left-to-right run of the font's own glyphs, as Qt would see it.
+const char16_t* const kRechazados[] = {
+    u"Ωμέγα",          // Greek: another script
+    u"שלום",           // Hebrew: right to left
+    u"e\u0301",        // a combining mark
+    u"a\tb",           // a tab
+    u"a\u00ADb",       // a soft hyphen: a format character
+    u"\u0627\u0644",   // Arabic
+    u"\u4E2D\u6587",   // Chinese: not in the font, Qt would fall back
+    u"\U0001F600",     // outside the basic plane
+    u"x\u200By",       // zero width space: a format character
+};
+
+struct Fuente {
+    const char* family;
+    bool bold, italic;
+};
+
+const Fuente kFuentes[] = {
+    {"DejaVu Sans", false, false}, {"DejaVu Sans", true, false},  {"DejaVu Sans", false, true},
+    {"DejaVu Serif", false, false}, {"DejaVu Serif", true, true}, {"DejaVu Sans Mono", false, false},
+};
+
+const double kTamanos[] = {6, 7.5, 8.25, 9, 10, 12, 13.5, 18, 24, 36};
+
+QFont Font(const Fuente& f, double points) {
+    QFont font(f.family);
+    font.setPointSizeF(points);
+    font.setBold(f.bold);
+    font.setItalic(f.italic);
+    font.setStyleStrategy(QFont::NoAntialias);  // as the canvas draws
+    return font;
+}
+
+QImage Blank() {
+    QImage image(700, 90, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    return image;
+}
+
+TEST(TextShaper, WidthsAndGlyphsAreQtsOwn) {
+    QImage device(8, 8, QImage::Format_RGB32);
+    int compared = 0;
+    for (const Fuente& f : kFuentes) {
+        for (const double points : kTamanos) {
+            const QFont font = Font(f, points);
+            const QFontMetricsF metrics(font, &device);
+            const auto shaper = TextShaper::For(font, &device);
+            for (const char16_t* t : kTextos) {
+                const QString text = QString::fromUtf16(t);
+                SCOPED_TRACE(std::string(f.family) + (f.bold ? " bold" : "") + (f.italic ? " italic" : "") + " " +
+                             std::to_string(points) + " '" + text.toStdString() + "'");
+                LineaMoldeada line;
+                ASSERT_TRUE(shaper->Shape(text, line));
+                EXPECT_EQ(line.width, metrics.horizontalAdvance(text));
+
+                // Where the canvas prints: a whole pixel across, the
+                // ascent (often fractional) below a whole pixel down.
+                const QPointF origin(3, 20 + metrics.ascent());
+                QImage expected = Blank(), actual = Blank();
+                {
+                    QPainter p(&expected);
+                    p.setRenderHint(QPainter::TextAntialiasing, false);
+                    p.setFont(font);
+                    p.setPen(Qt::black);
+                    p.drawText(origin, text);
+                }
+                {
+                    QPainter p(&actual);
+                    p.setRenderHint(QPainter::TextAntialiasing, false);
+                    p.setPen(Qt::black);
+                    QGlyphRun run;
+                    run.setRawFont(shaper->rawFont());
+                    run.setGlyphIndexes(line.glyphs);
+                    run.setPositions(line.positions);
+                    p.drawGlyphRun(origin, run);
+                }
+                EXPECT_TRUE(actual == expected);
+                ++compared;
+            }
+        }
+    }
+    EXPECT_EQ(compared, std::size(kFuentes) * std::size(kTamanos) * std::size(kTextos));
+}
+
+TEST(TextShaper, RefusesWhatQtWouldShapeOtherwise) {
+    QImage device(8, 8, QImage::Format_RGB32);
+    const auto shaper = TextShaper::For(Font(kFuentes[0], 9), &device);
+    for (const char16_t* t : kRechazados) {
+        const QString text = QString::fromUtf16(t);
+        SCOPED_TRACE(text.toStdString());
+        LineaMoldeada line;
+        EXPECT_FALSE(shaper->Shape(text, line));
+    }
+}
+
+TEST(TextShaper, OneShaperPerFontAndResolution) {
+    QImage screenLike(8, 8, QImage::Format_RGB32);
+    QImage print(8, 8, QImage::Format_RGB32);
+    print.setDotsPerMeterX(11811);  // 300 dpi
+    print.setDotsPerMeterY(11811);
+    const QFont font = Font(kFuentes[0], 9);
+    const auto a = TextShaper::For(font, &screenLike);
+    EXPECT_EQ(TextShaper::For(font, &screenLike), a);
+    const auto b = TextShaper::For(font, &print);
+    EXPECT_NE(b, a);
+
+    // At 300 dpi the same points are more pixels; still Qt's width there.
+    LineaMoldeada line;
+    ASSERT_TRUE(b->Shape(u"Ventas por columna", line));
+    EXPECT_EQ(line.width, QFontMetricsF(font, &print).horizontalAdvance(QStringLiteral("Ventas por columna")));
+}
+
+}  // namespace
+}  // namespace xelt::qt
