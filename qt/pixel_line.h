@@ -1,0 +1,33 @@
+// One-pixel aliased lines written straight into a 32-bit image's pixels,
+// pixel for pixel as QPainter's raster engine draws them, for the canvas's
+// diagonal strokes: QPainter spends tens of thousands of instructions on
+// every such line, however short.
+#pragma once
+
+#include <QtGlobal>
+
+namespace xelt::qt {
+
+// Writes `value` into the pixels that QPainter sets for
+//
+//     painter.drawLine(QPointF(x1 + 0.5, y1 + 0.5), QPointF(x2 + 0.5, y2 + 0.5))
+//
+// with a solid opaque pen of width 1 and square caps, antialiasing off, no
+// transform and no clip, on an RGB32, ARGB32 or ARGB32_Premultiplied image
+// at pixel ratio 1. `value` is the pixel as the painter stores it: for an
+// opaque colour, QColor::rgba(). `bits` is the image's first row, `stride`
+// the distance between rows in pixels.
+//
+// Returns true once the line is written. Returns false, and writes nothing,
+// when an end point lies outside the image (0 <= x < width, 0 <= y < height),
+// when both end points are the same pixel (QPainter draws that one at
+// (x + 1, y + 1)), or when `bits` is null or `stride` is below `width`: the
+// caller then draws the line with QPainter.
+//
+// Not every line touches both end points: QPainter draws a line of exactly
+// 45 degrees whose ends are bottom-left and top-right one pixel lower
+// throughout, and this does the same.
+bool WritePixelLine(quint32* bits, qsizetype stride, int width, int height, int x1, int y1, int x2, int y2,
+                    quint32 value);
+
+}  // namespace xelt::qt
