@@ -493,8 +493,17 @@ void PainterCanvas::Flush() {
     Pixeles& px = pixels_;
     if (px.run.empty()) return;
     auto* row = reinterpret_cast<quint32*>(px.bits) + px.runTop * px.stride + px.runX;
-    for (long long y = px.runTop; y < px.runBottom; ++y, row += px.stride)
-        std::copy(px.run.begin(), px.run.end(), row);
+    const std::size_t width = px.run.size();
+    if (width <= 4) {
+        // Bars a pixel or two wide, as with many columns: a copy call per
+        // row would cost more than its pixels.
+        const quint32* from = px.run.data();
+        for (long long y = px.runTop; y < px.runBottom; ++y, row += px.stride)
+            for (std::size_t i = 0; i < width; ++i) row[i] = from[i];
+    } else {
+        for (long long y = px.runTop; y < px.runBottom; ++y, row += px.stride)
+            std::copy(px.run.begin(), px.run.end(), row);
+    }
     px.run.clear();
 }
 
