@@ -14,6 +14,7 @@
 #include <QRect>
 #include <QStringView>
 
+#include "qt/pixel_line.h"
 #include "qt/system_colours.h"
 
 namespace xelt::qt {
@@ -572,6 +573,12 @@ void PainterCanvas::Stroke(QPainter& p, double x1, double y1, double x2, double 
         return;
     }
     Flush();
+    // Written here when it can be, as QPainter would draw it.
+    if (drawWidth_ == 1 && pattern_.empty() && pixels_.bits != nullptr && pixels_.scale == 1 &&
+        colour.alpha() == 255 &&
+        WritePixelLine(reinterpret_cast<quint32*>(pixels_.bits), pixels_.stride, pixels_.width, pixels_.height,
+                       ClampToInt(x1), ClampToInt(y1), ClampToInt(x2), ClampToInt(y2), colour.rgba()))
+        return;
     p.setPen(StrokePen(colour));
     // Through the pixels' centres.
     p.drawLine(QPointF(x1 + 0.5, y1 + 0.5), QPointF(x2 + 0.5, y2 + 0.5));
