@@ -10,6 +10,7 @@
 #include <vector>
 
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QFont>
 #include <QFontMetricsF>
 #include <QHash>
@@ -214,11 +215,9 @@ int Kind(char16_t u) {
 
 TextShaper::~TextShaper() = default;
 
-bool TextShaper::Build(const QFont& font, const QPaintDevice* device) {
-    const QFont resolved = device != nullptr ? QFont(font, device) : font;
-    raw_ = QRawFont::fromFont(resolved);
+bool TextShaper::Build(const QFont& resolved) {
     // Letter and word spacing, capitals and stretch change Qt's layout.
-    if (!raw_.isValid() || resolved.letterSpacing() != 0 || resolved.wordSpacing() != 0 ||
+    if (resolved.letterSpacing() != 0 || resolved.wordSpacing() != 0 ||
         resolved.capitalization() != QFont::MixedCase || (resolved.stretch() != 0 && resolved.stretch() != 100) ||
         !resolved.kerning())
         return false;
@@ -291,34 +290,56 @@ bool TextShaper::Check(const QFont& font, const QPaintDevice* device) {
 
 // ---- The per-thread caches ----
 
+namespace {
+
+// Bounded: a program that goes through many fonts starts over now and then
+// (shapers still held by a canvas live on).
+constexpr qsizetype kLimite = 64;
+
+struct Caches {
+    QHash<QString, std::shared_ptr<TextShaper>> shapers;
+    QHash<QByteArray, std::shared_ptr<detail::Cara>> faces;
+};
+
+Caches& ThreadCaches() {
+    thread_local Caches caches;
+    return caches;
+}
+
+// The fonts go before the application does: after it, their engines
+// could no longer be released.
+void ForgetMainThreadFonts() { ThreadCaches() = Caches{}; }
+
+}  // namespace
+
 std::shared_ptr<TextShaper> TextShaper::For(const QFont& font, const QPaintDevice* device) {
-    // Bounded: a program that goes through many fonts starts over now and
-    // then (shapers still held by a canvas live on).
-    constexpr qsizetype kLimit = 64;
-    thread_local QHash<QString, std::shared_ptr<TextShaper>> shapers;
-    thread_local QHash<QByteArray, std::shared_ptr<detail::Cara>> faces;
+    static const bool registered = (qAddPostRoutine(ForgetMainThreadFonts), true);
+    (void)registered;
+    Caches& caches = ThreadCaches();
 
     const int dpiX = device != nullptr ? device->logicalDpiX() : 0;
     const int dpiY = device != nullptr ? device->logicalDpiY() : 0;
     const QString key = font.key() + u'/' + QString::number(dpiX) + u'/' + QString::number(dpiY);
-    if (const auto known = shapers.constFind(key); known != shapers.constEnd()) return known.value();
-    if (shapers.size() >= kLimit) shapers.clear();
+    if (const auto known = caches.shapers.constFind(key); known != caches.shapers.constEnd()) return known.value();
+    if (caches.shapers.size() >= kLimite) caches.shapers.clear();
 
     std::shared_ptr<TextShaper> shaper(new TextShaper);
-    const QRawFont raw = QRawFont::fromFont(device != nullptr ? QFont(font, device) : font);
+    const QFont resolved = device != nullptr ? QFont(font, device) : font;
+    shaper->raw_ = QRawFont::fromFont(resolved);
+    const QRawFont& raw = shaper->raw_;
     if (raw.isValid()) {
         // One face per font file: the names and the file's header identify it.
         const QByteArray faceKey = raw.familyName().toUtf8() + '\0' + raw.styleName().toUtf8() + '\0' +
                                    QByteArray::number(raw.weight()) + '\0' + QByteArray::number(raw.style()) +
                                    '\0' + raw.fontTable("head");
-        if (!faces.contains(faceKey)) {
-            if (faces.size() >= kLimit) faces.clear();
-            faces.insert(faceKey, std::make_shared<detail::Cara>(raw));
+        if (!caches.faces.contains(faceKey)) {
+            if (caches.faces.size() >= kLimite) caches.faces.clear();
+            caches.faces.insert(faceKey, std::make_shared<detail::Cara>(raw));
         }
-        shaper->face_ = faces.value(faceKey);
-        shaper->usable_ = shaper->face_->shapeable && shaper->Build(font, device) && shaper->Check(font, device);
+        shaper->face_ = caches.faces.value(faceKey);
+        shaper->usable_ = shaper->face_->shapeable && shaper->Build(resolved) && shaper->Check(font, device);
     }
-    shapers.insert(key, shaper);
+    caches.shapers.insert(key, shaper);
     return shaper;
 }
 

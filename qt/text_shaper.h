@@ -45,7 +45,9 @@ class TextShaper {
 public:
     // The shaper of a font as drawn on a device (nullptr: the screen). Kept
     // per thread for every font and resolution asked for, so a canvas that
-    // builds its fonts anew finds their faces and advances ready.
+    // builds its fonts anew finds their faces and advances ready; those of
+    // the main thread are let go as the application object is destroyed.
+    // Needs a QGuiApplication.
     static std::shared_ptr<TextShaper> For(const QFont& font, const QPaintDevice* device);
 
     ~TextShaper();
@@ -61,7 +63,7 @@ public:
 
 private:
     TextShaper() = default;
-    bool Build(const QFont& font, const QPaintDevice* device);
+    bool Build(const QFont& resolved);
     bool ShapeUnchecked(QStringView text, LineaMoldeada& out);
     bool Check(const QFont& font, const QPaintDevice* device);
 
