@@ -7,6 +7,7 @@
 #   bench/run.sh            # all of it (about ten minutes)
 #   XELT_BENCH_QUICK=1 bench/run.sh   # one repetition, shorter runs
 #   XELT_BENCH_TABLE=1 bench/run.sh   # only the table, from the last results
+#   XELT_BENCH_PROCESSES=1 bench/run.sh   # the whole processes again, then the table
 #
 # Environment: XELT_BENCH_BUILD (build directory, default build-bench),
 # XELT_BENCH_OUT (where the JSON and the table go, default
@@ -31,6 +32,7 @@ BENCH=$BUILD/bench/xelt_bench
 XELT=$BUILD/tools/xeltgraf
 QTMIN=$BUILD/bench/qt_minimal
 
+if [ -z "${XELT_BENCH_PROCESSES:-}" ]; then
 echo "== The fast canvas against plain QPainter, pixel for pixel"
 "$BENCH" --verificar 2>/dev/null
 
@@ -38,6 +40,7 @@ echo "== In-process benchmarks ($REPS repetitions, medians)"
 "$BENCH" --benchmark_repetitions="$REPS" --benchmark_report_aggregates_only=true \
   --benchmark_min_time="$MIN_TIME" --benchmark_out="$OUT/en_proceso.json" --benchmark_out_format=json \
   >"$OUT/en_proceso.txt" 2>/dev/null
+fi
 
 echo "== Whole processes ($RUNS runs each, medians)"
 TITLE="Ventas por columna"

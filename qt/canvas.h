@@ -113,8 +113,11 @@ public:
     // Lines after the first go one line spacing lower. The current position
     // does not move.
     Status Print(std::string_view text) override;
-    // Both end points are drawn. The line style applies at width 1 only;
-    // wider lines are solid.
+    // Both end points are drawn, but for one case of QPainter's own: a
+    // one-pixel line of exactly 45 degrees rising to the right comes out one
+    // pixel lower (where the canvas writes the pixels itself it does the
+    // same, so that the picture does not depend on the path taken). The
+    // line style applies at width 1 only; wider lines are solid.
     Status Line(Single x1, Single y1, Single x2, Single y2, std::optional<Colour> colour = std::nullopt,
                 bool box = false) override;
     // A filled dot covering `width` pixels across: width 1 is the pixel at
