@@ -3,7 +3,10 @@
 // and texts; texts Qt would shape otherwise are refused.
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <QFont>
 #include <QFontMetricsF>
@@ -65,6 +68,33 @@ QImage Blank() {
     return image;
 }
 
+// Whether the shaped glyphs print what drawText prints, where the canvas
+// prints: a whole pixel across, the ascent (often fractional) below a whole
+// pixel down.
+bool DrawsAsQt(const QFont& font, const QFontMetricsF& metrics, const TextShaper& shaper,
+               const LineaMoldeada& line, const QString& text) {
+    const QPointF origin(3, 20 + metrics.ascent());
+    QImage expected = Blank(), actual = Blank();
+    {
+        QPainter p(&expected);
+        p.setRenderHint(QPainter::TextAntialiasing, false);
+        p.setFont(font);
+        p.setPen(Qt::black);
+        p.drawText(origin, text);
+    }
+    {
+        QPainter p(&actual);
+        p.setRenderHint(QPainter::TextAntialiasing, false);
+        p.setPen(Qt::black);
+        QGlyphRun run;
+        run.setRawFont(shaper.rawFont());
+        run.setGlyphIndexes(line.glyphs);
+        run.setPositions(line.positions);
+        p.drawGlyphRun(origin, run);
+    }
+    return actual == expected;
+}
+
 TEST(TextShaper, WidthsAndGlyphsAreQtsOwn) {
     QImage device(8, 8, QImage::Format_RGB32);
     int compared = 0;
@@ -81,33 +111,46 @@ TEST(TextShaper, WidthsAndGlyphsAreQtsOwn) {
                 ASSERT_TRUE(shaper->Shape(text, line));
                 EXPECT_EQ(line.width, metrics.horizontalAdvance(text));
 
-                // Where the canvas prints: a whole pixel across, the
-                // ascent (often fractional) below a whole pixel down.
-                const QPointF origin(3, 20 + metrics.ascent());
-                QImage expected = Blank(), actual = Blank();
-                {
-                    QPainter p(&expected);
-                    p.setRenderHint(QPainter::TextAntialiasing, false);
-                    p.setFont(font);
-                    p.setPen(Qt::black);
-                    p.drawText(origin, text);
-                }
-                {
-                    QPainter p(&actual);
-                    p.setRenderHint(QPainter::TextAntialiasing, false);
-                    p.setPen(Qt::black);
-                    QGlyphRun run;
-                    run.setRawFont(shaper->rawFont());
-                    run.setGlyphIndexes(line.glyphs);
-                    run.setPositions(line.positions);
-                    p.drawGlyphRun(origin, run);
-                }
-                EXPECT_TRUE(actual == expected);
+                EXPECT_TRUE(DrawsAsQt(font, metrics, *shaper, line, text));
                 ++compared;
             }
         }
     }
     EXPECT_EQ(compared, std::size(kFuentes) * std::size(kTamanos) * std::size(kTextos));
+}
+
+// Random texts from the blocks where the rules of what is taken matter:
+// whatever the shaper takes must come out as Qt's.
+TEST(TextShaper, RandomTextsItTakesAreQtsOwn) {
+    std::vector<char16_t> pool;
+    const std::pair<char16_t, char16_t> blocks[] = {{0x20, 0x7F},     {0xA0, 0x250},    {0x2B0, 0x300},
+                                                    {0x1E00, 0x1F00}, {0x2000, 0x2070}, {0x20A0, 0x20C0},
+                                                    {0x2100, 0x2300}, {0xA720, 0xA800}, {0xFB00, 0xFB07}};
+    for (const auto& [from, to] : blocks)
+        for (char16_t c = from; c < to; ++c) pool.push_back(c);
+    std::mt19937 random(7);
+    QImage device(8, 8, QImage::Format_RGB32);
+    int taken = 0;
+    for (const Fuente& f : kFuentes) {
+        for (const double points : {1.0, 9.0, 16.0}) {
+            const QFont font = Font(f, points);
+            const QFontMetricsF metrics(font, &device);
+            const auto shaper = TextShaper::For(font, &device);
+            for (int i = 0; i < 400; ++i) {
+                QString text;
+                for (int n = 1 + static_cast<int>(random() % 8); n > 0; --n)
+                    text.append(QChar(random() % 2 ? char16_t(0x20 + random() % 95) : pool[random() % pool.size()]));
+                LineaMoldeada line;
+                if (!shaper->Shape(text, line)) continue;
+                ++taken;
+                SCOPED_TRACE(std::string(f.family) + " " + std::to_string(points) + " '" + text.toStdString() + "'");
+                ASSERT_EQ(line.width, metrics.horizontalAdvance(text));
+                if (i % 8 != 0) continue;
+                ASSERT_TRUE(DrawsAsQt(font, metrics, *shaper, line, text));
+            }
+        }
+    }
+    EXPECT_GT(taken, 1000);  // the rules are not so strict as to take nothing
 }
 
 TEST(TextShaper, RefusesWhatQtWouldShapeOtherwise) {
