@@ -324,14 +324,22 @@ std::shared_ptr<TextShaper> TextShaper::For(const QFont& font, const QPaintDevic
     if (caches.shapers.size() >= kLimite) caches.shapers.clear();
 
     std::shared_ptr<TextShaper> shaper(new TextShaper);
+    // A device without a resolution (a null image) gets a font of no size
+    // from Qt; its texts are left to Qt.
+    if (device != nullptr && (dpiX <= 0 || dpiY <= 0)) {
+        caches.shapers.insert(key, shaper);
+        return shaper;
+    }
     const QFont resolved = device != nullptr ? QFont(font, device) : font;
     shaper->raw_ = QRawFont::fromFont(resolved);
     const QRawFont& raw = shaper->raw_;
-    if (raw.isValid()) {
-        // One face per font file: the names and the file's header identify it.
-        const QByteArray faceKey = raw.familyName().toUtf8() + '\0' + raw.styleName().toUtf8() + '\0' +
-                                   QByteArray::number(raw.weight()) + '\0' + QByteArray::number(raw.style()) +
-                                   '\0' + raw.fontTable("head");
+    // One face per font file: its header and name table identify it. (Not
+    // QRawFont::familyName, which fails on an engine whose request had no
+    // family Qt could match.) A font without them is no OpenType font.
+    const QByteArray head = raw.isValid() ? raw.fontTable("head") : QByteArray();
+    const QByteArray names = raw.isValid() ? raw.fontTable("name") : QByteArray();
+    if (!head.isEmpty() && !names.isEmpty()) {
+        const QByteArray faceKey = head + names;
         if (!caches.faces.contains(faceKey)) {
             if (caches.faces.size() >= kLimite) caches.faces.clear();
             caches.faces.insert(faceKey, std::make_shared<detail::Cara>(raw));

@@ -164,6 +164,15 @@ TEST(TextShaper, RefusesWhatQtWouldShapeOtherwise) {
     }
 }
 
+// A device without pixels has no resolution either (a null image, as a
+// fuzzer drew on): Qt's font for it has no family, and no pixel size.
+TEST(TextShaper, ADeviceWithoutResolutionIsLeftToQt) {
+    QImage none;
+    const auto shaper = TextShaper::For(Font(kFuentes[0], 9), &none);
+    LineaMoldeada line;
+    EXPECT_FALSE(shaper->Shape(u"Media: 5", line));
+}
+
 TEST(TextShaper, OneShaperPerFontAndResolution) {
     QImage screenLike(8, 8, QImage::Format_RGB32);
     QImage print(8, 8, QImage::Format_RGB32);
