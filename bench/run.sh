@@ -102,6 +102,10 @@ awk -F'\t' -v mem_xelt="$MEM_XELT" -v mem_qt="$MEM_QT" '
     print ""
     print "Plain fill of the image: 579x450 " f(t["relleno/suelo/-/579x450"]) " us, 1920x1080 " f(t["relleno/suelo/-/1920x1080"]) " us."
     print ""
+    print "One name never measured before, 9 points (us): width by Qt " f(t["texto/qt/ancho/-/9pt"]) \
+          ", by TextShaper " f(t["texto/xelt/ancho/-/9pt"]) "; printed by Qt (drawText) " f(t["texto/qt/imprimir/-/9pt"]) \
+          ", shaped and printed as glyphs " f(t["texto/xelt/imprimir/-/9pt"]) "."
+    print ""
     print "### MouseMove over W(N), 579x450 bars"
     print ""
     print "| N | over the last column | column hit | over no column | no column / one Dibujar |"
