@@ -3,6 +3,7 @@
 // Qt; the per-thread caches.
 #include "qt/text_shaper.h"
 
+#include <algorithm>
 #include <array>
 #include <climits>
 #include <cmath>
