@@ -118,7 +118,7 @@ quint32 Cara::Glyph(char16_t c) {
 
 struct Recursos {
     Cara* cara = nullptr;
-    QRawFont raw;  // this size: its advances are the font engine's own
+    const QRawFont* raw = nullptr;  // the shaper's, at this size: its advances are the engine's own
     hb_font_t* font = nullptr;
     hb_buffer_t* buffer = nullptr;
     std::vector<hb_position_t> advances;  // 26.6 pixels per glyph; kNoAdvance until asked
@@ -136,7 +136,7 @@ struct Recursos {
         if (a == kNoAdvance) {
             const quint32 g = glyph;
             QPointF advance;
-            raw.advancesForGlyphIndexes(&g, &advance, 1);
+            raw->advancesForGlyphIndexes(&g, &advance, 1);
             // The engine's advances are 26.6 fixed point: exact as doubles.
             a = static_cast<hb_position_t>(std::lround(advance.x() * 64));
         }
@@ -224,7 +224,7 @@ bool TextShaper::Build(const QFont& resolved) {
         return false;
     hb_ = std::make_unique<detail::Recursos>();
     hb_->cara = face_.get();
-    hb_->raw = raw_;
+    hb_->raw = &raw_;
     hb_->font = hb_font_create(face_->face);
     hb_font_set_funcs(hb_->font, detail::FontFuncs(), hb_.get(), nullptr);
     // As Qt sets its own: 26.6 pixels, y growing downwards.
