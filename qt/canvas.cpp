@@ -20,7 +20,7 @@
 namespace xelt::qt {
 namespace {
 
-constexpr double kTamanoMaximo = 2160;  // points, as the runtime limits FontSize
+constexpr double kTamanoMaximo = PainterCanvas::kTamanoFuenteMaximo;
 // Far beyond any device: snapped positions are clamped to it before they
 // become ints (the clipped part of a fill is invisible anyway).
 constexpr double kLejos = 1 << 22;

@@ -46,6 +46,8 @@ namespace xelt::qt {
 class PainterCanvas final : public Canvas {
 public:
     static constexpr double kDpiFijo = 96;
+    // The largest font size, in points, as the runtime limits FontSize.
+    static constexpr double kTamanoFuenteMaximo = 2160;
 
     // No device yet; system colours from the application's palette; the
     // live font object starts as the application's font.

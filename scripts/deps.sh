@@ -8,7 +8,7 @@ XELT_PACKAGES=(
   cmake ninja-build g++ clang libclang-rt-14-dev pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev qt6-base-dev-tools libqt6svg6-dev qt6-charts-dev libgl-dev
-  libcsv-dev libpng-dev libharfbuzz-dev fonts-dejavu-core poppler-utils qt6-translations-l10n
+  libcsv-dev libpng-dev libharfbuzz-dev fonts-dejavu-core poppler-utils librsvg2-bin qt6-translations-l10n
   xvfb xauth
 )
 

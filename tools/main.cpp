@@ -60,18 +60,25 @@ int main(int argc, char** argv) {
         break;
     }
 
+    // Qt's own texts (its dialogs, any message of its own that reaches the
+    // user) in the product's language; the tool's messages are its own.
+    QTranslator qtTranslator;
+    if (qtTranslator.load(QLocale(QLocale::Spanish), QStringLiteral("qtbase"), QStringLiteral("_"),
+                          QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(&qtTranslator);
+
     QString message;
     int code = xelt::tools::kSalidaCorrecta;
     if (options.command == xelt::tools::Command::Dibujar) {
-        code = xelt::tools::RunDibujar(options, message);
+        QStringList warnings;
+        code = xelt::tools::RunDibujar(options, message, warnings);
+        // One line each; with --estricto they are the errors themselves.
+        for (const QString& w : warnings)
+            Print(stderr, QStringLiteral("xeltgraf: ") + (options.strict ? QString() : QStringLiteral("aviso: ")) + w +
+                              "\n");
     } else {
-        // Qt's own dialogs (colour, font, files) in the product's language.
-        QTranslator qtTranslator;
-        if (qtTranslator.load(QLocale(QLocale::Spanish), QStringLiteral("qtbase"), QStringLiteral("_"),
-                              QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-            QApplication::installTranslator(&qtTranslator);
         code = xelt::tools::RunVer(options, message);
     }
-    if (code != xelt::tools::kSalidaCorrecta) Print(stderr, "xeltgraf: " + message + "\n");
+    if (code != xelt::tools::kSalidaCorrecta && !message.isEmpty()) Print(stderr, "xeltgraf: " + message + "\n");
     return code;
 }

@@ -8,9 +8,11 @@
 
 #include <QCommandLineOption>
 #include <QCommandLineParser>
+#include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include "qt/canvas.h"
 #include "tools/csv_input.h"
 
 namespace xelt::tools {
@@ -29,7 +31,13 @@ const QList<OptionRow>& OptionTable() {
     static const QList<OptionRow> table = {
         {{"o", "salida"}, "archivo",
          "Archivo de salida; su extensión .png, .svg o .pdf da el formato. Se escribe entero o no se toca: "
-         "un error nunca deja un archivo a medias. Ej.: -o ventas.png",
+         "un error nunca deja un archivo a medias. \"-\" es la salida estándar; una tubería con nombre o un "
+         "dispositivo se escriben en orden, sin reemplazarlos (en PNG si no se da -f). Ej.: -o ventas.png",
+         true, false},
+        {{"estricto"}, "",
+         "Hace un error (código 2, sin escribir la salida) de cada aviso de que el gráfico no puede mostrar los "
+         "datos: columnas que no caben, valores negativos o todos menores que 1, una media que no se dibuja. Sin "
+         "ella los avisos salen por la salida de errores y el gráfico se guarda. Ej.: --estricto",
          true, false},
         {{"f", "formato"}, "png|svg|pdf",
          "Formato de salida, en lugar del que da la extensión. Ej.: -f svg -o grafico.dibujo", true, false},
@@ -48,7 +56,9 @@ const QList<OptionRow>& OptionTable() {
          "Segundo color (derecho) de las barras sin color propio; color de los puntos. Ej.: --color-barra2 0"},
         {{"color-media"}, "color", "Color de la línea de la media y de su rótulo. Ej.: --color-media \"#C00000\""},
         {{"fuente"}, "nombre", "Nombre de la fuente de los textos. Ej.: --fuente \"DejaVu Sans\""},
-        {{"tamano-fuente"}, "puntos", "Tamaño de la fuente en puntos, mayor que 0 y hasta 2048. Ej.: --tamano-fuente 10"},
+        {{"tamano-fuente"}, "puntos",
+         QStringLiteral("Tamaño de la fuente en puntos, de más de 0 y hasta %1. Ej.: --tamano-fuente 10")
+             .arg(qt::PainterCanvas::kTamanoFuenteMaximo)},
         {{"p", "propiedades"}, "archivo",
          "Archivo de propiedades guardado por \"xeltgraf ver\" (botón Guardar): fondo, colores, tipo de gráfico, "
          "media y fuente; no guarda el título. Las opciones de esta línea de órdenes mandan sobre él. En \"ver\" "
@@ -99,7 +109,8 @@ QString OptionLines(Command command) {
 
 const char* const kDataHelp =
     "DATOS es un archivo CSV en UTF-8, o \"-\" para la entrada estándar, con una columna del gráfico por línea: "
-    "nombre,valor[,color1,color2]. El valor lleva punto decimal (1234.5) y cabe en un Single. Los dos colores "
+    "nombre,valor[,color1,color2]. El valor lleva punto decimal (1234.5) y cabe en un Single; el eje de valores "
+    "del control llega a unos 2147483647 (menos a más altura): un valor mayor es un error que lo dice. Los dos colores "
     "son los del degradado de la barra, de izquierda a derecha, escritos #RRGGBB o como el número de 32 bits del "
     "color (0x00BBGGRR, en decimal o con 0x; 0x80000005 y 0x80000008 son los colores de fondo y de texto de "
     "ventana del sistema); un color que falte o sea negativo se toma de --color-barra1 y --color-barra2. Los "
@@ -294,9 +305,10 @@ ParseResult ParseCommandLine(const QStringList& arguments, Options& options, QSt
     if (parser.isSet("tamano-fuente")) {
         Single points = 0;
         if (ParseSingle(parser.value("tamano-fuente").toStdString(), points) != ValueParse::Ok || !(points > 0) ||
-            points > 2048) {
-            text = QStringLiteral("opción --tamano-fuente: «%1» no es un tamaño en puntos entre 0 y 2048")
-                       .arg(parser.value("tamano-fuente"));
+            points > qt::PainterCanvas::kTamanoFuenteMaximo) {
+            text = QStringLiteral("opción --tamano-fuente: «%1» no es un tamaño en puntos de más de 0 y hasta %2")
+                       .arg(parser.value("tamano-fuente"))
+                       .arg(qt::PainterCanvas::kTamanoFuenteMaximo);
             return ParseResult::Error;
         }
         look.fontSize = points;
@@ -318,8 +330,15 @@ ParseResult ParseCommandLine(const QStringList& arguments, Options& options, QSt
             return ParseResult::Error;
         }
         options.output = parser.value("salida");
-        const QString format =
-            (parser.isSet("formato") ? parser.value("formato") : QFileInfo(options.output).suffix()).toLower();
+        options.strict = parser.isSet("estricto");
+        const QFileInfo target(options.output);
+        // The standard output, a pipe or a device has no extension to go by.
+        const bool stream = options.output == QLatin1String("-") ||
+                            (target.exists() && !target.isDir() &&
+                             (!target.isFile() || options.output.startsWith(QLatin1String("/dev/")) ||
+                              options.output.startsWith(QLatin1String("/proc/"))));
+        QString format = (parser.isSet("formato") ? parser.value("formato") : target.suffix()).toLower();
+        if (!parser.isSet("formato") && stream && format != "svg" && format != "pdf") format = QStringLiteral("png");
         if (format == "png") {
             options.format = OutputFormat::Png;
         } else if (format == "svg") {
@@ -328,6 +347,10 @@ ParseResult ParseCommandLine(const QStringList& arguments, Options& options, QSt
             options.format = OutputFormat::Pdf;
         } else if (parser.isSet("formato")) {
             text = QStringLiteral("opción --formato: «%1» no es png, svg ni pdf").arg(parser.value("formato"));
+            return ParseResult::Error;
+        } else if (options.output.endsWith(QLatin1Char('/')) || target.isDir()) {
+            text = QStringLiteral("la salida «%1» es una carpeta: -o necesita un nombre de archivo, p. ej. %2")
+                       .arg(options.output, QDir(options.output).filePath(QStringLiteral("grafico.png")));
             return ParseResult::Error;
         } else {
             text = QStringLiteral("no se sabe el formato de «%1»: use la extensión .png, .svg o .pdf, o -f")

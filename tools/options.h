@@ -42,8 +42,9 @@ struct Options {
     Appearance look;
     QSize size{579, 450};  // pixels
     bool sizeGiven = false;
-    QString output;        // `dibujar` only
+    QString output;        // `dibujar` only; "-" for standard output
     OutputFormat format = OutputFormat::Png;
+    bool strict = false;   // --estricto: a warning about the picture is an error
 };
 
 // The outcome of reading the command line.

@@ -1,22 +1,22 @@
 // The renderer: one drawing per run, the same control calls for every
 // format; only the paint device differs. Nothing reaches the output file
-// unless the whole drawing succeeded.
+// unless the whole drawing succeeded (and, with --estricto, showed the
+// data); tools/output_file.cpp writes it.
 #include "tools/render.h"
 
 #include <QBuffer>
-#include <QDir>
-#include <QFileInfo>
 #include <QImage>
 #include <QPageSize>
 #include <QPdfWriter>
-#include <QSaveFile>
 
 #include "chart/xeltgraf.h"
 #include "qt/canvas.h"
 #include "qt/property_file.h"
 #include "tools/appearance_store.h"
 #include "tools/headless_host.h"
+#include "tools/output_file.h"
 #include "tools/png_writer.h"
+#include "tools/refused_value.h"
 #include "tools/svg_canvas.h"
 
 namespace xelt::tools {
@@ -29,7 +29,14 @@ QString Described(const Status& s) {
         .arg(s.number());
 }
 
-QString Failure(const Status& s, FailedStep step, const Options& options) {
+QString Failure(const Status& s, FailedStep step, const Options& options, PropertyStore* file,
+                const ChartFacts& facts) {
+    if (s.code() == ErrorCode::ValorDePropiedadNoValido) {
+        const QString refused = RefusedValue(options, dynamic_cast<const qt::PropertyFile*>(file));
+        if (!refused.isEmpty()) return QStringLiteral("%1 (error %2)").arg(refused).arg(s.number());
+    }
+    if (const QString overflow = OverflowMessage(facts, s); !overflow.isEmpty())
+        return QStringLiteral("el control falló: %1: %2").arg(Described(s), overflow);
     if (step == FailedStep::Look && !options.propertyFile.isEmpty())
         return QStringLiteral("%1: no se puede aplicar el aspecto guardado: %2").arg(options.propertyFile, Described(s));
     return QStringLiteral("el control falló: %1").arg(Described(s));
@@ -42,25 +49,30 @@ int ExitFor(FailedStep step, const Options& options) {
 }  // namespace
 
 Status DrawChart(Canvas& canvas, const Options& options, PropertyStore* file,
-                 const std::vector<InputColumn>& columns, FailedStep& failedAt) {
+                 const std::vector<InputColumn>& columns, FailedStep& failedAt, ChartFacts* facts) {
     HeadlessContainer container;
     NoTooltips tooltips;
     XeltGraf control(canvas, container, tooltips);
-    failedAt = FailedStep::Control;
-    XG_TRY(control.Initialize());
-    AppearanceStore store(file, options.look);
-    failedAt = FailedStep::Look;
-    XG_TRY(control.ReadProperties(store));
-    failedAt = FailedStep::Control;
-    if (options.look.title) XG_TRY(control.Título(options.look.title->toStdString()));
-    for (const InputColumn& c : columns) XG_TRY(control.Introducir(c.name, c.value, c.colour1, c.colour2));
-    XG_TRY(control.Dibujar());
-    failedAt = FailedStep::None;
-    return {};
+    const Status drawn = [&]() -> Status {
+        failedAt = FailedStep::Control;
+        XG_TRY(control.Initialize());
+        AppearanceStore store(file, options.look);
+        failedAt = FailedStep::Look;
+        XG_TRY(control.ReadProperties(store));
+        failedAt = FailedStep::Control;
+        if (options.look.title) XG_TRY(control.Título(options.look.title->toStdString()));
+        for (const InputColumn& c : columns) XG_TRY(control.Introducir(c.name, c.value, c.colour1, c.colour2));
+        XG_TRY(control.Dibujar());
+        failedAt = FailedStep::None;
+        return {};
+    }();
+    if (facts) *facts = ReadFacts(control, options.size);
+    return drawn;
 }
 
 int RenderToBytes(const Options& options, PropertyStore* file, const std::vector<InputColumn>& columns,
-                  QByteArray& out, QString& message) {
+                  QByteArray& out, QString& message, ChartFacts* facts) {
+    ChartFacts seen;
     const QSize size = options.size;
     const auto noMemory = [&] {
         message = QStringLiteral("no hay memoria para un dibujo de %1x%2 píxeles").arg(size.width()).arg(size.height());
@@ -77,7 +89,7 @@ int RenderToBytes(const Options& options, PropertyStore* file, const std::vector
         canvas.setDevice(&image);
         {
             qt::PainterCanvas::Session session(canvas);
-            drawn = DrawChart(canvas, options, file, columns, step);
+            drawn = DrawChart(canvas, options, file, columns, step, &seen);
         }
         if (!drawn.ok()) break;
         QString why;
@@ -93,7 +105,7 @@ int RenderToBytes(const Options& options, PropertyStore* file, const std::vector
         canvas.raster().setKeepWidths(false);
         {
             qt::PainterCanvas::Session session(canvas.raster());
-            drawn = DrawChart(canvas, options, file, columns, step);
+            drawn = DrawChart(canvas, options, file, columns, step, &seen);
         }
         if (drawn.ok()) out = canvas.document();
         break;
@@ -116,21 +128,34 @@ int RenderToBytes(const Options& options, PropertyStore* file, const std::vector
         canvas.setDevice(&writer);
         {
             qt::PainterCanvas::Session session(canvas);
-            drawn = DrawChart(canvas, options, file, columns, step);
+            drawn = DrawChart(canvas, options, file, columns, step, &seen);
         }
         canvas.setDevice(nullptr);
         break;
     }
     }
+    if (facts) *facts = seen;
     if (!drawn.ok()) {
-        message = Failure(drawn, step, options);
+        message = Failure(drawn, step, options, file, seen);
         out.clear();
         return ExitFor(step, options);
     }
     return kSalidaCorrecta;
 }
 
-int RunDibujar(const Options& options, QString& message) {
+int RunDibujar(const Options& options, QString& message, QStringList& warnings) {
+    // Checked before anything is drawn: a run must never write its picture
+    // over its own data or look, under whatever name (links, ./) it is given.
+    const std::pair<const QString*, const char*> sources[] = {{&options.input, "los datos"},
+                                                              {&options.propertyFile, "el archivo de propiedades"}};
+    for (const auto& [source, what] : sources) {
+        if (!source->isEmpty() && SameFile(*source, options.output)) {
+            message = QStringLiteral("la salida «%1» es el mismo archivo que %2 («%3»): no se sobrescribe; elija "
+                                     "otro nombre con -o")
+                          .arg(options.output, QLatin1String(what), *source);
+            return kErrorDeEntrada;
+        }
+    }
     std::vector<InputColumn> columns;
     if (Status s = ReadColumns(options.input, columns); !s.ok()) {
         message = QString::fromUtf8(s.description().data(), static_cast<qsizetype>(s.description().size()));
@@ -144,20 +169,18 @@ int RunDibujar(const Options& options, QString& message) {
         }
     }
     QByteArray bytes;
+    ChartFacts facts;
     if (const int code = RenderToBytes(options, options.propertyFile.isEmpty() ? nullptr : &file, columns, bytes,
-                                       message);
+                                       message, &facts);
         code != kSalidaCorrecta)
         return code;
+    warnings = ChartWarnings(facts);
+    if (options.strict && !warnings.isEmpty()) return kErrorDeEntrada;
 
-    // Written beside and renamed over the old file only when complete.
-    QSaveFile out(options.output);
-    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit()) {
-        const QFileInfo info(options.output);
-        const QString why = !info.absoluteDir().exists() ? QStringLiteral("la carpeta no existe")
-                            : info.isDir()              ? QStringLiteral("es una carpeta")
-                                                        : out.errorString();
-        message = QStringLiteral("no se puede escribir %1: %2").arg(options.output, why);
-        out.cancelWriting();
+    QString why;
+    if (!WriteOutputFile(options.output, bytes, why)) {
+        const QString name = options.output == QLatin1String("-") ? QStringLiteral("la salida estándar") : options.output;
+        message = QStringLiteral("no se puede escribir %1: %2").arg(name, why);
         return kErrorDeEntrada;
     }
     return kSalidaCorrecta;

@@ -6,10 +6,12 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include "host/canvas.h"
 #include "host/property_store.h"
 #include "host/status.h"
+#include "tools/chart_warnings.h"
 #include "tools/csv_input.h"
 #include "tools/options.h"
 
@@ -21,17 +23,21 @@ enum class FailedStep { None, Look, Control };
 
 // One whole drawing on `canvas`: the control is created, reads its look
 // from `file` (may be null) overlaid with the command line, takes the title
-// and the columns, and draws once.
+// and the columns, and draws once. `facts`, when given, receives what the
+// drawing shows of the data, also after a failure.
 Status DrawChart(Canvas& canvas, const Options& options, PropertyStore* file,
-                 const std::vector<InputColumn>& columns, FailedStep& failedAt);
+                 const std::vector<InputColumn>& columns, FailedStep& failedAt, ChartFacts* facts = nullptr);
 
 // The picture in the chosen format, in memory. `message` explains a
-// failure; the result is an exit code.
+// failure, naming the option or property the control refused, or the
+// largest value when the value axis overflowed; the result is an exit code.
 int RenderToBytes(const Options& options, PropertyStore* file, const std::vector<InputColumn>& columns,
-                  QByteArray& out, QString& message);
+                  QByteArray& out, QString& message, ChartFacts* facts = nullptr);
 
 // The whole command. Returns the exit code; `message` is what goes to the
-// standard error on failure.
-int RunDibujar(const Options& options, QString& message);
+// standard error on failure (it may be empty when `warnings` say it all).
+// `warnings` are the lines saying where the picture cannot show the data;
+// with --estricto they are errors and nothing is written.
+int RunDibujar(const Options& options, QString& message, QStringList& warnings);
 
 }  // namespace xelt::tools

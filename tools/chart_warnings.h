@@ -1,0 +1,55 @@
+// When the picture will mislead: the facts of one drawing, read from the
+// control after Dibujar (its frame, the columns' stored rectangles), and the
+// warnings they call for, each one line in Spanish with its remedy.
+//
+// The control keeps drawing what its rules say; the tool only says when the
+// result cannot show the data: more columns than the plot has pixels,
+// negative values, values all below 1, an average line asked for and not
+// drawn, and a largest value beyond what the value axis can hold.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include <QSize>
+#include <QStringList>
+
+#include "chart/xeltgraf.h"
+#include "host/status.h"
+
+namespace xelt::tools {
+
+struct ChartFacts {
+    QSize size;
+    std::int32_t columns = 0;
+    std::int16_t divisions = 0;
+    std::int32_t interval = 0;
+    Single plotLeft = 0, plotRight = 0;  // Eje_X, Limite_Derecho
+    Single firstSlot = 0;                // X2 - X1 of the first column
+    std::int32_t pastTheRight = 0;       // slots ending beyond Limite_Derecho
+    Single tallest = 0;                  // highest bar or point above the axis, pixels
+    std::int32_t negatives = 0;
+    std::string firstNegativeName;
+    Single firstNegative = 0;
+    std::string largestName;
+    Single largest = 0;
+    bool averageAsked = false;
+    double average = 0;  // as the control sums: in singles
+};
+
+// Reads the facts from `control` after Dibujar, whether it succeeded or not.
+ChartFacts ReadFacts(const XeltGraf& control, QSize size);
+
+// The warnings of a successful drawing, in a fixed order; empty when the
+// picture shows the data.
+QStringList ChartWarnings(const ChartFacts& facts);
+
+// The largest value the value axis holds at this height (its division
+// count), by the control's own interval rule; 0 when unknown.
+double AxisLimit(std::int16_t divisions);
+
+// For a drawing that failed with `failure`: a message naming the largest
+// value and the limit when the overflow came from it; empty otherwise.
+QString OverflowMessage(const ChartFacts& facts, const Status& failure);
+
+}  // namespace xelt::tools

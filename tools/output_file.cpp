@@ -1,0 +1,274 @@
+// The output writer of `xeltgraf dibujar`, on POSIX calls so that every
+// failure is seen with its errno:
+//
+//   ErrnoText         our Spanish table of errno values
+//   WriteAll          the write loop (EINTR, short writes)
+//   WriteInPlace      FIFOs, devices, the standard output: written in order
+//   ReplaceAtomically regular and new files: temporary, fsync, rename
+//   WriteOutputFile   which of the two a target takes
+#include "tools/output_file.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstring>
+#include <random>
+
+#include <QFile>
+
+namespace xelt::tools {
+
+QString ErrnoText(int error) {
+    struct Row {
+        int error;
+        const char* text;
+    };
+    static const Row rows[] = {
+        {ENOSPC, "no queda espacio en el dispositivo"},
+        {EDQUOT, "se ha superado la cuota de disco"},
+        {EFBIG, "el archivo es demasiado grande (supera el límite de tamaño de archivo)"},
+        {EACCES, "permiso denegado"},
+        {EPERM, "operación no permitida"},
+        {EROFS, "el sistema de archivos es de solo lectura"},
+        {EISDIR, "es una carpeta"},
+        {ENOTDIR, "una parte de la ruta no es una carpeta"},
+        {ENOENT, "no existe el archivo o la carpeta"},
+        {EIO, "error de entrada/salida del dispositivo"},
+        {EPIPE, "se cerró el otro extremo de la tubería"},
+        {ENAMETOOLONG, "el nombre es demasiado largo"},
+        {ELOOP, "demasiados niveles de enlaces simbólicos"},
+        {ENXIO, "el dispositivo no existe o no hay quien lea en el otro extremo"},
+        {ENODEV, "el dispositivo no existe"},
+        {ETXTBSY, "el archivo es un programa en ejecución"},
+        {EBUSY, "el dispositivo o recurso está ocupado"},
+        {EMFILE, "hay demasiados archivos abiertos"},
+        {ENFILE, "hay demasiados archivos abiertos en el sistema"},
+        {ENOMEM, "no hay memoria suficiente"},
+        {EBADF, "el descriptor de archivo no es válido (¿salida cerrada?)"},
+        {EINVAL, "argumento no válido"},
+        {EAGAIN, "recurso no disponible temporalmente"},
+        {EEXIST, "el archivo ya existe"},
+        {EXDEV, "enlace entre sistemas de archivos distintos"},
+        {ENOTSUP, "operación no admitida"},
+    };
+    for (const Row& r : rows)
+        if (r.error == error) return QString::fromUtf8(r.text);
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+namespace {
+
+// Writing to a closed pipe is an error to report, not a signal to die of.
+struct IgnoreSigpipe {
+    struct sigaction old {};
+    IgnoreSigpipe() {
+        struct sigaction ignore {};
+        ignore.sa_handler = SIG_IGN;
+        sigemptyset(&ignore.sa_mask);
+        ::sigaction(SIGPIPE, &ignore, &old);
+    }
+    ~IgnoreSigpipe() { ::sigaction(SIGPIPE, &old, nullptr); }
+};
+
+bool WriteAll(int fd, const QByteArray& bytes) {
+    const char* p = bytes.constData();
+    std::size_t left = static_cast<std::size_t>(bytes.size());
+    while (left > 0) {
+        const ssize_t n = ::write(fd, p, left);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        if (n == 0) {  // no progress and no reason: treat as a full device
+            errno = ENOSPC;
+            return false;
+        }
+        p += n;
+        left -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+// A close that loses the error of a delayed write (NFS) is a failure too.
+bool Close(int fd) {
+    if (::close(fd) != 0 && errno != EINTR) return false;
+    return true;
+}
+
+bool Fail(QString& message, const char* what = nullptr) {
+    const QString reason = ErrnoText(errno);
+    message = what ? QString::fromUtf8(what) + QStringLiteral(": ") + reason : reason;
+    return false;
+}
+
+// Whether `path` reaches its file through a /proc/<pid>/fd/N or /dev/fd/N
+// link: the name of an open descriptor, which must be written through and
+// never renamed over.
+bool ThroughDescriptorLink(const QByteArray& path) {
+    QByteArray hop = path;
+    for (int i = 0; i < 40; ++i) {
+        if (hop.startsWith("/dev/fd/") || (hop.startsWith("/proc/") && hop.contains("/fd/"))) return true;
+        char target[PATH_MAX];
+        const ssize_t n = ::readlink(hop.constData(), target, sizeof target - 1);
+        if (n < 0) return false;
+        QByteArray next(target, n);
+        if (!next.startsWith('/')) {
+            const qsizetype slash = hop.lastIndexOf('/');
+            next = (slash < 0 ? QByteArray() : hop.left(slash + 1)) + next;
+        }
+        hop = next;
+    }
+    return false;
+}
+
+bool WriteToDescriptor(int fd, const QByteArray& bytes, bool sync, QString& message) {
+    IgnoreSigpipe quiet;
+    if (!WriteAll(fd, bytes)) return Fail(message);
+    // A pipe or a terminal has nothing to sync (EINVAL); a file does.
+    if (sync && ::fsync(fd) != 0 && errno != EINVAL && errno != EROFS) return Fail(message, "no se puede llevar al disco");
+    return true;
+}
+
+bool WriteInPlace(const QByteArray& path, const QByteArray& bytes, bool truncate, QString& message) {
+    // No O_CREAT: it exists, and must stay what it is.
+    int fd = -1;
+    do {
+        fd = ::open(path.constData(), O_WRONLY | O_NOCTTY | O_CLOEXEC | (truncate ? O_TRUNC : 0));
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) return Fail(message);
+    struct stat info {};
+    const bool sync = ::fstat(fd, &info) == 0 && (S_ISREG(info.st_mode) || S_ISBLK(info.st_mode));
+    if (!WriteToDescriptor(fd, bytes, sync, message)) {
+        ::close(fd);
+        return false;
+    }
+    if (!Close(fd)) return Fail(message);
+    return true;
+}
+
+QByteArray RandomSuffix() {
+    static std::mt19937_64 rng{std::random_device{}()};
+    static const char kChars[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+    QByteArray out(8, 'x');
+    for (char& c : out) c = kChars[rng() % (sizeof kChars - 1)];
+    return out;
+}
+
+bool ReplaceAtomically(const QByteArray& target, const QByteArray& bytes, const struct stat* old, QString& message) {
+    const qsizetype slash = target.lastIndexOf('/');
+    const QByteArray dir = slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : target.left(slash);
+    const QByteArray base = slash < 0 ? target : target.mid(slash + 1);
+    const mode_t mode = old ? (old->st_mode & 07777) : 0666;
+
+    // Unnamed until complete where the file system allows it, so that a
+    // killed run leaves nothing behind; otherwise a named one, made with
+    // O_EXCL so that no other file is ever taken for it.
+    QByteArray temp;
+    int fd = ::open(dir.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        if (errno == ENOENT || errno == ENOTDIR) {
+            message = QStringLiteral("la carpeta no existe");
+            return false;
+        }
+        if (errno == EACCES || errno == EROFS || errno == ENOSPC || errno == EDQUOT) return Fail(message);
+        for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
+            temp = dir + "/." + base + "." + RandomSuffix();
+            fd = ::open(temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+            if (fd < 0 && errno != EEXIST && errno != EINTR) return Fail(message);
+        }
+        if (fd < 0) return Fail(message);
+    }
+    const auto abandon = [&](const char* what) {
+        const int saved = errno;
+        ::close(fd);
+        if (!temp.isEmpty()) ::unlink(temp.constData());
+        errno = saved;
+        return Fail(message, what);
+    };
+    if (old) {
+        // The old file's owner where we may, and its mode in any case
+        // (open applied the umask).
+        if (::fchown(fd, old->st_uid, old->st_gid) != 0) {
+        }
+        if (::fchmod(fd, mode) != 0) return abandon(nullptr);
+    }
+    if (!WriteAll(fd, bytes)) return abandon(nullptr);
+    if (::fsync(fd) != 0) return abandon("no se puede llevar al disco");
+    if (temp.isEmpty()) {
+        // Named now, fully written and synced; a kill from here on leaves
+        // this name behind, never a partial output.
+        const QByteArray self = "/proc/self/fd/" + QByteArray::number(fd);
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            temp = dir + "/." + base + "." + RandomSuffix();
+            if (::linkat(AT_FDCWD, self.constData(), AT_FDCWD, temp.constData(), AT_SYMLINK_FOLLOW) == 0) break;
+            const int saved = errno;
+            temp.clear();
+            if (saved != EEXIST) {
+                errno = saved;
+                return abandon(nullptr);
+            }
+        }
+        if (temp.isEmpty()) return abandon(nullptr);
+    }
+    if (!Close(fd)) {
+        const int saved = errno;
+        ::unlink(temp.constData());
+        errno = saved;
+        return Fail(message);
+    }
+    if (::rename(temp.constData(), target.constData()) != 0) {
+        const int saved = errno;
+        ::unlink(temp.constData());
+        errno = saved;
+        return Fail(message, "no se puede reemplazar");
+    }
+    // The rename reaches the disk with the folder.
+    const int dirFd = ::open(dir.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd < 0) return Fail(message, "no se puede llevar la carpeta al disco");
+    const bool synced = ::fsync(dirFd) == 0 || errno == EINVAL;
+    const int saved = errno;
+    ::close(dirFd);
+    errno = saved;
+    if (!synced) return Fail(message, "no se puede llevar la carpeta al disco");
+    return true;
+}
+
+}  // namespace
+
+bool WriteOutputFile(const QString& path, const QByteArray& bytes, QString& message) {
+    if (path == QLatin1String("-")) {
+        struct stat info {};
+        if (::fstat(STDOUT_FILENO, &info) != 0) return Fail(message);
+        return WriteToDescriptor(STDOUT_FILENO, bytes, S_ISREG(info.st_mode), message);
+    }
+    const QByteArray name = QFile::encodeName(path);
+    struct stat info {};
+    if (::stat(name.constData(), &info) != 0) {
+        if (errno != ENOENT) return Fail(message);
+        return ReplaceAtomically(name, bytes, nullptr, message);
+    }
+    if (S_ISDIR(info.st_mode)) {
+        message = QStringLiteral("es una carpeta");
+        return false;
+    }
+    if (!S_ISREG(info.st_mode)) return WriteInPlace(name, bytes, false, message);
+    if (ThroughDescriptorLink(name)) return WriteInPlace(name, bytes, true, message);
+    // Through a symbolic link the file it names is replaced; the link stays.
+    char resolved[PATH_MAX];
+    const QByteArray target = ::realpath(name.constData(), resolved) ? QByteArray(resolved) : name;
+    return ReplaceAtomically(target, bytes, &info, message);
+}
+
+bool SameFile(const QString& a, const QString& b) {
+    if (a == QLatin1String("-") || b == QLatin1String("-")) return false;
+    struct stat sa {}, sb {};
+    if (::stat(QFile::encodeName(a).constData(), &sa) != 0 || ::stat(QFile::encodeName(b).constData(), &sb) != 0)
+        return false;
+    return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+}  // namespace xelt::tools
