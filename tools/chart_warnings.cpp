@@ -58,7 +58,7 @@ ChartFacts ReadFacts(const XeltGraf& control, QSize size) {
     for (const CColumnas& c : *s.Columnas) {
         if (first) f.firstSlot = c.X2 - c.X1;
         first = false;
-        if (c.X2 > s.Limite_Derecho + 0.5f) ++f.pastTheRight;
+        if (c.X2 > static_cast<Single>(size.width()) + 0.5f) ++f.offThePicture;
         if (c.Y2 - c.Y1 > f.tallest) f.tallest = c.Y2 - c.Y1;
         if (c.Valor < 0 && f.negatives++ == 0) {
             f.firstNegativeName = c.Nombre;
@@ -78,16 +78,16 @@ QStringList ChartWarnings(const ChartFacts& f) {
     QStringList out;
     if (f.columns == 0) return out;
 
-    if (f.firstSlot <= 0 || f.pastTheRight > 0) {
+    if (f.firstSlot <= 0 || f.offThePicture > 0) {
         const double plot = static_cast<double>(f.plotRight) - f.plotLeft;
         const int room = static_cast<int>(std::floor(plot));
         const bool none = f.firstSlot <= 0;
         const QString what =
             none ? QStringLiteral("las ranuras miden 0 píxeles y no se dibuja ninguna columna")
-                 : QStringLiteral("con ranuras de %1 %2 solo se ven %3 y las %4 de la derecha quedan fuera")
+                 : QStringLiteral("con ranuras de %1 %2 solo se ven %3 y las %4 de la derecha quedan fuera del dibujo")
                        .arg(Number(f.firstSlot), f.firstSlot == 1 ? QStringLiteral("píxel") : QStringLiteral("píxeles"))
-                       .arg(f.columns - f.pastTheRight)
-                       .arg(f.pastTheRight);
+                       .arg(f.columns - f.offThePicture)
+                       .arg(f.offThePicture);
         const int width = WidthFor(f, plot);
         const QString remedy =
             width <= 10000

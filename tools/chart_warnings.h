@@ -26,7 +26,7 @@ struct ChartFacts {
     std::int32_t interval = 0;
     Single plotLeft = 0, plotRight = 0;  // Eje_X, Limite_Derecho
     Single firstSlot = 0;                // X2 - X1 of the first column
-    std::int32_t pastTheRight = 0;       // slots ending beyond Limite_Derecho
+    std::int32_t offThePicture = 0;      // slots ending beyond the picture's right edge
     Single tallest = 0;                  // highest bar or point above the axis, pixels
     std::int32_t negatives = 0;
     std::string firstNegativeName;

@@ -27,13 +27,17 @@ QString Num(Single v) {
     return ec == std::errc() ? QString::fromLatin1(buf, end - buf) : QStringLiteral("0");
 }
 
-// The canvas's dash patterns, which apply at width 1 only.
+// The canvas's dash patterns, which apply at width 1 only: 6 on 2 off for
+// the dash, 1 on 1 off for the dot. A one-pixel line has square caps, and
+// a viewer caps every dash, half a pixel at each end; so each dash is
+// written a pixel shorter and each gap a pixel longer (the dot a dash of
+// length 0, a square of one pixel), or the caps would fill the gaps.
 QString DashArray(std::int16_t style) {
     switch (style) {
-    case 1: return QStringLiteral("6 2");
-    case 2: return QStringLiteral("1 1");
-    case 3: return QStringLiteral("6 2 1 2");
-    case 4: return QStringLiteral("6 2 1 2 1 2");
+    case 1: return QStringLiteral("5 3");
+    case 2: return QStringLiteral("0 2");
+    case 3: return QStringLiteral("5 3 0 3");
+    case 4: return QStringLiteral("5 3 0 3 0 3");
     default: return {};
     }
 }

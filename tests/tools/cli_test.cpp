@@ -1,6 +1,10 @@
 // xeltgraf dibujar through the real binary: the bundled example in every
 // format, the input and usage errors, the atomic output, standard input.
 #include <QDir>
+#include <set>
+#include <vector>
+#include <algorithm>
+#include <iterator>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -137,6 +141,44 @@ TEST_F(CliTest, PdfOpensAsOnePageOfTheChartsSize) {
     // 579 x 450 pixels at 96 dpi are 434.25 x 337.5 points; pdfinfo rounds.
     EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("Page size:\\s+434(\\.25)? x 33(7\\.5|8) pts"))))
         << text.toStdString();
+}
+
+// The dotted average line as another renderer draws the SVG (librsvg):
+// dots one pixel long with one-pixel gaps, as in the PNG, not a solid line
+// of square caps filling the gaps.
+TEST_F(CliTest, SvgAverageLineIsDottedInAnotherRenderer) {
+    const QString rsvg = QStandardPaths::findExecutable(QStringLiteral("rsvg-convert"));
+    if (rsvg.isEmpty()) GTEST_SKIP() << "rsvg-convert (librsvg2-bin) is not installed";
+    const QStringList look = {"-m", "--color-media", "#FF0000", "--color-fondo", "#FFFFFF"};
+    ASSERT_EQ(RunTool(QStringList{"dibujar", "-o", Path("a.svg")} + look + QStringList{Example("ventas.csv")}).exitCode, 0);
+    ASSERT_EQ(RunTool(QStringList{"dibujar", "-o", Path("a.png")} + look + QStringList{Example("ventas.csv")}).exitCode, 0);
+    QProcess convert;
+    convert.start(rsvg, {Path("a.svg"), "-o", Path("rsvg.png")});
+    ASSERT_TRUE(convert.waitForFinished(30000));
+    ASSERT_EQ(convert.exitCode(), 0) << convert.readAllStandardError().toStdString();
+
+    // The columns of the row with most red pixels: the average line.
+    const auto averageRow = [](const QImage& image) {
+        const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
+        const auto red = [](QRgb p) { return qRed(p) > 200 && qGreen(p) < 80 && qBlue(p) < 80; };
+        std::set<int> best;
+        for (int y = 0; y < rgb.height(); ++y) {
+            std::set<int> row;
+            for (int x = 0; x < rgb.width(); ++x)
+                if (red(rgb.pixel(x, y))) row.insert(x);
+            if (row.size() > best.size()) best = row;
+        }
+        return best;
+    };
+    const std::set<int> png = averageRow(QImage(Path("a.png"), "PNG"));
+    const std::set<int> other = averageRow(QImage(Path("rsvg.png"), "PNG"));
+    ASSERT_GT(png.size(), 100u);
+    const double span = *other.rbegin() - *other.begin() + 1;
+    EXPECT_LT(other.size() / span, 0.6) << "solid in librsvg: " << other.size() << " red pixels over " << span;
+    std::vector<int> same;
+    std::set_intersection(png.begin(), png.end(), other.begin(), other.end(), std::back_inserter(same));
+    EXPECT_GE(same.size(), png.size() - 2) << "the dots fall elsewhere than in the PNG";
+    EXPECT_NEAR(static_cast<double>(other.size()), static_cast<double>(png.size()), 2);
 }
 
 TEST_F(CliTest, FormatOptionWinsOverTheExtension) {

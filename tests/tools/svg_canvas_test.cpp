@@ -127,7 +127,7 @@ TEST(SvgCanvasTest, EachDrawingCallIsOneElementInOrderAtTheControlsCoordinates) 
             EXPECT_EQ(elements[i].cls, logging.log[i].cls);
             EXPECT_EQ(elements[i].at, logging.log[i].at);  // exact: no snapping, no transform
             EXPECT_EQ(elements[i].text, logging.log[i].text);
-            sawDots = sawDots || elements[i].dashes == "1 1";
+            sawDots = sawDots || elements[i].dashes == "0 2";
         }
         EXPECT_TRUE(sawDots);  // the average line keeps its dotted style
         EXPECT_EQ(logging.log.front().cls, "Cls");
