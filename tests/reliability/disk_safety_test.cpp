@@ -7,7 +7,11 @@
 //   - a full disk: a small tmpfs filled up, and a file size limit
 //     (RLIMIT_FSIZE), which holds for root too;
 //   - a read-only directory: a tmpfs remounted read-only, since root writes
-//     through a chmod'ed one.
+//     through a chmod'ed one;
+//   - targets that are not regular files (a FIFO, character devices made
+//     with mknod in the test's folder), which are written into and never
+//     replaced, and "-", the standard output;
+//   - the mode of a replaced file and a symbolic link to it.
 // Each case must leave the previous file whole and byte-identical, and the
 // error must name the file.
 //
@@ -22,6 +26,8 @@
 #include <signal.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -222,21 +228,43 @@ TEST_F(RenderedOutput, KilledAtRandomMomentsTheFileIsAlwaysAWholeVersion) {
     RecordProperty("kills", kills);
 }
 
-TEST_F(RenderedOutput, AFullDiskLeavesTheOldFile) {
+// Every format, on a disk with no room: the failed write is an error in
+// Spanish, the old file stays byte for byte and no temporary is left.
+TEST_F(RenderedOutput, AFullDiskLeavesTheOldFileInEveryFormat) {
     REQUIRE_MOUNTS();
-    const QByteArray old = Expected(0);
+    for (const char* name : {"grafico.png", "grafico.svg", "grafico.pdf"}) {
+        SCOPED_TRACE(name);
+        QTemporaryDir dir;
+        Tmpfs fs(dir.path(), 512);
+        ASSERT_TRUE(fs.ok()) << fs.error();
+        const QString out = dir.filePath(name);
+        const QByteArray old = "el dibujo anterior";
+        Write(out, old);
+        fs.Fill();
+        const ToolRun r = RunTool(DrawArgs(data_, out, 1));
+        ASSERT_FALSE(r.crashed);
+        EXPECT_EQ(r.exit, 2);
+        EXPECT_EQ(r.err.toStdString(),
+                  ("xeltgraf: no se puede escribir " + out + ": no queda espacio en el dispositivo\n").toStdString());
+        EXPECT_EQ(Read(out), old);
+        EXPECT_EQ(Files(dir.path()), (std::set<std::string>{name, "relleno"}));
+    }
+}
+
+// The case as it was met: 12 KiB free and a chart of 1000 x 800, whose PNG
+// is larger than what is left.
+TEST_F(RenderedOutput, AlmostFullDiskLeavesTheOldFile) {
+    REQUIRE_MOUNTS();
     QTemporaryDir dir;
-    Tmpfs fs(dir.path(), 512);
+    Tmpfs fs(dir.path(), 12);
     ASSERT_TRUE(fs.ok()) << fs.error();
-    const QString out = dir.filePath("grafico.png");
-    Write(out, old);
-    fs.Fill();
-    const ToolRun r = RunTool(DrawArgs(data_, out, 1));
-    ASSERT_FALSE(r.crashed);
-    EXPECT_EQ(r.exit, 2);
-    EXPECT_EQ(r.err.toStdString(), ("xeltgraf: no se puede escribir " + out + ": No space left on device\n").toStdString());
-    EXPECT_EQ(Read(out), old);
-    EXPECT_EQ(Files(dir.path()), (std::set<std::string>{"grafico.png", "relleno"}));
+    const QString out = dir.filePath("out.png");
+    Write(out, "x");
+    const ToolRun r = RunTool({"dibujar", "-s", "1000x800", "-o", out, data_});
+    EXPECT_EQ(r.exit, 2) << r.err.toStdString();
+    EXPECT_TRUE(r.err.endsWith(": no queda espacio en el dispositivo\n")) << r.err.toStdString();
+    EXPECT_EQ(Read(out), "x");
+    EXPECT_EQ(Files(dir.path()), std::set<std::string>{"out.png"});
 }
 
 TEST_F(RenderedOutput, AFileSizeLimitLeavesTheOldFile) {
@@ -247,8 +275,9 @@ TEST_F(RenderedOutput, AFileSizeLimitLeavesTheOldFile) {
     const ToolRun r = RunTool(DrawArgs(data_, out, 1), 1000);
     ASSERT_FALSE(r.crashed) << r.err.toStdString();
     EXPECT_EQ(r.exit, 2);
-    // The reason Qt gives for EFBIG is only "Unknown error"; the file is named.
-    EXPECT_TRUE(r.err.startsWith(("xeltgraf: no se puede escribir " + out + ": ").toUtf8())) << r.err.toStdString();
+    EXPECT_EQ(r.err.toStdString(), ("xeltgraf: no se puede escribir " + out +
+                                    ": el archivo es demasiado grande (supera el límite de tamaño de archivo)\n")
+                                       .toStdString());
     EXPECT_EQ(Read(out), old);
     EXPECT_EQ(Files(dir.path()), std::set<std::string>{"grafico.png"});
 }
@@ -265,8 +294,116 @@ TEST_F(RenderedOutput, AReadOnlyDirectoryLeavesTheOldFile) {
     const ToolRun r = RunTool(DrawArgs(data_, out, 1));
     ASSERT_FALSE(r.crashed);
     EXPECT_EQ(r.exit, 2);
-    EXPECT_TRUE(r.err.startsWith(("xeltgraf: no se puede escribir " + out + ": ").toUtf8())) << r.err.toStdString();
+    EXPECT_EQ(r.err.toStdString(),
+              ("xeltgraf: no se puede escribir " + out + ": el sistema de archivos es de solo lectura\n").toStdString());
     EXPECT_EQ(Read(out), old);
+}
+
+// A target that exists and is not a regular file is written into, in
+// order, and is still the same kind of file afterwards: never replaced.
+TEST_F(RenderedOutput, SpecialFilesAreWrittenIntoAndNeverReplaced) {
+    const QByteArray expected = Expected(0);
+    struct Row {
+        const char* what;
+        mode_t type;
+        dev_t device;  // for character devices: the kernel's own null and full
+        int exit;
+        const char* reason;  // the end of the message, for a failure
+    };
+    const Row rows[] = {
+        {"named pipe", S_IFIFO, 0, 0, ""},
+        {"character device that takes everything", S_IFCHR, makedev(1, 3), 0, ""},
+        {"character device that is always full", S_IFCHR, makedev(1, 7), 2, "no queda espacio en el dispositivo"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        QTemporaryDir dir;
+        const QString target = dir.filePath("destino");
+        const QByteArray path = QFile::encodeName(target);
+        if (::mknod(path.constData(), row.type | 0600, row.device) != 0) {
+            if (errno == EPERM) {
+                std::printf("skipped \"%s\": mknod needs root here\n", row.what);
+                continue;
+            }
+            FAIL() << "mknod: " << std::strerror(errno);
+        }
+        // The reader of the pipe takes what arrives until the writer closes.
+        QByteArray received;
+        std::thread reader;
+        if (row.type == S_IFIFO) {
+            reader = std::thread([&] {
+                const int fd = ::open(path.constData(), O_RDONLY);
+                char buf[65536];
+                for (ssize_t n; fd >= 0 && (n = ::read(fd, buf, sizeof buf)) > 0;) received.append(buf, n);
+                if (fd >= 0) ::close(fd);
+            });
+        }
+        const ToolRun r = RunTool(DrawArgs(data_, target, 0));
+        if (reader.joinable()) reader.join();
+        ASSERT_FALSE(r.crashed);
+        EXPECT_EQ(r.exit, row.exit) << r.err.toStdString();
+        if (row.exit == 0) {
+            EXPECT_EQ(r.err.toStdString(), "");
+        } else {
+            EXPECT_EQ(r.err.toStdString(),
+                      ("xeltgraf: no se puede escribir " + target + ": " + QString::fromUtf8(row.reason) + "\n").toStdString());
+        }
+        if (row.type == S_IFIFO) EXPECT_EQ(received, expected) << "the pipe got " << received.size() << " bytes";
+        struct stat after {};
+        ASSERT_EQ(::lstat(path.constData(), &after), 0);
+        EXPECT_EQ(after.st_mode & S_IFMT, row.type) << "replaced by another kind of file";
+        if (row.type == S_IFCHR) EXPECT_EQ(after.st_rdev, row.device);
+        EXPECT_EQ(Files(dir.path()), std::set<std::string>{"destino"});
+    }
+}
+
+// "-" is the standard output, whether it is a pipe or a file; no file named
+// "-" appears.
+TEST_F(RenderedOutput, DashWritesTheStandardOutput) {
+    const QByteArray expected = Expected(0);
+    for (const bool toFile : {false, true}) {
+        SCOPED_TRACE(toFile ? "to a file" : "to a pipe");
+        QTemporaryDir dir;
+        QProcess p;
+        p.setProcessEnvironment(ToolEnvironment());
+        p.setWorkingDirectory(dir.path());
+        if (toFile) p.setStandardOutputFile(dir.filePath("capturado"));
+        p.start(QStringLiteral(XELTGRAF_BIN), DrawArgs(data_, "-", 0));
+        ASSERT_TRUE(p.waitForFinished(120000));
+        EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+        EXPECT_EQ(toFile ? Read(dir.filePath("capturado")) : p.readAllStandardOutput(), expected);
+        EXPECT_FALSE(QFile::exists(dir.filePath("-")));
+    }
+}
+
+// The replaced file keeps its permission bits; a new one gets what the
+// umask leaves of 0666; a symbolic link stays a link to the new picture.
+TEST_F(RenderedOutput, ModesAndLinksAreKept) {
+    QTemporaryDir dir;
+    const QString kept = dir.filePath("guardado.png");
+    Write(kept, "antes");
+    ASSERT_EQ(::chmod(QFile::encodeName(kept).constData(), 0640), 0);
+    ASSERT_EQ(RunTool(DrawArgs(data_, kept, 0)).exit, 0);
+    struct stat info {};
+    ASSERT_EQ(::stat(QFile::encodeName(kept).constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0640u);
+
+    const QString fresh = dir.filePath("nuevo.png");
+    QProcess p;
+    p.setProcessEnvironment(ToolEnvironment());
+    p.setChildProcessModifier([] { ::umask(027); });
+    p.start(QStringLiteral(XELTGRAF_BIN), DrawArgs(data_, fresh, 0));
+    ASSERT_TRUE(p.waitForFinished(120000));
+    ASSERT_EQ(p.exitCode(), 0);
+    ASSERT_EQ(::stat(QFile::encodeName(fresh).constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0640u);
+
+    const QString link = dir.filePath("enlace.png");
+    ASSERT_EQ(::symlink("guardado.png", QFile::encodeName(link).constData()), 0);
+    ASSERT_EQ(RunTool(DrawArgs(data_, link, 1)).exit, 0);
+    ASSERT_EQ(::lstat(QFile::encodeName(link).constData(), &info), 0);
+    EXPECT_TRUE(S_ISLNK(info.st_mode));
+    EXPECT_EQ(Read(kept), Expected(1));
 }
 
 // ---- The property file, in-process ----
