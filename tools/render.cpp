@@ -29,21 +29,27 @@ QString Described(const Status& s) {
         .arg(s.number());
 }
 
+int ExitFor(FailedStep step, const Options& options) {
+    return step == FailedStep::Look && !options.propertyFile.isEmpty() ? kErrorDeEntrada : kFalloDelControl;
+}
+
+// A value the control refused is the user's to change, an option or a
+// property of the file: a usage or file error, named.
 QString Failure(const Status& s, FailedStep step, const Options& options, PropertyStore* file,
-                const ChartFacts& facts) {
+                const ChartFacts& facts, int& exit) {
+    exit = ExitFor(step, options);
     if (s.code() == ErrorCode::ValorDePropiedadNoValido) {
         const QString refused = RefusedValue(options, dynamic_cast<const qt::PropertyFile*>(file));
-        if (!refused.isEmpty()) return QStringLiteral("%1 (error %2)").arg(refused).arg(s.number());
+        if (!refused.isEmpty()) {
+            exit = kErrorDeEntrada;
+            return QStringLiteral("%1 (error %2)").arg(refused).arg(s.number());
+        }
     }
     if (const QString overflow = OverflowMessage(facts, s); !overflow.isEmpty())
         return QStringLiteral("el control falló: %1: %2").arg(Described(s), overflow);
     if (step == FailedStep::Look && !options.propertyFile.isEmpty())
         return QStringLiteral("%1: no se puede aplicar el aspecto guardado: %2").arg(options.propertyFile, Described(s));
     return QStringLiteral("el control falló: %1").arg(Described(s));
-}
-
-int ExitFor(FailedStep step, const Options& options) {
-    return step == FailedStep::Look && !options.propertyFile.isEmpty() ? kErrorDeEntrada : kFalloDelControl;
 }
 
 }  // namespace
@@ -136,9 +142,10 @@ int RenderToBytes(const Options& options, PropertyStore* file, const std::vector
     }
     if (facts) *facts = seen;
     if (!drawn.ok()) {
-        message = Failure(drawn, step, options, file, seen);
+        int exit = kFalloDelControl;
+        message = Failure(drawn, step, options, file, seen, exit);
         out.clear();
-        return ExitFor(step, options);
+        return exit;
     }
     return kSalidaCorrecta;
 }

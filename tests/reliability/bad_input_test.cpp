@@ -42,6 +42,7 @@ struct Row {
     int exit;
     QByteArray err;                  // standard error, exactly
     Picture picture;
+    QStringList args = {};           // options before the data file
 };
 
 struct ToolRun {
@@ -148,6 +149,8 @@ std::vector<Row> Rows() {
     const QByteArray kLook = "xeltgraf: aspecto.json: no se puede aplicar el aspecto guardado: ";
     const QByteArray kFile = "xeltgraf: Archivo de propiedades «aspecto.json»: ";
     const QByteArray kTwoBars = "Enero,10\nFebrero,20\n";
+    const QByteArray kColourRule =
+        "se espera #RRGGBB, un número de 0 a 0x00FFFFFF o un color del sistema de 0x80000000 a 0x8000001E (error 380)\n";
     std::vector<Row> rows = {
         // ---- The data file ----
         {"empty file", "", {}, 0, "", Picture::Background},
@@ -172,9 +175,17 @@ std::vector<Row> Rows() {
          QByteArray("xeltgraf: datos.csv:1: el valor «-1e39»") + kOutOfRange, Picture::None},
         {"beyond a double", "Enero,1e999\n", {}, 2,
          QByteArray("xeltgraf: datos.csv:1: el valor «1e999»") + kOutOfRange, Picture::None},
-        // The largest single reads, then the control's scale overflows.
-        {"largest single", "Enero,3.4028235e38\n", {}, 1, "xeltgraf: el control falló: Desbordamiento (error 6)\n",
+        // The largest single reads, then the control's scale overflows: the
+        // message names the value and the axis's limit at this height.
+        {"largest single", "Enero,3.4028235e38\n", {}, 1,
+         "xeltgraf: el control falló: Desbordamiento (error 6): el valor mayor, «Enero», es 3.402823e+38 y pasa del "
+         "límite del eje del control, 2147483520 a esta altura; divida los datos entre 1e+30 (y dígalo en el título)\n",
          Picture::None},
+        {"just above the axis limit", "Enero,10\nFebrero,2147483648\n", {}, 1,
+         "xeltgraf: el control falló: Desbordamiento (error 6): el valor mayor, «Febrero», es 2147483648 y pasa del "
+         "límite del eje del control, 2147483520 a esta altura; divida los datos entre 1000 (y dígalo en el título)\n",
+         Picture::None},
+        {"at the axis limit", "Enero,10\nFebrero,2147483520\n", {}, 0, "", Picture::Bars},
         {"denormal and underflow", "Enero,1e-40\nFebrero,1e-46\nMarzo,10\n", {}, 0, "", Picture::Bars},
         {"invalid UTF-8 byte", "Ene\xFFro,10\n", {}, 2, "xeltgraf: datos.csv:1: el texto no está en UTF-8\n",
          Picture::None},
@@ -191,8 +202,13 @@ std::vector<Row> Rows() {
         {"a megabyte value", "Enero," + Repeated("9", 1 << 20) + "\n", {}, 2,
          "xeltgraf: datos.csv:1: el valor «9999999999999999999999999999999999999999…»" + QByteArray(kOutOfRange),
          Picture::None},
-        // Twice as many columns as pixels: every slot is 0 wide, no bar fills.
-        {"100,000 rows", ManyRows(100000), {}, 0, "", Picture::NoBars},
+        // Far more columns than pixels: every slot is 0 wide, no bar fills,
+        // and the tool says so.
+        {"100,000 rows", ManyRows(100000), {}, 0,
+         "xeltgraf: aviso: 100000 columnas no caben en los 526 píxeles de ancho del gráfico: las ranuras miden 0 "
+         "píxeles y no se dibuja ninguna columna; ni a 10000 píxeles de ancho caben todas (como mucho 9947 a ese "
+         "ancho): agrupe los datos en menos columnas\n",
+         Picture::NoBars},
         {"unclosed quote", "Enero,10\n\"Febrero,20\n", {}, 2,
          "xeltgraf: datos.csv:2: comillas sin cerrar al final del archivo\n", Picture::None},
 
@@ -213,15 +229,40 @@ std::vector<Row> Rows() {
          Props(R"("Desconocida": {"tipo": "Long", "valor": 5}, "Título": {"tipo": "String", "valor": "x"})"), 0, "",
          Picture::Bars},
         {"truncated JSON", kTwoBars, Props(Font("DejaVu Sans", "9").constData()).left(120), 2,
-         kFile + "no es JSON válido: unterminated string (posición 121)\n", Picture::None},
-        {"empty property file", kTwoBars, QByteArray(""), 2, kFile + "no es JSON válido: illegal value (posición 0)\n",
+         kFile + "no es JSON válido: cadena de texto no terminada (posición 121)\n", Picture::None},
+        {"empty property file", kTwoBars, QByteArray(""), 2, kFile + "no es JSON válido: valor ilegal (posición 0)\n",
          Picture::None},
         {"JSON of another kind", kTwoBars, QByteArray("[1, 2]"), 2,
          kFile + "no es un archivo de propiedades de XeltGráficos\n", Picture::None},
         {"a font that does not exist", kTwoBars, Props(Font("Fuente Que No Existe", "12").constData()), 0, "",
          Picture::Bars},
+        // ---- Values the control refuses, named as the user gave them ----
         {"a font of size 0", kTwoBars, Props(Font("DejaVu Sans", "0").constData()), 2,
-         kLook + "Valor de propiedad no válido (error 380)\n", Picture::None},
+         "xeltgraf: aspecto.json: propiedad «Font»: el control no acepta el tamaño 0: se espera un tamaño de más de 0 "
+         "y hasta 2160 puntos (error 380)\n",
+         Picture::None},
+        {"a font above the largest size", kTwoBars, Props(Font("DejaVu Sans", "2161").constData()), 2,
+         "xeltgraf: aspecto.json: propiedad «Font»: el control no acepta el tamaño 2161: se espera un tamaño de más "
+         "de 0 y hasta 2160 puntos (error 380)\n",
+         Picture::None},
+        {"a system colour past the last in the file", kTwoBars,
+         Props(R"("Color_Fondo": {"tipo": "Long", "valor": -2147483495})"), 2,
+         "xeltgraf: aspecto.json: propiedad «Color_Fondo»: el control no acepta el color 0x80000099: " + kColourRule,
+         Picture::None},
+        {"text colour -1 on the command line", kTwoBars, {}, 2,
+         "xeltgraf: opción --color-texto: el control no acepta el color -1 (0xFFFFFFFF): " + kColourRule,
+         Picture::None, {"--color-texto", "-1"}},
+        {"background a system colour past the last", kTwoBars, {}, 2,
+         "xeltgraf: opción --color-fondo: el control no acepta el color 0x80000099: " + kColourRule, Picture::None,
+         {"--color-fondo", "0x80000099"}},
+        // The command line wins over the file, so it is the one named.
+        {"both refused, the option is named", kTwoBars,
+         Props(R"("Color_Texto": {"tipo": "Long", "valor": -2147483495})"), 2,
+         "xeltgraf: opción --color-texto: el control no acepta el color -1 (0xFFFFFFFF): " + kColourRule,
+         Picture::None, {"--color-texto", "-1"}},
+        {"a font size above the limit on the command line", kTwoBars, {}, 2,
+         "xeltgraf: opción --tamano-fuente: «2161» no es un tamaño en puntos de más de 0 y hasta 2160\n",
+         Picture::None, {"--tamano-fuente", "2161"}},
     };
     // NaN and infinity as people and other programs spell them.
     for (const char* v : {"nan", "NaN", "NAN", "-nan", "+nan", "nan(1)", "inf", "-inf", "+inf", "INF", "Infinity",
@@ -239,11 +280,12 @@ TEST(BadInput, EachRowHasItsExactOutcomeAndLeavesNoPartialFile) {
         ASSERT_TRUE(dir.isValid());
         Write(dir.filePath("datos.csv"), row.data);
         Write(dir.filePath("salida.png"), previous);
-        QStringList args{"dibujar", "-o", "salida.png", "datos.csv"};
+        QStringList args = QStringList{"dibujar", "-o", "salida.png"} + row.args;
         if (row.props) {
             Write(dir.filePath("aspecto.json"), *row.props);
             args << "-p" << "aspecto.json";
         }
+        args << "datos.csv";
 
         const ToolRun r = RunIn(dir.path(), args);
         ASSERT_TRUE(r.finished) << "still running after two minutes";
