@@ -2,8 +2,10 @@
 // data file (empty, header only, byte order mark, CRLF, wrong field counts,
 // values that are no number or leave the single range, NaN and infinity as
 // people spell them, a megabyte name, invalid UTF-8, NUL bytes, 100,000
-// rows) and the property file (wrong types, unknown keys, truncated JSON, a
-// font that does not exist).
+// rows), the property file (wrong types, unknown keys, truncated JSON, a
+// font that does not exist), values the control refuses (named as option or
+// property), data the chart cannot show (warned about, refused with
+// --estricto) and outputs that are the input.
 //
 // Each row states the exact outcome: exit code and the whole of standard
 // error, and for a success what the picture shows. Every row also checks
@@ -18,9 +20,12 @@
 #include <QImage>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRegularExpression>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+
+#include <unistd.h>
 
 #include <optional>
 #include <set>
@@ -313,6 +318,128 @@ TEST(BadInput, EachRowHasItsExactOutcomeAndLeavesNoPartialFile) {
         ++rowsRun;
     }
     RecordProperty("rows", rowsRun);
+}
+
+std::set<std::string> FilesIn(const QString& dir) {
+    std::set<std::string> files;
+    for (const QString& f : QDir(dir).entryList(QDir::Files | QDir::Hidden | QDir::System)) files.insert(f.toStdString());
+    return files;
+}
+
+// Data the chart cannot show: one warning line each on standard error, in
+// Spanish with its remedy, and the picture is written (exit 0); with
+// --estricto the same lines are errors, exit 2, and the old output stays.
+TEST(BadInput, PicturesThatMisleadAreWarnedAboutAndStrictRefusesThem) {
+    struct Row {
+        const char* what;
+        QByteArray data;
+        QStringList args;
+        std::vector<QStringList> lines;  // per expected line, texts it holds
+    };
+    const Row rows[] = {
+        {"more columns than pixels", ManyRows(1000), {}, {{"1000 columnas no caben", "quedan fuera del dibujo", "use -s "}}},
+        {"slots rounded up run off the picture", ManyRows(300), {}, {{"300 columnas no caben", "ranuras de 2 píxeles", "use -s "}}},
+        {"slots of 0 pixels", ManyRows(2000), {}, {{"2000 columnas no caben", "ranuras miden 0 píxeles", "use -s "}}},
+        {"as many columns as fit", ManyRows(500), {}, {}},
+        {"one negative value", "Enero,10\nFebrero,-5\n", {}, {{"un valor es negativo («Febrero», -5)", "sume a todos"}}},
+        {"several negative values", "a,-1\nb,-2\nc,3\n", {}, {{"2 valores son negativos (el primero, «a», es -1)"}}},
+        {"values all below 1", "a,0.5\nb,0.25\n", {}, {{"todos los valores son menores que 1 (el mayor, «a», es 0.5)",
+                                                        "multiplique los datos"}}},
+        {"an average that rounds to 0.00", "a,0.001\nb,0.002\n", {"-m"},
+         {{"menores que 1"}, {"línea de la media", "0.0015", "quite -m"}}},
+        {"a negative average", "a,-3\nb,1\n", {"-m"}, {{"un valor es negativo"}, {"línea de la media", "-1"}}},
+        {"an average that shows", "a,0.01\nb,2\n", {"-m"}, {}},
+        {"zeros only", "a,0\nb,0\n", {}, {}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        for (const bool strict : {false, true}) {
+            SCOPED_TRACE(strict ? "--estricto" : "warnings");
+            QTemporaryDir dir;
+            ASSERT_TRUE(dir.isValid());
+            Write(dir.filePath("datos.csv"), row.data);
+            Write(dir.filePath("salida.png"), "la salida anterior");
+            QStringList args = QStringList{"dibujar", "-o", "salida.png"} + row.args;
+            if (strict) args << "--estricto";
+            const ToolRun r = RunIn(dir.path(), args << "datos.csv");
+            ASSERT_TRUE(r.finished && !r.crashed);
+            const bool refused = strict && !row.lines.empty();
+            EXPECT_EQ(r.exit, refused ? 2 : 0) << r.err.toStdString();
+            QStringList lines = QString::fromUtf8(r.err).split('\n');
+            ASSERT_EQ(lines.takeLast(), "") << "every line ends";
+            ASSERT_EQ(lines.size(), static_cast<qsizetype>(row.lines.size())) << r.err.toStdString();
+            for (qsizetype i = 0; i < lines.size(); ++i) {
+                EXPECT_TRUE(lines[i].startsWith(strict ? "xeltgraf: " : "xeltgraf: aviso: ")) << lines[i].toStdString();
+                EXPECT_EQ(strict, !lines[i].startsWith("xeltgraf: aviso: ")) << lines[i].toStdString();
+                for (const QString& part : row.lines[static_cast<std::size_t>(i)])
+                    EXPECT_TRUE(lines[i].contains(part)) << lines[i].toStdString() << "\nlacks: " << part.toStdString();
+            }
+            if (refused) {
+                EXPECT_EQ(Read(dir.filePath("salida.png")), "la salida anterior");
+            } else {
+                EXPECT_FALSE(QImage::fromData(Read(dir.filePath("salida.png")), "PNG").isNull());
+            }
+            EXPECT_EQ(FilesIn(dir.path()), (std::set<std::string>{"datos.csv", "salida.png"}));
+
+            // The size the warning offers does show every column.
+            static const QRegularExpression offered(QStringLiteral("use -s (\\d+x\\d+)"));
+            const auto m = offered.match(QString::fromUtf8(r.err));
+            if (!strict && m.hasMatch()) {
+                const ToolRun again = RunIn(dir.path(), {"dibujar", "-s", m.captured(1), "-o", "salida.png", "datos.csv"});
+                EXPECT_EQ(again.exit, 0);
+                EXPECT_EQ(again.err.toStdString(), "") << "at -s " << m.captured(1).toStdString();
+            }
+        }
+    }
+}
+
+// An output that is the input (or the property file), by whatever name,
+// is refused before anything is drawn, and the data stays as it was.
+TEST(BadInput, AnOutputThatIsTheInputIsRefused) {
+    const QByteArray data = "Enero,10\nFebrero,20\n";
+    struct Row {
+        const char* what;
+        const char* output;
+        const char* input;
+        const char* prepare;  // "hard" or "soft" makes output a link to datos.csv
+        const char* reason;   // in the message
+    };
+    const Row rows[] = {
+        {"the same name", "datos.csv", "datos.csv", "", "es el mismo archivo que los datos"},
+        {"another spelling", "./datos.csv", "datos.csv", "", "es el mismo archivo que los datos"},
+        {"a hard link", "enlace.csv", "datos.csv", "hard", "es el mismo archivo que los datos"},
+        {"a symbolic link", "enlace.csv", "datos.csv", "soft", "es el mismo archivo que los datos"},
+        {"the property file", "aspecto.json", "datos.csv", "", "es el mismo archivo que el archivo de propiedades"},
+        {"a folder by its slash", "carpeta/", "datos.csv", "", "es una carpeta"},
+        {"a folder with -f", "carpeta", "datos.csv", "", "es una carpeta"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        Write(dir.filePath("datos.csv"), data);
+        const QByteArray props = Props("");
+        Write(dir.filePath("aspecto.json"), props);
+        ASSERT_TRUE(QDir(dir.path()).mkdir("carpeta"));
+        if (std::string(row.prepare) == "hard")
+            ASSERT_EQ(::link(QFile::encodeName(dir.filePath("datos.csv")).constData(),
+                             QFile::encodeName(dir.filePath("enlace.csv")).constData()), 0);
+        if (std::string(row.prepare) == "soft") ASSERT_TRUE(QFile::link("datos.csv", dir.filePath("enlace.csv")));
+        const ToolRun r =
+            RunIn(dir.path(), {"dibujar", "-f", "png", "-p", "aspecto.json", "-o", row.output, row.input});
+        ASSERT_TRUE(r.finished && !r.crashed);
+        EXPECT_EQ(r.exit, 2);
+        EXPECT_TRUE(r.err.startsWith("xeltgraf: ")) << r.err.toStdString();
+        EXPECT_TRUE(QString::fromUtf8(r.err).contains(QString::fromUtf8(row.reason))) << r.err.toStdString();
+        EXPECT_EQ(r.err.count('\n'), 1) << r.err.toStdString();
+        EXPECT_EQ(Read(dir.filePath("datos.csv")), data);
+        EXPECT_EQ(Read(dir.filePath("aspecto.json")), props);
+    }
+    // Another file beside them is written as ever.
+    QTemporaryDir dir;
+    Write(dir.filePath("datos.csv"), data);
+    EXPECT_EQ(RunIn(dir.path(), {"dibujar", "-f", "png", "-o", "otro.csv", "datos.csv"}).exit, 0);
+    EXPECT_EQ(Read(dir.filePath("datos.csv")), data);
 }
 
 // A message quotes the bad field; control characters in it (a NUL, an
