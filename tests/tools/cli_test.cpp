@@ -347,7 +347,7 @@ TEST_F(CliTest, HelpDocumentsEveryOptionWithAnExample) {
     for (const QString& e : entries) EXPECT_TRUE(e.contains("Ej.:")) << e.toStdString();
     for (const char* option : {"--salida", "--formato", "--titulo", "--tamano", "--barras", "--lineas", "--media",
                                "--sin-media", "--color-fondo", "--color-texto", "--color-barra1", "--color-barra2",
-                               "--color-media", "--fuente", "--tamano-fuente", "--propiedades", "--help"}) {
+                               "--color-media", "--fuente", "--tamano-fuente", "--propiedades", "--estricto", "--help"}) {
         const QRegularExpression head(QStringLiteral("^  (-\\w, )?%1[ ,\\n]").arg(QLatin1String(option)));
         EXPECT_TRUE(std::any_of(entries.begin(), entries.end(), [&](const QString& e) { return head.match(e).hasMatch(); }))
             << option;
