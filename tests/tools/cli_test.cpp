@@ -251,7 +251,9 @@ TEST_F(CliTest, FilesThatCannotBeUsedAreNamed) {
     const Row rows[] = {
         {"missing data file", {"-o", Path("a.png"), Path("no_existe.csv")}, {"no se puede leer", "no_existe.csv"}},
         {"data file is a folder", {"-o", Path("a.png"), dir_.path()}, {"no se puede leer", "carpeta"}},
-        {"output in a missing folder", {"-o", Path("no/hay/a.png"), data}, {"no se puede escribir", "a.png"}},
+        {"output in a missing folder", {"-o", Path("no/hay/a.png"), data}, {"no se puede escribir", "a.png", "la carpeta no existe"}},
+        {"output that is a folder", {"-o", dir_.path() + "/", data}, {"es una carpeta"}},
+        {"output that is a folder, with -f", {"-f", "svg", "-o", dir_.path(), data}, {"es una carpeta"}},
         {"output with no known extension", {"-o", Path("a.jpg"), data}, {"a.jpg", ".png, .svg o .pdf"}},
         {"missing output", {data}, {"falta el archivo de salida"}},
         {"missing data", {"-o", Path("a.png")}, {"falta el archivo de datos"}},
@@ -263,6 +265,10 @@ TEST_F(CliTest, FilesThatCannotBeUsedAreNamed) {
         const ToolRun r = RunTool(QStringList{"dibujar"} + row.args);
         EXPECT_EQ(r.exitCode, 2) << r.err.toStdString();
         for (const QString& e : row.expect) EXPECT_TRUE(r.err.contains(e)) << r.err.toStdString();
+        // Spanish throughout: no English reason of Qt's or the C library's.
+        static const QRegularExpression english(
+            QStringLiteral("No such|not writable|Unknown error|denied|[Dd]irectory|No space|unterminated|illegal"));
+        EXPECT_FALSE(r.err.contains(english)) << r.err.toStdString();
     }
 }
 
