@@ -167,21 +167,26 @@ bool ReplaceAtomically(const QByteArray& target, const QByteArray& bytes, const 
     // Unnamed until complete where the file system allows it, so that a
     // killed run leaves nothing behind; otherwise a named one, made with
     // O_EXCL so that no other file is ever taken for it.
+    const auto cannotCreate = [&] {
+        if (errno != ENOENT && errno != ENOTDIR) return Fail(message);
+        message = QStringLiteral("la carpeta no existe");
+        return false;
+    };
     QByteArray temp;
-    int fd = ::open(dir.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
-    if (fd < 0) {
-        if (errno == ENOENT || errno == ENOTDIR) {
-            message = QStringLiteral("la carpeta no existe");
-            return false;
-        }
-        if (errno == EACCES || errno == EROFS || errno == ENOSPC || errno == EDQUOT) return Fail(message);
-        for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
-            temp = dir + "/." + base + "." + RandomSuffix();
-            fd = ::open(temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-            if (fd < 0 && errno != EEXIST && errno != EINTR) return Fail(message);
-        }
-        if (fd < 0) return Fail(message);
+    int fd = -1;
+    // Naming the unnamed file at the end goes through /proc.
+    if (::access("/proc/self/fd", X_OK) == 0) {
+        fd = ::open(dir.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+        if (fd < 0 && (errno == ENOENT || errno == ENOTDIR || errno == EACCES || errno == EROFS || errno == ENOSPC ||
+                       errno == EDQUOT))
+            return cannotCreate();
     }
+    for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
+        temp = dir + "/." + base + "." + RandomSuffix();
+        fd = ::open(temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST && errno != EINTR) return cannotCreate();
+    }
+    if (fd < 0) return Fail(message);
     const auto abandon = [&](const char* what) {
         const int saved = errno;
         ::close(fd);
@@ -190,10 +195,10 @@ bool ReplaceAtomically(const QByteArray& target, const QByteArray& bytes, const 
         return Fail(message, what);
     };
     if (old) {
-        // The old file's owner where we may, and its mode in any case
-        // (open applied the umask).
-        if (::fchown(fd, old->st_uid, old->st_gid) != 0) {
-        }
+        // The old file's owner where we may (only root may give a file
+        // away, so a failure is no error), and its mode in any case (open
+        // applied the umask).
+        [[maybe_unused]] const int owned = ::fchown(fd, old->st_uid, old->st_gid);
         if (::fchmod(fd, mode) != 0) return abandon(nullptr);
     }
     if (!WriteAll(fd, bytes)) return abandon(nullptr);
