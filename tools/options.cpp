@@ -34,11 +34,6 @@ const QList<OptionRow>& OptionTable() {
          "un error nunca deja un archivo a medias. \"-\" es la salida estándar; una tubería con nombre o un "
          "dispositivo se escriben en orden, sin reemplazarlos (en PNG si no se da -f). Ej.: -o ventas.png",
          true, false},
-        {{"estricto"}, "",
-         "Hace un error (código 2, sin escribir la salida) de cada aviso de que el gráfico no puede mostrar los "
-         "datos: columnas que no caben, valores negativos o todos menores que 1, una media que no se dibuja. Sin "
-         "ella los avisos salen por la salida de errores y el gráfico se guarda. Ej.: --estricto",
-         true, false},
         {{"f", "formato"}, "png|svg|pdf",
          "Formato de salida, en lugar del que da la extensión. Ej.: -f svg -o grafico.dibujo", true, false},
         {{"t", "titulo"}, "texto", "Título, centrado arriba. Ej.: -t \"Ventas de 2024\""},
@@ -63,6 +58,11 @@ const QList<OptionRow>& OptionTable() {
          "Archivo de propiedades guardado por \"xeltgraf ver\" (botón Guardar): fondo, colores, tipo de gráfico, "
          "media y fuente; no guarda el título. Las opciones de esta línea de órdenes mandan sobre él. En \"ver\" "
          "es también el archivo en que se guarda. Ej.: -p ventas.props.json"},
+        {{"estricto"}, "",
+         "Hace un error (código 2, sin escribir la salida) de cada aviso de que el gráfico no puede mostrar los "
+         "datos: columnas que no caben, valores negativos o todos menores que 1, una media que no se dibuja. Sin "
+         "ella los avisos salen por la salida de errores y el gráfico se guarda. Ej.: --estricto",
+         true, false},
         {{"h", "help", "ayuda"}, "", "Muestra esta ayuda. Ej.: xeltgraf dibujar --help"},
         {{"version"}, "", "Muestra la versión. Ej.: xeltgraf --version"},
     };
@@ -109,8 +109,9 @@ QString OptionLines(Command command) {
 
 const char* const kDataHelp =
     "DATOS es un archivo CSV en UTF-8, o \"-\" para la entrada estándar, con una columna del gráfico por línea: "
-    "nombre,valor[,color1,color2]. El valor lleva punto decimal (1234.5) y cabe en un Single; el eje de valores "
-    "del control llega a unos 2147483647 (menos a más altura): un valor mayor es un error que lo dice. Los dos colores "
+    "nombre,valor[,color1,color2]. El valor lleva punto decimal (1234.5) y cabe en un Single, pero el eje de "
+    "valores del control no pasa de 2147483520 (algo menos cuanto más alto es el gráfico): un valor mayor es un "
+    "error que da el límite. Los dos colores "
     "son los del degradado de la barra, de izquierda a derecha, escritos #RRGGBB o como el número de 32 bits del "
     "color (0x00BBGGRR, en decimal o con 0x; 0x80000005 y 0x80000008 son los colores de fondo y de texto de "
     "ventana del sistema); un color que falte o sea negativo se toma de --color-barra1 y --color-barra2. Los "
