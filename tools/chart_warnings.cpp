@@ -123,7 +123,8 @@ QStringList ChartWarnings(const ChartFacts& f) {
     // decimals, is above 0.
     if (f.averageAsked && !(f.average >= 0.005)) {
         out << QStringLiteral("se pidió la línea de la media pero la media, %1, no pasa de 0.00 con dos decimales y "
-                              "el control no la dibuja; use datos mayores o quite -m")
+                              "el control no la dibuja; use datos mayores o no la pida (quite -m, o --sin-media si viene del archivo "
+                              "de propiedades)")
                    .arg(Number(f.average));
     }
     return out;
