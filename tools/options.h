@@ -44,6 +44,12 @@ struct Options {
     bool sizeGiven = false;
     QString output;        // `dibujar` only
     OutputFormat format = OutputFormat::Png;
+    // Many charts at once (-d): every input, folders expanded, drawn into
+    // `folder` with `threads` threads (0: one per core).
+    QString folder;
+    QStringList inputs;
+    int threads = 0;
+    bool times = false;    // --tiempos: the CPU time per chart in the summary
 };
 
 // The outcome of reading the command line.
