@@ -297,12 +297,12 @@ int RunBatch(const Options& options) {
     if (options.times) {
         const std::size_t n = items.size();
         Print(QStringLiteral("xeltgraf: tiempo de CPU por gráfico: lectura %1, dibujo %2, codificación %3, "
-                             "escritura %4; %5 gráficos por segundo con %6 hilos\n")
+                             "escritura %4; %5 gráficos por segundo con %6\n")
                   .arg(Milliseconds(times.reading, n), Milliseconds(times.drawing, n),
                        Milliseconds(times.encoding, n), Milliseconds(times.writing, n),
                        QString::number(wall > 0 ? static_cast<double>(n) / wall : 0, 'f', 1)
                            .replace(QLatin1Char('.'), QLatin1Char(',')))
-                  .arg(threadCount));
+                  .arg(threadCount == 1 ? QStringLiteral("1 hilo") : QStringLiteral("%1 hilos").arg(threadCount)));
     }
     return worst;
 }
