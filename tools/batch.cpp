@@ -256,11 +256,21 @@ int RunBatch(const Options& options) {
     Reporter reporter(items.size(), isatty(STDERR_FILENO) == 1);
     std::vector<int> codes(items.size(), kSalidaCorrecta);
 
-    // What the canvases read from the application, made ready here so that
-    // no thread is the first to build it.
+    // What every drawing reads on first use, made ready here so that no
+    // thread is the first to build it: the application's palette and font,
+    // the locale, and below Qt the font configuration and HarfBuzz's
+    // language tables (thread-safe, but built lazily with atomics that a
+    // race detector cannot see into), by one small chart of the same look.
     (void)QGuiApplication::palette();
     (void)QGuiApplication::font();
     (void)qt::SeparadoresDelSistema();
+    {
+        QByteArray ignored;
+        QString why;
+        qt::PropertyFile warmLook = look;
+        (void)RenderToBytes(options, options.propertyFile.isEmpty() ? nullptr : &warmLook,
+                            {InputColumn{"A", 1, -1, -1, 1}}, ignored, why);
+    }
 
     std::atomic<std::size_t> next{0};
     std::mutex timesMutex;
