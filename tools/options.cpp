@@ -35,7 +35,7 @@ const QList<OptionRow>& OptionTable() {
          "Formato de salida, en lugar del que da la extensión. Ej.: -f svg -o grafico.dibujo", true, false},
         {{"d", "carpeta"}, "carpeta",
          "Dibuja cada archivo de DATOS (varios; de una carpeta, sus *.csv) en CARPETA/<nombre>.<formato>, "
-         "en lugar de -o; la carpeta se crea si no existe. Dos datos del mismo nombre son un error para el "
+         "con el formato de -f (PNG si no se da), en lugar de -o; la carpeta se crea si no existe. Dos datos del mismo nombre son un error para el "
          "segundo. Ej.: -d graficos ventas/*.csv",
          true, false},
         {{"j", "hilos"}, "N", "Con -d, cuántos gráficos se dibujan a la vez (uno por núcleo si no se da). Ej.: -j 4",
