@@ -184,8 +184,8 @@ jq -r '(.results | map({(.command): .}) | add) as $r
   | [["gnuplot, one process per chart (xargs -P '"$(nproc)"')", "gnuplot_xargs"],
      ["xeltgraf dibujar -o, one process per chart (xargs -P '"$(nproc)"')", "xelt_xargs"],
      ["xeltgraf dibujar -d, one process, a thread per core", "xelt_lote"]][]
-  | . as [$label, $k] | $r[$k] as $m
-  | "| \($label) | \($m.median * 1000 | round / 1000) | \(1000 / $m.median | round) | \(($m.user + $m.system) | . * 1000000 / 1000 | round / 1000) | \($g / $m.median * 100 | round / 100) | \($x / $m.median * 100 | round / 100) |"' \
+  | . as [$name, $k] | $r[$k] as $m
+  | "| \($name) | \($m.median * 1000 | round / 1000) | \(1000 / $m.median | round) | \(($m.user + $m.system) | . * 1000000 / 1000 | round / 1000) | \($g / $m.median * 100 | round / 100) | \($x / $m.median * 100 | round / 100) |"' \
   "$OUT/lote.json"
 echo ""
 echo "Where the batch's CPU goes, per chart (its own account, --tiempos): $(sed 's/^xeltgraf: tiempo de CPU por gráfico: //' "$OUT/lote_tiempos.txt")."
