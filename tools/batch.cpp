@@ -194,12 +194,10 @@ std::vector<BatchItem> PlanBatch(const QStringList& inputs, const QString& folde
 
     const auto add = [&](const QString& input) {
         const QFileInfo info(input);
-        const QString real = info.canonicalFilePath();
-        if (!seen.contains(real.isEmpty() ? info.absoluteFilePath() : real)) {
-            seen.insert(real.isEmpty() ? info.absoluteFilePath() : real);
-        } else {
-            return;  // the same file again: the same chart
-        }
+        const QString real = info.canonicalFilePath();  // empty when it does not exist
+        const QString identity = real.isEmpty() ? info.absoluteFilePath() : real;
+        if (seen.contains(identity)) return;  // the same file again: the same chart
+        seen.insert(identity);
         const QString name = info.completeBaseName().isEmpty() ? info.fileName() : info.completeBaseName();
         BatchItem item{input, outDir.filePath(name + QLatin1Char('.') + suffix), {}, kSalidaCorrecta};
         const QString key = QDir::cleanPath(QFileInfo(item.output).absoluteFilePath());
