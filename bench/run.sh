@@ -20,7 +20,8 @@ OUT=${XELT_BENCH_OUT:-$BUILD/resultados}
 REPS=5
 MIN_TIME=0.5
 RUNS=30
-if [ -n "${XELT_BENCH_QUICK:-}" ]; then REPS=1; MIN_TIME=0.1; RUNS=10; fi
+BATCH_RUNS=5
+if [ -n "${XELT_BENCH_QUICK:-}" ]; then REPS=1; MIN_TIME=0.1; RUNS=10; BATCH_RUNS=2; fi
 
 if [ -z "${XELT_BENCH_TABLE:-}" ]; then
 bash "$ROOT/bench/setup.sh"
@@ -51,6 +52,27 @@ for n in 100 32767; do
     -n gnuplot "gnuplot -c $ROOT/bench/gnuplot_barras.gp $OUT/w$n.csv $OUT/gnuplot_$n.png 579 450 Ventas" \
     -n qt_minimal "$QTMIN $OUT/qt_minimal.png" >/dev/null 2>&1
 done
+
+# Many charts: the same 1,000 charts of W(100) per process with xargs (as
+# many at once as there are cores), by gnuplot and by us, and all of them in
+# one `xeltgraf dibujar -d` with a thread per core.
+CHARTS=1000
+CORES=$(nproc)
+echo "== $CHARTS charts of W(100): one process each (xargs -P $CORES) and one process for all ($BATCH_RUNS runs each)"
+LOTE=$OUT/lote
+rm -rf "$LOTE" "$OUT/lote_gnuplot" "$OUT/lote_xelt_procesos" "$OUT/lote_xelt"
+mkdir -p "$LOTE/datos" "$OUT/lote_gnuplot" "$OUT/lote_xelt_procesos"
+for i in $(seq -w 1 "$CHARTS"); do cp "$OUT/w100.csv" "$LOTE/datos/g$i.csv"; echo "g$i"; done >"$LOTE/nombres.txt"
+hyperfine -N -w 1 -r "$BATCH_RUNS" --export-json "$OUT/lote.json" \
+  -n gnuplot_xargs "xargs -a $LOTE/nombres.txt -P $CORES -I{} gnuplot -c $ROOT/bench/gnuplot_barras.gp $LOTE/datos/{}.csv $OUT/lote_gnuplot/{}.png 579 450 Ventas" \
+  -n xelt_xargs "xargs -a $LOTE/nombres.txt -P $CORES -I{} $XELT dibujar -t Ventas -m -o $OUT/lote_xelt_procesos/{}.png $LOTE/datos/{}.csv" \
+  -n xelt_lote "$XELT dibujar -t Ventas -m -d $OUT/lote_xelt $LOTE/datos" >/dev/null 2>&1
+# The same batch once more, for its own account of where the CPU goes.
+"$XELT" dibujar -t Ventas -m --tiempos -d "$OUT/lote_xelt" "$LOTE/datos" 2>&1 | grep 'tiempo de CPU' >"$OUT/lote_tiempos.txt"
+FIRST=$(head -1 "$LOTE/nombres.txt")
+cmp -s "$OUT/lote_xelt/$FIRST.png" "$OUT/lote_xelt_procesos/$FIRST.png" ||
+  { echo "the batch and the single run wrote different pictures" >&2; exit 1; }
+
 peak() { /usr/bin/time -f %M "$@" 2>&1 >/dev/null | tail -1; }
 MEM_XELT=$(peak "$XELT" dibujar -t "$TITLE" -m -o "$OUT/xelt_32767.png" "$OUT/w32767.csv")
 MEM_QT=$(peak "$QTMIN" "$OUT/qt_minimal.png")
@@ -148,4 +170,24 @@ awk -F'\t' -v mem_xelt="$MEM_XELT" -v mem_qt="$MEM_QT" '
     print ""
     printf "Peak memory (maximum resident set): xeltgraf at N = 32767 %d KiB, minimal Qt program %d KiB, difference %.1f MiB.\n", mem_xelt, mem_qt, (mem_xelt - mem_qt) / 1024
   }' "$OUT/medianas.tsv"
+
+if [ -f "$OUT/lote.json" ]; then
+echo ""
+echo "### Many charts: 1,000 charts of W(100), CSV to PNG, 579x450 bars"
+echo ""
+echo "Medians of the whole run; CPU is user + system of every process, per chart."
+echo ""
+echo "| way | seconds | charts per second | CPU per chart (ms) | charts per second / gnuplot | / ours one process per chart |"
+echo "|---|---|---|---|---|---|"
+jq -r '(.results | map({(.command): .}) | add) as $r
+  | ($r.gnuplot_xargs.median) as $g | ($r.xelt_xargs.median) as $x
+  | [["gnuplot, one process per chart (xargs -P '"$(nproc)"')", "gnuplot_xargs"],
+     ["xeltgraf dibujar -o, one process per chart (xargs -P '"$(nproc)"')", "xelt_xargs"],
+     ["xeltgraf dibujar -d, one process, a thread per core", "xelt_lote"]][]
+  | . as [$name, $k] | $r[$k] as $m
+  | "| \($name) | \($m.median * 1000 | round / 1000) | \(1000 / $m.median | round) | \(($m.user + $m.system) | . * 1000000 / 1000 | round / 1000) | \($g / $m.median * 100 | round / 100) | \($x / $m.median * 100 | round / 100) |"' \
+  "$OUT/lote.json"
+echo ""
+echo "Where the batch's CPU goes, per chart (its own account, --tiempos): $(sed 's/^xeltgraf: tiempo de CPU por gráfico: //' "$OUT/lote_tiempos.txt")."
+fi
 } | tee "$OUT/tabla.md"

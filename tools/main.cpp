@@ -10,6 +10,7 @@
 #include <QLocale>
 #include <QTranslator>
 
+#include "tools/batch.h"
 #include "tools/options.h"
 #include "tools/render.h"
 #include "tools/viewer.h"
@@ -66,6 +67,9 @@ int main(int argc, char** argv) {
     if (qtTranslator.load(QLocale(QLocale::Spanish), QStringLiteral("qtbase"), QStringLiteral("_"),
                           QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QCoreApplication::installTranslator(&qtTranslator);
+    // Many charts at once print their own failures and summary.
+    if (options.command == xelt::tools::Command::Dibujar && !options.folder.isEmpty())
+        return xelt::tools::RunBatch(options);
 
     QString message;
     int code = xelt::tools::kSalidaCorrecta;

@@ -36,6 +36,17 @@ const QList<OptionRow>& OptionTable() {
          true, false},
         {{"f", "formato"}, "png|svg|pdf",
          "Formato de salida, en lugar del que da la extensión. Ej.: -f svg -o grafico.dibujo", true, false},
+        {{"d", "carpeta"}, "carpeta",
+         "Dibuja cada archivo de DATOS (varios; de una carpeta, sus *.csv) en CARPETA/<nombre>.<formato>, "
+         "con el formato de -f (PNG si no se da), en lugar de -o; la carpeta se crea si no existe. Dos datos del mismo nombre son un error para el "
+         "segundo. Ej.: -d graficos ventas/*.csv",
+         true, false},
+        {{"j", "hilos"}, "N", "Con -d, cuántos gráficos se dibujan a la vez (uno por núcleo si no se da). Ej.: -j 4",
+         true, false},
+        {{"tiempos"}, "",
+         "Con -d, añade al resumen el tiempo de CPU por gráfico en leer, dibujar, codificar y escribir. "
+         "Ej.: --tiempos",
+         true, false},
         {{"t", "titulo"}, "texto", "Título, centrado arriba. Ej.: -t \"Ventas de 2024\""},
         {{"s", "tamano"}, "ANCHOxALTO",
          "Tamaño del gráfico en píxeles, de 1 a 10000 cada lado (579x450 si no se da). Ej.: -s 800x600"},
@@ -142,10 +153,14 @@ QString HelpText(std::optional<Command> command) {
     }
     QString out;
     if (*command == Command::Dibujar) {
-        out = QStringLiteral("Uso: xeltgraf dibujar [opciones] -o SALIDA DATOS\n\n") +
+        out = QStringLiteral("Uso: xeltgraf dibujar [opciones] -o SALIDA DATOS\n"
+                             "     xeltgraf dibujar [opciones] -d CARPETA DATOS...\n\n") +
               Wrap(QStringLiteral("Dibuja el gráfico de las columnas de DATOS y lo guarda en SALIDA como PNG, "
                                   "SVG (vectorial: cada operación de dibujo es un elemento, en su orden y en las "
-                                  "coordenadas del control) o PDF. No necesita pantalla."),
+                                  "coordenadas del control) o PDF. No necesita pantalla. Con -d dibuja muchos "
+                                  "gráficos en un solo proceso, varios a la vez: un dato que falla no detiene "
+                                  "a los demás, se informa de cada fallo y una línea final dice cuántos se "
+                                  "escribieron; el código de salida es el peor de todos."),
                    0, 79, 0);
     } else {
         out = QStringLiteral("Uso: xeltgraf ver [opciones] [DATOS]\n\n") +
@@ -163,7 +178,8 @@ QString HelpText(std::optional<Command> command) {
             "  xeltgraf dibujar -o ventas.png examples/ventas.csv\n"
             "  xeltgraf dibujar -t \"Ventas de 2024\" -s 800x600 -l -m -o ventas.svg ventas.csv\n"
             "  cat ventas.csv | xeltgraf dibujar -f pdf -o informe.pdf -\n"
-            "  xeltgraf dibujar -p ventas.props.json --color-fondo \"#FFFFFF\" -o ventas.pdf ventas.csv\n");
+            "  xeltgraf dibujar -p ventas.props.json --color-fondo \"#FFFFFF\" -o ventas.pdf ventas.csv\n"
+            "  xeltgraf dibujar -t Ventas -m -d graficos productos/ regiones/norte.csv\n");
     } else {
         out += QStringLiteral(
             "\nEjemplos:\n"
@@ -192,6 +208,30 @@ QString ParseErrorText(const QCommandLineParser& parser, const QStringList& args
         }
     }
     return parser.errorText();
+}
+
+// -d, -j and --tiempos; an empty result when they are sound.
+QString ParseBatchOptions(const QCommandLineParser& parser, const QStringList& positional, Options& options) {
+    if (!parser.isSet("carpeta")) {
+        for (const char* name : {"hilos", "tiempos"})
+            if (parser.isSet(name)) return QStringLiteral("la opción --%1 solo vale con -d CARPETA").arg(name);
+        return {};
+    }
+    if (parser.isSet("salida")) return QStringLiteral("las opciones -o y -d se excluyen");
+    options.folder = parser.value("carpeta");
+    if (options.folder.isEmpty()) return QStringLiteral("opción -d: falta la carpeta de salida");
+    if (positional.contains(QStringLiteral("-")))
+        return QStringLiteral("con -d los datos son archivos o carpetas, no la entrada estándar (\"-\")");
+    options.inputs = positional;
+    if (parser.isSet("hilos")) {
+        bool ok = false;
+        const int n = parser.value("hilos").trimmed().toInt(&ok);
+        if (!ok || n < 1 || n > 1024)
+            return QStringLiteral("opción -j: «%1» no es un número de hilos de 1 a 1024").arg(parser.value("hilos"));
+        options.threads = n;
+    }
+    options.times = parser.isSet("tiempos");
+    return {};
 }
 
 QString ColourError(const QString& option, const QString& value) {
@@ -257,8 +297,9 @@ ParseResult ParseCommandLine(const QStringList& arguments, Options& options, QSt
     }
 
     const QStringList positional = parser.positionalArguments();
-    if (positional.size() > 1) {
-        text = QStringLiteral("sobran argumentos: %1 (se espera un solo archivo de datos)")
+    const bool many = draw && parser.isSet("carpeta");
+    if (positional.size() > 1 && !many) {
+        text = QStringLiteral("sobran argumentos: %1 (se espera un solo archivo de datos; -d CARPETA dibuja varios)")
                    .arg(positional.mid(1).join(QLatin1Char(' ')));
         return ParseResult::Error;
     }
@@ -267,6 +308,10 @@ ParseResult ParseCommandLine(const QStringList& arguments, Options& options, QSt
         return ParseResult::Error;
     }
     options.input = positional.value(0);
+    if (const QString batchError = ParseBatchOptions(parser, positional, options); !batchError.isEmpty()) {
+        text = batchError;
+        return ParseResult::Error;
+    }
 
     Appearance& look = options.look;
     if (parser.isSet("titulo")) look.title = parser.value("titulo");
@@ -325,7 +370,20 @@ ParseResult ParseCommandLine(const QStringList& arguments, Options& options, QSt
     }
     if (parser.isSet("propiedades")) options.propertyFile = parser.value("propiedades");
 
-    if (draw) {
+    if (many) {
+        // Every output is named after its input; the format is -f's or PNG.
+        const QString format = parser.isSet("formato") ? parser.value("formato").toLower() : QStringLiteral("png");
+        if (format == "png") {
+            options.format = OutputFormat::Png;
+        } else if (format == "svg") {
+            options.format = OutputFormat::Svg;
+        } else if (format == "pdf") {
+            options.format = OutputFormat::Pdf;
+        } else {
+            text = QStringLiteral("opción --formato: «%1» no es png, svg ni pdf").arg(parser.value("formato"));
+            return ParseResult::Error;
+        }
+    } else if (draw) {
         if (!parser.isSet("salida") || parser.value("salida").isEmpty()) {
             text = QStringLiteral("falta el archivo de salida (-o SALIDA)");
             return ParseResult::Error;

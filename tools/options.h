@@ -45,6 +45,12 @@ struct Options {
     QString output;        // `dibujar` only; "-" for standard output
     OutputFormat format = OutputFormat::Png;
     bool strict = false;   // --estricto: a warning about the picture is an error
+    // Many charts at once (-d): every input, folders expanded, drawn into
+    // `folder` with `threads` threads (0: one per core).
+    QString folder;
+    QStringList inputs;
+    int threads = 0;
+    bool times = false;    // --tiempos: the CPU time per chart in the summary
 };
 
 // The outcome of reading the command line.

@@ -3,6 +3,7 @@
 #include "tools/png_writer.h"
 
 #include <png.h>
+#include <time.h>
 
 #include <array>
 #include <csetjmp>
@@ -130,9 +131,25 @@ bool Codificar(png_structp png, png_infop info, const QImage& image, const Palet
     return true;
 }
 
+thread_local long long encodingNanoseconds = 0;
+
+long long ThreadCpuNow() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<long long>(t.tv_sec) * 1000000000LL + t.tv_nsec;
+}
+
+struct EncodingClock {
+    long long start = ThreadCpuNow();
+    ~EncodingClock() { encodingNanoseconds += ThreadCpuNow() - start; }
+};
+
 }  // namespace
 
+long long EncodingCpuNanoseconds() { return encodingNanoseconds; }
+
 bool EncodePng(const QImage& source, QByteArray& out, QString& error) {
+    const EncodingClock clock;
     const QImage image = source.format() == QImage::Format_RGB32 ? source : source.convertToFormat(QImage::Format_RGB32);
     if (image.isNull()) {
         error = QStringLiteral("imagen vacía");

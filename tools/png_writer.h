@@ -21,4 +21,9 @@ namespace xelt::tools {
 // fails.
 bool EncodePng(const QImage& image, QByteArray& out, QString& error);
 
+// The CPU time the calling thread has spent in EncodePng so far, in
+// nanoseconds: what lets a batch tell drawing and encoding apart while it
+// calls the renderer as a single run does.
+long long EncodingCpuNanoseconds();
+
 }  // namespace xelt::tools

@@ -421,10 +421,13 @@ TEST(BadInput, AnOutputThatIsTheInputIsRefused) {
         const QByteArray props = Props("");
         Write(dir.filePath("aspecto.json"), props);
         ASSERT_TRUE(QDir(dir.path()).mkdir("carpeta"));
-        if (std::string(row.prepare) == "hard")
+        if (std::string(row.prepare) == "hard") {
             ASSERT_EQ(::link(QFile::encodeName(dir.filePath("datos.csv")).constData(),
                              QFile::encodeName(dir.filePath("enlace.csv")).constData()), 0);
-        if (std::string(row.prepare) == "soft") ASSERT_TRUE(QFile::link("datos.csv", dir.filePath("enlace.csv")));
+        }
+        if (std::string(row.prepare) == "soft") {
+            ASSERT_TRUE(QFile::link("datos.csv", dir.filePath("enlace.csv")));
+        }
         const ToolRun r =
             RunIn(dir.path(), {"dibujar", "-f", "png", "-p", "aspecto.json", "-o", row.output, row.input});
         ASSERT_TRUE(r.finished && !r.crashed);

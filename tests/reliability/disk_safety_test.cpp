@@ -348,11 +348,15 @@ TEST_F(RenderedOutput, SpecialFilesAreWrittenIntoAndNeverReplaced) {
             EXPECT_EQ(r.err.toStdString(),
                       ("xeltgraf: no se puede escribir " + target + ": " + QString::fromUtf8(row.reason) + "\n").toStdString());
         }
-        if (row.type == S_IFIFO) EXPECT_EQ(received, expected) << "the pipe got " << received.size() << " bytes";
+        if (row.type == S_IFIFO) {
+            EXPECT_EQ(received, expected) << "the pipe got " << received.size() << " bytes";
+        }
         struct stat after {};
         ASSERT_EQ(::lstat(path.constData(), &after), 0);
         EXPECT_EQ(after.st_mode & S_IFMT, row.type) << "replaced by another kind of file";
-        if (row.type == S_IFCHR) EXPECT_EQ(after.st_rdev, row.device);
+        if (row.type == S_IFCHR) {
+            EXPECT_EQ(after.st_rdev, row.device);
+        }
         EXPECT_EQ(Files(dir.path()), std::set<std::string>{"destino"});
     }
 }

@@ -1,0 +1,192 @@
+// xeltgraf dibujar -d through the real binary: many inputs and folders into
+// one output folder, failures among good inputs, the worst exit code, the
+// summary line, outputs that would clash, and the same bytes whatever the
+// number of threads.
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include "tests/tools/run_tool.h"
+
+namespace xelt::tools::test {
+namespace {
+
+class BatchTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir_.isValid());
+        ASSERT_TRUE(QDir(dir_.path()).mkpath("a"));
+        ASSERT_TRUE(QDir(dir_.path()).mkpath("b"));
+    }
+    QString Path(const QString& name) const { return dir_.filePath(name); }
+    // A small chart of its own per name, so that outputs differ.
+    void Data(const QString& name, int seed) {
+        QByteArray csv = "nombre,valor\n";
+        for (int i = 0; i < 6; ++i) csv += "C" + QByteArray::number(i) + "," + QByteArray::number((seed * 37 + i * 53) % 100) + "\n";
+        WriteFile(Path(name), csv);
+    }
+    QTemporaryDir dir_;
+};
+
+TEST_F(BatchTest, EveryInputAndEveryCsvOfAFolderIsDrawnAsASingleRunDrawsIt) {
+    Data("a/enero.csv", 1);
+    Data("a/febrero.csv", 2);
+    WriteFile(Path("a/notas.txt"), "no es un dato");  // not *.csv: left alone
+    Data("b/marzo.csv", 3);
+    const ToolRun r = RunTool({"dibujar", "-t", "Ventas", "-m", "-s", "300x200", "-d", Path("out"), Path("a"),
+                               Path("b/marzo.csv")});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(r.err, QStringLiteral("xeltgraf: 3 de 3 gráficos escritos en %1\n").arg(Path("out")));
+    EXPECT_FALSE(r.err.contains('\r'));  // no progress line when stderr is not a terminal
+    EXPECT_EQ(QDir(Path("out")).entryList(QDir::Files, QDir::Name),
+              QStringList({"enero.png", "febrero.png", "marzo.png"}));
+    for (const char* name : {"a/enero", "a/febrero", "b/marzo"}) {
+        SCOPED_TRACE(name);
+        const QString single = Path("single.png");
+        ASSERT_EQ(RunTool({"dibujar", "-t", "Ventas", "-m", "-s", "300x200", "-o", single, Path(QString(name) + ".csv")})
+                      .exitCode,
+                  0);
+        const QByteArray bytes = ReadFile(Path("out/" + QFileInfo(name).fileName() + ".png"));
+        EXPECT_FALSE(bytes.isEmpty());
+        EXPECT_EQ(bytes, ReadFile(single));
+    }
+}
+
+TEST_F(BatchTest, FailuresAreReportedEachWithItsFileAndTheExitCodeIsTheWorst) {
+    Data("a/bueno.csv", 1);
+    Data("a/otro.csv", 2);
+    WriteFile(Path("a/malo.csv"), "A,1\nB,zz\n");
+    WriteFile(Path("a/enorme.csv"), "A,3e38\nB,3e38\n");  // the control's overflow: exit code 1
+    struct Row {
+        QStringList inputs;
+        int exitCode;
+        QStringList messages;  // each on stderr
+        int written;
+    };
+    const Row rows[] = {
+        {{"a/bueno.csv", "a/otro.csv"}, 0, {}, 2},
+        {{"a/bueno.csv", "a/enorme.csv", "a/otro.csv"}, 1, {"a/enorme.csv: el control falló: Desbordamiento"}, 2},
+        {{"a/malo.csv", "a/bueno.csv", "a/enorme.csv"},
+         2,
+         {"a/malo.csv:2: el valor «zz» no es un número", "a/enorme.csv: el control falló"},
+         1},
+        {{"a/bueno.csv", "a/falta.csv"}, 2, {"no se puede leer " + Path("a/falta.csv") + ": el archivo no existe"}, 1},
+        {{"b", "a/bueno.csv"}, 2, {Path("b") + ": la carpeta no tiene archivos .csv"}, 1},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.inputs.join(' ').toStdString());
+        QDir(Path("out")).removeRecursively();
+        QStringList args{"dibujar", "-j", "2", "-d", Path("out")};
+        for (const QString& input : row.inputs) args << Path(input);
+        const ToolRun r = RunTool(args);
+        EXPECT_EQ(r.exitCode, row.exitCode) << r.err.toStdString();
+        for (const QString& m : row.messages) EXPECT_TRUE(r.err.contains(m)) << r.err.toStdString();
+        const int total = static_cast<int>(row.inputs.size());
+        QString summary = QStringLiteral("%1 de %2 gráficos escritos en %3").arg(row.written).arg(total).arg(Path("out"));
+        if (row.written < total) summary += QStringLiteral(" (%1 con errores)").arg(total - row.written);
+        EXPECT_TRUE(r.err.endsWith("xeltgraf: " + summary + "\n")) << r.err.toStdString();
+        EXPECT_EQ(QDir(Path("out")).entryList(QDir::Files).size(), row.written);
+    }
+}
+
+TEST_F(BatchTest, TwoInputsOfOneNameNeverOverwriteEachOther) {
+    Data("a/x.csv", 1);
+    Data("b/x.csv", 2);
+    const QString single = Path("single.png");
+    ASSERT_EQ(RunTool({"dibujar", "-o", single, Path("a/x.csv")}).exitCode, 0);
+    // Whatever the threads do, the first named keeps the output.
+    for (const char* threads : {"1", "4"}) {
+        SCOPED_TRACE(threads);
+        QDir(Path("out")).removeRecursively();
+        const ToolRun r = RunTool({"dibujar", "-j", threads, "-d", Path("out"), Path("a/x.csv"), Path("b/x.csv")});
+        EXPECT_EQ(r.exitCode, 2);
+        EXPECT_TRUE(r.err.contains(QStringLiteral("%1: no se dibuja: su salida %2 es ya la de %3")
+                                       .arg(Path("b/x.csv"), QDir(Path("out")).filePath("x.png"), Path("a/x.csv"))))
+            << r.err.toStdString();
+        EXPECT_TRUE(r.err.contains("1 de 2 gráficos escritos")) << r.err.toStdString();
+        EXPECT_EQ(ReadFile(Path("out/x.png")), ReadFile(single));
+    }
+    // The same file twice, or through its folder too, is one chart.
+    QDir(Path("out")).removeRecursively();
+    const ToolRun twice = RunTool({"dibujar", "-d", Path("out"), Path("a/x.csv"), Path("a"), Path("a/../a/x.csv")});
+    EXPECT_EQ(twice.exitCode, 0) << twice.err.toStdString();
+    EXPECT_TRUE(twice.err.contains("1 de 1 gráficos escritos")) << twice.err.toStdString();
+    // An output that would be the data file itself.
+    WriteFile(Path("a/datos.png"), "A,1\n");
+    const ToolRun self = RunTool({"dibujar", "-d", Path("a"), Path("a/datos.png")});
+    EXPECT_EQ(self.exitCode, 2);
+    EXPECT_TRUE(self.err.contains("es el mismo archivo de datos")) << self.err.toStdString();
+    EXPECT_EQ(ReadFile(Path("a/datos.png")), "A,1\n");
+}
+
+TEST_F(BatchTest, OneThreadAndFourWriteTheSameBytesInEveryFormat) {
+    for (int i = 0; i < 12; ++i) Data(QStringLiteral("a/g%1.csv").arg(i, 2, 10, QLatin1Char('0')), i);
+    for (const char* format : {"png", "svg", "pdf"}) {
+        SCOPED_TRACE(format);
+        const ToolRun one = RunTool({"dibujar", "-f", format, "-l", "-j", "1", "-d", Path("uno"), Path("a")});
+        const ToolRun four = RunTool({"dibujar", "-f", format, "-l", "-j", "4", "-d", Path("cuatro"), Path("a")});
+        ASSERT_EQ(one.exitCode, 0) << one.err.toStdString();
+        ASSERT_EQ(four.exitCode, 0) << four.err.toStdString();
+        const QStringList names = QDir(Path("uno")).entryList({QStringLiteral("*.") + format}, QDir::Files, QDir::Name);
+        ASSERT_EQ(names.size(), 12);
+        for (const QString& name : names) {
+            SCOPED_TRACE(name.toStdString());
+            const QByteArray bytes = ReadFile(Path("uno/" + name));
+            EXPECT_FALSE(bytes.isEmpty());
+            // A PDF carries its creation time; the rest must match exactly.
+            if (QLatin1String(format) == QLatin1String("pdf"))
+                EXPECT_EQ(bytes.size(), ReadFile(Path("cuatro/" + name)).size());
+            else
+                EXPECT_EQ(bytes, ReadFile(Path("cuatro/" + name)));
+        }
+    }
+}
+
+TEST_F(BatchTest, UsageErrorsDrawNothing) {
+    Data("a/x.csv", 1);
+    WriteFile(Path("archivo"), "");
+    const struct {
+        QStringList args;
+        const char* message;
+    } rows[] = {
+        {{"-d", Path("out"), "-o", Path("x.png"), Path("a/x.csv")}, "las opciones -o y -d se excluyen"},
+        {{"-j", "2", "-o", Path("x.png"), Path("a/x.csv")}, "la opción --hilos solo vale con -d CARPETA"},
+        {{"-j", "0", "-d", Path("out"), Path("a/x.csv")}, "opción -j: «0» no es un número de hilos"},
+        {{"-j", "dos", "-d", Path("out"), Path("a/x.csv")}, "opción -j: «dos»"},
+        {{"-d", Path("out"), "-", Path("a/x.csv")}, "no la entrada estándar"},
+        {{"-d", Path("out"), "-f", "gif", Path("a/x.csv")}, "opción --formato: «gif»"},
+        {{"-d", Path("archivo"), Path("a/x.csv")}, "no es una carpeta"},
+        {{"-o", Path("x.png"), Path("a/x.csv"), Path("a/x.csv")}, "-d CARPETA dibuja varios"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.args.join(' ').toStdString());
+        const ToolRun r = RunTool(QStringList{"dibujar"} + row.args);
+        EXPECT_EQ(r.exitCode, 2);
+        EXPECT_TRUE(r.err.contains(QString::fromUtf8(row.message))) << r.err.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(Path("out")));
+        EXPECT_FALSE(QFileInfo::exists(Path("x.png")));
+    }
+}
+
+TEST_F(BatchTest, TheOutputFolderIsMadeAndTimesAreReportedOnRequest) {
+    Data("a/x.csv", 1);
+    const ToolRun r = RunTool({"dibujar", "--tiempos", "-d", Path("nueva/carpeta"), Path("a/x.csv")});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(Path("nueva/carpeta/x.png")));
+    EXPECT_TRUE(r.err.contains(QRegularExpression(
+        QStringLiteral("tiempo de CPU por gráfico: lectura [0-9]+,[0-9]+ ms, dibujo [0-9]+,[0-9]+ ms, codificación "
+                       "[0-9]+,[0-9]+ ms, escritura [0-9]+,[0-9]+ ms; [0-9]+,[0-9] gráficos por segundo con 1 hilo"))))
+        << r.err.toStdString();
+}
+
+TEST(BatchHelp, NamesTheOptionsAndShowsAnExample) {
+    const ToolRun r = RunTool({"dibujar", "--help"});
+    ASSERT_EQ(r.exitCode, 0);
+    for (const char* text : {"xeltgraf dibujar [opciones] -d CARPETA DATOS...", "  -d, --carpeta <carpeta>",
+                             "  -j, --hilos <N>", "  --tiempos", "xeltgraf dibujar -t Ventas -m -d graficos"})
+        EXPECT_TRUE(r.out.contains(QString::fromUtf8(text))) << text;
+}
+
+}  // namespace
+}  // namespace xelt::tools::test

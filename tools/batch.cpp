@@ -1,0 +1,323 @@
+// The batch renderer. Sections:
+//
+//   PlanBatch   inputs to charts: folders expanded, outputs named, clashes
+//   WriteChart  the one place a picture reaches the disk
+//   Reporter    failures, the progress line and the summary on stderr
+//   RunBatch    the threads
+//
+// Nothing is shared between the threads while they draw but the read-only
+// options and the index of the next chart: each chart is read, drawn on its
+// own image and canvas, encoded and written by one thread; the text
+// shaper's caches are per thread already, and each thread has its own copy
+// of the property file, whose reads build new font objects.
+#include "tools/batch.h"
+
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <mutex>
+#include <thread>
+
+#include <QDir>
+#include <QFileInfo>
+#include <QFont>
+#include <QGuiApplication>
+#include <QHash>
+#include <QPalette>
+#include <QSet>
+#include <QThread>
+
+#include "qt/locale_separators.h"
+#include "qt/property_file.h"
+#include "tools/chart_warnings.h"
+#include "tools/csv_input.h"
+#include "tools/output_file.h"
+#include "tools/png_writer.h"
+#include "tools/render.h"
+
+namespace xelt::tools {
+
+namespace {
+
+QString Suffix(OutputFormat format) {
+    switch (format) {
+    case OutputFormat::Png: return QStringLiteral("png");
+    case OutputFormat::Svg: return QStringLiteral("svg");
+    case OutputFormat::Pdf: return QStringLiteral("pdf");
+    }
+    return QStringLiteral("png");
+}
+
+QString Described(const Status& s) {
+    return QString::fromUtf8(s.description().data(), static_cast<qsizetype>(s.description().size()));
+}
+
+long long ThreadCpuNow() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<long long>(t.tv_sec) * 1000000000LL + t.tv_nsec;
+}
+
+// CPU time of one thread's charts, in nanoseconds.
+struct CpuTimes {
+    long long reading = 0, drawing = 0, encoding = 0, writing = 0;
+    void Add(const CpuTimes& o) {
+        reading += o.reading;
+        drawing += o.drawing;
+        encoding += o.encoding;
+        writing += o.writing;
+    }
+};
+
+// ---- WriteChart ----
+
+// Written as a single run writes its output: whole or not at all.
+bool WriteChart(const QString& path, const QByteArray& bytes, QString& message) {
+    QString why;
+    if (WriteOutputFile(path, bytes, why)) return true;
+    message = QStringLiteral("no se puede escribir %1: %2").arg(path, why);
+    return false;
+}
+
+// One chart, start to end. Messages name the input (data errors name its
+// line too).
+// `warned` gets the lines saying where the picture cannot show the data.
+int DrawOne(const BatchItem& item, const Options& options, PropertyStore* look, QString& message,
+            QStringList& warned, CpuTimes& t) {
+    const long long start = ThreadCpuNow();
+    std::vector<InputColumn> columns;
+    const Status read = ReadColumns(item.input, columns);
+    const long long readEnd = ThreadCpuNow();
+    t.reading += readEnd - start;
+    if (!read.ok()) {
+        message = Described(read);
+        return kErrorDeEntrada;
+    }
+    QByteArray bytes;
+    const long long encodedBefore = EncodingCpuNanoseconds();
+    ChartFacts facts;
+    const int code = RenderToBytes(options, look, columns, bytes, message, &facts);
+    const long long renderEnd = ThreadCpuNow();
+    const long long encoding = EncodingCpuNanoseconds() - encodedBefore;
+    t.encoding += encoding;
+    t.drawing += renderEnd - readEnd - encoding;
+    if (code != kSalidaCorrecta) {
+        message = item.input + QStringLiteral(": ") + message;
+        return code;
+    }
+    const QStringList warnings = ChartWarnings(facts);
+    for (const QString& w : warnings) warned.push_back(item.input + QStringLiteral(": ") + w);
+    if (options.strict && !warnings.isEmpty()) return kErrorDeEntrada;
+    const bool written = WriteChart(item.output, bytes, message);
+    t.writing += ThreadCpuNow() - renderEnd;
+    return written ? kSalidaCorrecta : kErrorDeEntrada;
+}
+
+// ---- Reporter ----
+
+void Print(const QString& text) {
+    const QByteArray bytes = text.toUtf8();
+    std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stderr);
+    std::fflush(stderr);
+}
+
+// Shared by the threads: each failure is printed whole, never in the middle
+// of another, and the progress line is cleared before and redrawn after.
+class Reporter {
+public:
+    Reporter(std::size_t total, bool terminal) : total_(total), terminal_(terminal) {}
+
+    // With --estricto the warnings are the failure itself, printed as errors.
+    void Finished(const QString& failure, const QStringList& warnings, bool strict) {
+        {
+            const std::lock_guard lock(mutex_);
+            if (!failure.isEmpty() || !warnings.isEmpty()) {
+                ClearLine();
+                for (const QString& w : warnings)
+                    Print(QStringLiteral("xeltgraf: ") + (strict ? QString() : QStringLiteral("aviso: ")) + w +
+                          QLatin1Char('\n'));
+                if (!failure.isEmpty()) Print(QStringLiteral("xeltgraf: ") + failure + QLatin1Char('\n'));
+                if (shown_) DrawLine();
+            }
+            ++done_;
+        }
+        changed_.notify_one();
+    }
+
+    // On the main thread until every chart is finished. The progress line
+    // appears only on a terminal and only once the run has lasted a while.
+    void Wait() {
+        using namespace std::chrono;
+        const auto start = steady_clock::now();
+        std::unique_lock lock(mutex_);
+        while (done_ < total_) {
+            changed_.wait_for(lock, milliseconds(200), [&] { return done_ == total_; });
+            if (terminal_ && done_ < total_ && steady_clock::now() - start >= milliseconds(700)) {
+                shown_ = true;
+                DrawLine();
+            }
+        }
+        ClearLine();
+        shown_ = false;
+    }
+
+private:
+    void DrawLine() { Print(QStringLiteral("\rxeltgraf: %1 de %2 gráficos…\x1b[K").arg(done_).arg(total_)); }
+    void ClearLine() {
+        if (shown_) Print(QStringLiteral("\r\x1b[K"));
+    }
+
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::size_t total_;
+    std::size_t done_ = 0;
+    bool terminal_;
+    bool shown_ = false;
+};
+
+QString Milliseconds(long long nanoseconds, std::size_t charts) {
+    const double ms = charts == 0 ? 0 : static_cast<double>(nanoseconds) / 1e6 / static_cast<double>(charts);
+    return QString::number(ms, 'f', 3).replace(QLatin1Char('.'), QLatin1Char(',')) + QStringLiteral(" ms");
+}
+
+}  // namespace
+
+// ---- PlanBatch ----
+
+std::vector<BatchItem> PlanBatch(const QStringList& inputs, const QString& folder, OutputFormat format) {
+    const QDir outDir(folder);
+    const QString suffix = Suffix(format);
+    std::vector<BatchItem> items;
+    QSet<QString> seen;              // inputs, by their real path
+    QHash<QString, QString> owners;  // output, by its absolute path -> the input that has it
+
+    const auto add = [&](const QString& input) {
+        const QFileInfo info(input);
+        const QString real = info.canonicalFilePath();  // empty when it does not exist
+        const QString identity = real.isEmpty() ? info.absoluteFilePath() : real;
+        if (seen.contains(identity)) return;  // the same file again: the same chart
+        seen.insert(identity);
+        const QString name = info.completeBaseName().isEmpty() ? info.fileName() : info.completeBaseName();
+        BatchItem item{input, outDir.filePath(name + QLatin1Char('.') + suffix), {}, kSalidaCorrecta};
+        const QString key = QDir::cleanPath(QFileInfo(item.output).absoluteFilePath());
+        if (const auto owner = owners.constFind(key); owner != owners.constEnd()) {
+            item.error = QStringLiteral("%1: no se dibuja: su salida %2 es ya la de %3 (cambie el nombre de uno)")
+                             .arg(input, item.output, owner.value());
+            item.code = kErrorDeEntrada;
+        } else {
+            owners.insert(key, input);
+            if (!real.isEmpty() && QFileInfo(item.output).canonicalFilePath() == real) {
+                item.error = QStringLiteral("%1: no se dibuja: su salida %2 es el mismo archivo de datos")
+                                 .arg(input, item.output);
+                item.code = kErrorDeEntrada;
+            }
+        }
+        items.push_back(std::move(item));
+    };
+
+    for (const QString& input : inputs) {
+        if (!QFileInfo(input).isDir()) {
+            add(input);
+            continue;
+        }
+        const QDir dir(input);
+        const QStringList names = dir.entryList({QStringLiteral("*.csv")}, QDir::Files, QDir::Name);
+        if (names.isEmpty()) {
+            items.push_back({input, {}, QStringLiteral("%1: la carpeta no tiene archivos .csv").arg(input),
+                             kErrorDeEntrada});
+            continue;
+        }
+        for (const QString& name : names) add(dir.filePath(name));
+    }
+    return items;
+}
+
+// ---- RunBatch ----
+
+int RunBatch(const Options& options) {
+    const auto fail = [](const QString& message) {
+        Print(QStringLiteral("xeltgraf: ") + message + QLatin1Char('\n'));
+        return kErrorDeEntrada;
+    };
+    qt::PropertyFile look;
+    if (!options.propertyFile.isEmpty())
+        if (const Status s = look.load(options.propertyFile); !s.ok()) return fail(Described(s));
+    const QFileInfo folderInfo(options.folder);
+    if (folderInfo.exists() && !folderInfo.isDir())
+        return fail(QStringLiteral("opción -d: %1 no es una carpeta").arg(options.folder));
+    if (!QDir().mkpath(options.folder))
+        return fail(QStringLiteral("opción -d: no se puede crear la carpeta %1").arg(options.folder));
+
+    const std::vector<BatchItem> items = PlanBatch(options.inputs, options.folder, options.format);
+    const auto wallStart = std::chrono::steady_clock::now();
+    Reporter reporter(items.size(), isatty(STDERR_FILENO) == 1);
+    std::vector<int> codes(items.size(), kSalidaCorrecta);
+
+    // What every drawing reads on first use, made ready here so that no
+    // thread is the first to build it: the application's palette and font,
+    // the locale, and below Qt the font configuration and HarfBuzz's
+    // language tables (thread-safe, but built lazily with atomics that a
+    // race detector cannot see into), by one small chart of the same look.
+    (void)QGuiApplication::palette();
+    (void)QGuiApplication::font();
+    (void)qt::SeparadoresDelSistema();
+    {
+        QByteArray ignored;
+        QString why;
+        qt::PropertyFile warmLook = look;
+        (void)RenderToBytes(options, options.propertyFile.isEmpty() ? nullptr : &warmLook,
+                            {InputColumn{"A", 1, -1, -1, 1}}, ignored, why);
+    }
+
+    std::atomic<std::size_t> next{0};
+    std::mutex timesMutex;
+    CpuTimes times;
+    const auto work = [&] {
+        qt::PropertyFile ownLook = look;
+        PropertyStore* store = options.propertyFile.isEmpty() ? nullptr : &ownLook;
+        CpuTimes mine;
+        for (std::size_t i; (i = next.fetch_add(1)) < items.size();) {
+            const BatchItem& item = items[i];
+            QString message = item.error;
+            QStringList warned;
+            codes[i] = item.error.isEmpty() ? DrawOne(item, options, store, message, warned, mine) : item.code;
+            reporter.Finished(codes[i] == kSalidaCorrecta ? QString() : message, warned, options.strict);
+        }
+        const std::lock_guard lock(timesMutex);
+        times.Add(mine);
+    };
+    const std::size_t wanted = options.threads > 0 ? static_cast<std::size_t>(options.threads)
+                                                   : static_cast<std::size_t>(std::max(1, QThread::idealThreadCount()));
+    const std::size_t threadCount = std::clamp<std::size_t>(wanted, 1, std::max<std::size_t>(1, items.size()));
+    std::vector<std::thread> threads;
+    threads.reserve(threadCount);
+    for (std::size_t i = 0; i < threadCount; ++i) threads.emplace_back(work);
+    reporter.Wait();
+    for (std::thread& t : threads) t.join();
+    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
+
+    const auto written = static_cast<std::size_t>(std::count(codes.begin(), codes.end(), kSalidaCorrecta));
+    const int worst = codes.empty() ? kSalidaCorrecta : *std::max_element(codes.begin(), codes.end());
+    QString summary = QStringLiteral("xeltgraf: %1 de %2 gráficos escritos en %3").arg(written).arg(items.size())
+                          .arg(options.folder);
+    if (written < items.size()) summary += QStringLiteral(" (%1 con errores)").arg(items.size() - written);
+    Print(summary + QLatin1Char('\n'));
+    if (options.times) {
+        const std::size_t n = items.size();
+        Print(QStringLiteral("xeltgraf: tiempo de CPU por gráfico: lectura %1, dibujo %2, codificación %3, "
+                             "escritura %4; %5 gráficos por segundo con %6\n")
+                  .arg(Milliseconds(times.reading, n), Milliseconds(times.drawing, n),
+                       Milliseconds(times.encoding, n), Milliseconds(times.writing, n),
+                       QString::number(wall > 0 ? static_cast<double>(n) / wall : 0, 'f', 1)
+                           .replace(QLatin1Char('.'), QLatin1Char(',')))
+                  .arg(threadCount == 1 ? QStringLiteral("1 hilo") : QStringLiteral("%1 hilos").arg(threadCount)));
+    }
+    return worst;
+}
+
+}  // namespace xelt::tools
