@@ -369,6 +369,7 @@ ParseResult ParseCommandLine(const QStringList& arguments, Options& options, QSt
         options.sizeGiven = true;
     }
     if (parser.isSet("propiedades")) options.propertyFile = parser.value("propiedades");
+    options.strict = draw && parser.isSet("estricto");
 
     if (many) {
         // Every output is named after its input; the format is -f's or PNG.
@@ -389,7 +390,6 @@ ParseResult ParseCommandLine(const QStringList& arguments, Options& options, QSt
             return ParseResult::Error;
         }
         options.output = parser.value("salida");
-        options.strict = parser.isSet("estricto");
         const QFileInfo target(options.output);
         // The standard output, a pipe or a device has no extension to go by.
         const bool stream = options.output == QLatin1String("-") ||

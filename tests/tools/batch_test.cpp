@@ -90,6 +90,24 @@ TEST_F(BatchTest, FailuresAreReportedEachWithItsFileAndTheExitCodeIsTheWorst) {
     }
 }
 
+TEST_F(BatchTest, WarningsNameTheirInputAndStrictMakesThemThatInputsFailure) {
+    Data("a/bueno.csv", 1);
+    WriteFile(Path("a/negativo.csv"), "A,5\nB,-3\n");
+    for (const bool strict : {false, true}) {
+        SCOPED_TRACE(strict ? "--estricto" : "default");
+        QDir(Path("out")).removeRecursively();
+        QStringList args{"dibujar", "-d", Path("out"), Path("a")};
+        if (strict) args.insert(1, "--estricto");
+        const ToolRun r = RunTool(args);
+        EXPECT_EQ(r.exitCode, strict ? 2 : 0) << r.err.toStdString();
+        const QString prefix = strict ? QStringLiteral("xeltgraf: ") : QStringLiteral("xeltgraf: aviso: ");
+        EXPECT_TRUE(r.err.contains(prefix + Path("a/negativo.csv") + ": ")) << r.err.toStdString();
+        EXPECT_FALSE(r.err.contains("bueno.csv")) << r.err.toStdString();
+        EXPECT_EQ(QDir(Path("out")).entryList(QDir::Files, QDir::Name),
+                  strict ? QStringList({"bueno.png"}) : QStringList({"bueno.png", "negativo.png"}));
+    }
+}
+
 TEST_F(BatchTest, TwoInputsOfOneNameNeverOverwriteEachOther) {
     Data("a/x.csv", 1);
     Data("b/x.csv", 2);
