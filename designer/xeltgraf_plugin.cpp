@@ -5,6 +5,7 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPixmap>
+#include <QVariant>
 
 #include "designer/design_mode.h"
 #include "qt/xeltgraf_widget.h"
@@ -62,7 +63,14 @@ QIcon XeltGrafPlugin::icon() const {
 
 QWidget* XeltGrafPlugin::createWidget(QWidget* parent) {
     auto* chart = new xelt::qt::XeltGrafWidget(parent);
-    if (core_ != nullptr) PrepareForDesigner(*chart);
+    if (core_ != nullptr) {
+        // Designer lists the dynamic properties it finds on a new widget with
+        // their names read as Latin-1, which would show and save a mangled
+        // second pair; it adds its own from domXml or the form instead.
+        chart->setProperty("Título", QVariant());
+        chart->setProperty("Gráfico_Barras", QVariant());
+        PrepareForDesigner(*chart);
+    }
     return chart;
 }
 

@@ -87,14 +87,13 @@ protected:
         const QByteArray name = static_cast<QDynamicPropertyChangeEvent*>(event)->propertyName();
         if (name != kTitulo && name != kGraficoBarras) return false;
         const QVariant value = w_.property(name.constData());
-        // Removing the property (an invalid value) changes nothing: it comes
-        // back with the present value.
-        if (value.isValid()) {
-            if (name == kTitulo) {
-                w_.setTitulo(value.toString());
-            } else {
-                w_.setGrafico_Barras(value.toBool());
-            }
+        // Removing the property changes nothing in the control; it comes
+        // back when the value next changes.
+        if (!value.isValid()) return false;
+        if (name == kTitulo) {
+            w_.setTitulo(value.toString());
+        } else {
+            w_.setGrafico_Barras(value.toBool());
         }
         // Back to the property's own type and the control's value, also
         // when the setter found nothing to change.

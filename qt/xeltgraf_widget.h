@@ -124,7 +124,8 @@ public:
     // ASCII ones both ways: setProperty("Título", ...) sets the title. The
     // ASCII pair is hidden from Designer, which shows and stores the
     // interface's names. Style sheets reach the ASCII names
-    // (qproperty-Color_Fondo).
+    // (qproperty-Color_Fondo). setProperty(name, QVariant()) takes a dynamic
+    // one away (the control keeps its value) until the value next changes.
     //
     // Colours: a QColor with alpha 0 is a system colour, its RGB value the
     // index (see qt/property_values.h); the reset of each colour property

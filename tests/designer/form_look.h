@@ -1,4 +1,4 @@
-// The look the form ventas.ui gives its chart, checked on the chart's
+// The look the form ventas.ui (saved by Designer) gives its chart, checked on the chart's
 // picture: the background colour, a line chart (few pixels of ink against
 // the bars' blend), the average line with its label and the title. Only the
 // meta-object is used, so the chart may come from the Designer plugin.

@@ -90,7 +90,7 @@ TEST(FormThroughQUiLoader, TheChartHasTheFormsLook) {
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     std::unique_ptr<QWidget> form(loader.load(&file));
     ASSERT_NE(form, nullptr) << loader.errorString().toStdString();
-    ExpectTheFormsLook(form->findChild<QWidget*>("grafico"));
+    ExpectTheFormsLook(form->findChild<QWidget*>("xeltGraf"));
 }
 
 }  // namespace

@@ -11,9 +11,9 @@ namespace {
 
 TEST(FormThroughUic, TheChartHasTheFormsLook) {
     QWidget form;
-    Ui::Ventas ui;
+    Ui::Form ui;
     ui.setupUi(&form);
-    xelt::qt::XeltGrafWidget* chart = ui.grafico;  // the generated member is the widget itself
+    xelt::qt::XeltGrafWidget* chart = ui.xeltGraf;  // the generated member is the widget itself
     ExpectTheFormsLook(chart);
     EXPECT_EQ(chart->control().Título(), "Ventas de 2026");
     EXPECT_EQ(chart->control().Gráfico_Barras(), xelt::kFalse);

@@ -185,10 +185,13 @@ TEST_F(PropertiesTest, DynamicNamesStayWithTheControl) {
     EXPECT_EQ(w.property("Título"), QVariant(QString("2026")));
     w.setProperty("Gráfico_Barras", QString("false"));
     EXPECT_EQ(w.property("Gráfico_Barras"), QVariant(false));
-    // Removing it changes nothing and it comes back.
+    // Taking it away changes nothing in the control; it comes back with
+    // the next change.
     w.setProperty("Título", QVariant());
-    EXPECT_EQ(w.property("Título"), QVariant(QString("2026")));
+    EXPECT_FALSE(w.property("Título").isValid());
     EXPECT_EQ(c().Título(), "2026");
+    w.setTitulo("2027");
+    EXPECT_EQ(w.property("Título"), QVariant(QString("2027")));
 }
 
 TEST_F(PropertiesTest, TheMenuAndAPropertyFileSignalWithoutNotifying) {
