@@ -5,6 +5,7 @@
 #   lib/libxeltgraficos.a, lib/libxeltgraficos-qt.a
 #   lib/cmake/XeltGraficos/                            find_package(XeltGraficos)
 #   lib/pkgconfig/xeltgraficos.pc                      the core only
+#   <Qt's plugin folder>/designer/libxeltgraf_designer.so  the Qt Designer plugin
 #
 # The core and the Qt part are two export sets, so that a consumer asking for
 # the core alone never needs Qt on its machine. The tool installs itself from
@@ -60,6 +61,17 @@ if(TARGET xeltgraficos_qt)
   endforeach()
   list(REMOVE_DUPLICATES XELT_QT_COMPONENTS)
   list(JOIN XELT_QT_COMPONENTS " " XELT_QT_COMPONENTS)
+endif()
+
+# ---- The Qt Designer plugin, where the prefix's Qt looks for it ----
+set(XELT_DESIGNER_INSTALL_DIR "")
+if(TARGET xeltgraf_designer)
+  set(XELT_DESIGNER_INSTALL_DIR "${XELT_DESIGNER_PLUGIN_DIR}")
+  install(TARGETS xeltgraf_designer EXPORT XeltGraficosDesignerTargets
+    LIBRARY DESTINATION "${XELT_DESIGNER_INSTALL_DIR}")
+  install(EXPORT XeltGraficosDesignerTargets
+    NAMESPACE XeltGraficos::
+    DESTINATION "${XELT_CMAKE_DIR}")
 endif()
 
 # ---- The CMake package ----

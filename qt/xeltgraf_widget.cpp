@@ -78,6 +78,7 @@ public:
 
     Status PropertyChanged(std::string_view name) override {
         emit w_.propertyChanged(QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())));
+        w_.SyncProperties();
         return {};
     }
 
@@ -127,6 +128,7 @@ XeltGrafWidget::XeltGrafWidget(QWidget* parent)
         // Nobody can be connected yet: the failure is emitted from the loop.
         QMetaObject::invokeMethod(this, [this] { Report("Initialize", initStatus_); }, Qt::QueuedConnection);
     }
+    ExposeProperties();
 }
 
 XeltGrafWidget::~XeltGrafWidget() {
@@ -194,6 +196,7 @@ void XeltGrafWidget::ShowPendingMenu() {
     const int index = chooser_ ? chooser_(menu, at) : -1;
     if (!self || index < 0) return;  // closed, or the widget went with its window
     Report("Click", call([index](XeltGraf& c) { return c.MNU_Tipo_Click(static_cast<std::int16_t>(index)); }));
+    if (self) SyncProperties();  // the menu sets the chart type without a notification
 }
 
 void XeltGrafWidget::paintEvent(QPaintEvent* event) {
@@ -215,7 +218,9 @@ void XeltGrafWidget::changeEvent(QEvent* event) {
 Status XeltGrafWidget::readProperties(const QString& path) {
     PropertyFile file;
     XG_TRY(file.load(path));
-    return call([&](XeltGraf& c) { return c.ReadProperties(file); });
+    const Status read = call([&](XeltGraf& c) { return c.ReadProperties(file); });
+    SyncProperties();  // reading stores without notifications
+    return read;
 }
 
 Status XeltGrafWidget::writeProperties(const QString& path) {

@@ -23,6 +23,8 @@
 #include <optional>
 #include <utility>
 
+#include <QColor>
+#include <QFont>
 #include <QImage>
 #include <QPoint>
 #include <QSize>
@@ -91,6 +93,125 @@ signals:
     void failed(const QString& event, int code, const QString& description);
     // The control reported a property change (the property's name).
     void propertyChanged(const QString& name);
+
+public:
+    // ---- The control's properties, methods and signals for Qt ----
+    // (xeltgraf_properties.cpp)
+    //
+    // Every property of _XeltGraf in the meta-object system, read and
+    // written through the control's own getters and setters, so that each
+    // change reaches the host as propertyChanged() with the interface's name
+    // and none redraws: a change shows at the next Dibujar, size change or
+    // menu choice, as with the control. Font is applied to the drawing
+    // surface at once (the control applies a font only when its properties
+    // are read back, and the widget does that for you), so the next drawing
+    // uses it.
+    //
+    //   interface name   meta property    type     the .ui file / setProperty
+    //   Font             Font             QFont    Font
+    //   Título           Titulo           QString  "Título" (dynamic, stdset="0")
+    //   Mostrar_Leyenda  Mostrar_Leyenda  bool     Mostrar_Leyenda
+    //   Color_Fondo      Color_Fondo      QColor   Color_Fondo
+    //   Color_Barra1     Color_Barra1     QColor   Color_Barra1
+    //   Color_Barra2     Color_Barra2     QColor   Color_Barra2
+    //   Gráfico_Barras   Grafico_Barras   bool     "Gráfico_Barras" (dynamic, stdset="0")
+    //   Color_Texto      Color_Texto      QColor   Color_Texto
+    //   Mostrar_Media    Mostrar_Media    bool     Mostrar_Media
+    //   Color_Media      Color_Media      QColor   Color_Media
+    //
+    // moc takes only ASCII names, so Título and Gráfico_Barras are also
+    // dynamic properties under their own names (UTF-8), kept equal to the
+    // ASCII ones both ways: setProperty("Título", ...) sets the title. The
+    // ASCII pair is hidden from Designer, which shows and stores the
+    // interface's names. Style sheets reach the ASCII names
+    // (qproperty-Color_Fondo). setProperty(name, QVariant()) takes a dynamic
+    // one away (the control keeps its value) until the value next changes.
+    //
+    // Colours: a QColor with alpha 0 is a system colour, its RGB value the
+    // index (see qt/property_values.h); the reset of each colour property
+    // gives back its value of initialisation. An invalid QColor resets too.
+    //
+    // Each property has its change signal. It follows the control's change
+    // notification, and also fires when the value changed without one: the
+    // chart-type menu and readProperties() set fields directly.
+    //
+    // setFont() hides QWidget::setFont(), which the chart never draws with,
+    // because the code uic writes for a Font property calls setFont().
+    Q_PROPERTY(QFont Font READ Font WRITE setFont NOTIFY FontChanged)
+    Q_PROPERTY(QString Titulo READ Titulo WRITE setTitulo NOTIFY TituloChanged DESIGNABLE false)
+    Q_PROPERTY(bool Mostrar_Leyenda READ Mostrar_Leyenda WRITE setMostrar_Leyenda NOTIFY Mostrar_LeyendaChanged)
+    Q_PROPERTY(QColor Color_Fondo READ Color_Fondo WRITE setColor_Fondo RESET resetColor_Fondo NOTIFY Color_FondoChanged)
+    Q_PROPERTY(QColor Color_Barra1 READ Color_Barra1 WRITE setColor_Barra1 RESET resetColor_Barra1 NOTIFY Color_Barra1Changed)
+    Q_PROPERTY(QColor Color_Barra2 READ Color_Barra2 WRITE setColor_Barra2 RESET resetColor_Barra2 NOTIFY Color_Barra2Changed)
+    Q_PROPERTY(bool Grafico_Barras READ Grafico_Barras WRITE setGrafico_Barras NOTIFY Grafico_BarrasChanged DESIGNABLE false)
+    Q_PROPERTY(QColor Color_Texto READ Color_Texto WRITE setColor_Texto RESET resetColor_Texto NOTIFY Color_TextoChanged)
+    Q_PROPERTY(bool Mostrar_Media READ Mostrar_Media WRITE setMostrar_Media NOTIFY Mostrar_MediaChanged)
+    Q_PROPERTY(QColor Color_Media READ Color_Media WRITE setColor_Media RESET resetColor_Media NOTIFY Color_MediaChanged)
+
+    QFont Font() const;
+    void setFont(const QFont& font);
+    QString Titulo() const;
+    void setTitulo(const QString& value);
+    bool Mostrar_Leyenda() const;
+    void setMostrar_Leyenda(bool value);
+    QColor Color_Fondo() const;
+    void setColor_Fondo(const QColor& value);
+    void resetColor_Fondo();
+    QColor Color_Barra1() const;
+    void setColor_Barra1(const QColor& value);
+    void resetColor_Barra1();
+    QColor Color_Barra2() const;
+    void setColor_Barra2(const QColor& value);
+    void resetColor_Barra2();
+    bool Grafico_Barras() const;
+    void setGrafico_Barras(bool value);
+    QColor Color_Texto() const;
+    void setColor_Texto(const QColor& value);
+    void resetColor_Texto();
+    bool Mostrar_Media() const;
+    void setMostrar_Media(bool value);
+    QColor Color_Media() const;
+    void setColor_Media(const QColor& value);
+    void resetColor_Media();
+
+    // The control's methods for callers without the lambda (forms loaded
+    // through QUiLoader, scripts, invokeMethod). Each returns true on
+    // success; on failure lastErrorNumber() and lastErrorDescription() tell
+    // the control's error (0 and empty after a success). An invalid colour
+    // stands for an omitted one (Color_Barra1 / Color_Barra2 is taken); a
+    // value beyond a single's range is the overflow error and adds nothing.
+    Q_INVOKABLE bool Introducir(const QString& Nombre, double Valor, const QColor& Color_Fondo1 = QColor(),
+                                const QColor& Color_Fondo2 = QColor());
+    Q_INVOKABLE bool Limpiar();
+    Q_INVOKABLE bool Dibujar();
+    Q_INVOKABLE bool Dibujar_Columnas();
+    Q_INVOKABLE int lastErrorNumber() const;
+    Q_INVOKABLE QString lastErrorDescription() const;
+
+signals:
+    void FontChanged();
+    void TituloChanged();
+    void Mostrar_LeyendaChanged();
+    void Color_FondoChanged();
+    void Color_Barra1Changed();
+    void Color_Barra2Changed();
+    void Grafico_BarrasChanged();
+    void Color_TextoChanged();
+    void Mostrar_MediaChanged();
+    void Color_MediaChanged();
+
+private:
+    class PropertyBridge;
+    friend class PropertyBridge;
+    // Makes the dynamic properties and the bridge that keeps them.
+    void ExposeProperties();
+    // Emits the change signal of each property whose value differs from
+    // the last one seen, and brings the dynamic properties up to date.
+    void SyncProperties();
+    bool Remember(const Status& status);
+    PropertyBridge* bridge_ = nullptr;  // a child object
+    Status lastStatus_;
+    // ---- end of the Qt properties ----
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

@@ -10,6 +10,9 @@ XELT_PACKAGES=(
   qt6-base-dev qt6-base-dev-tools libqt6svg6-dev qt6-charts-dev libgl-dev
   libcsv-dev libpng-dev libharfbuzz-dev fonts-dejavu-core poppler-utils librsvg2-bin qt6-translations-l10n
   xvfb xauth
+  qt6-tools-dev libqt6opengl6-dev
+  # Qt Designer with the plugin under Xvfb, driven and photographed by hand.
+  designer-qt6 imagemagick xdotool
 )
 
 xelt_missing_packages() {

@@ -1,0 +1,97 @@
+// The Designer plugin as Designer and QUiLoader meet it: it loads, names
+// the widget box entry, its domXml is a placed chart, and createWidget makes
+// a chart that draws. Then the committed form ventas.ui, loaded through
+// QUiLoader with the plugin's folder on its path, has its look.
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <QFile>
+#include <QPluginLoader>
+#include <QXmlStreamReader>
+#include <QtUiPlugin/QDesignerCustomWidgetInterface>
+#include <QtUiTools/QUiLoader>
+
+#include <map>
+#include <memory>
+
+#include "tests/designer/form_look.h"
+
+namespace xelt::test {
+namespace {
+
+QDesignerCustomWidgetInterface* Plugin() {
+    static QPluginLoader loader(QStringLiteral(XELT_PLUGIN_FILE));
+    QObject* instance = loader.instance();
+    EXPECT_NE(instance, nullptr) << loader.errorString().toStdString();
+    return qobject_cast<QDesignerCustomWidgetInterface*>(instance);
+}
+
+TEST(DesignerPlugin, LoadsAndDescribesTheChart) {
+    QDesignerCustomWidgetInterface* p = Plugin();
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->name(), "xelt::qt::XeltGrafWidget");
+    EXPECT_EQ(p->group(), QString::fromUtf8("XeltGráficos"));
+    EXPECT_EQ(p->includeFile(), "qt/xeltgraf_widget.h");
+    EXPECT_FALSE(p->toolTip().isEmpty());
+    EXPECT_FALSE(p->whatsThis().isEmpty());
+    EXPECT_FALSE(p->icon().isNull());
+    EXPECT_FALSE(p->isContainer());
+}
+
+// The widget element of domXml: its class, size and the properties given
+// with their stdset attribute.
+TEST(DesignerPlugin, DomXmlPlacesA579By450Chart) {
+    QDesignerCustomWidgetInterface* p = Plugin();
+    ASSERT_NE(p, nullptr);
+    QXmlStreamReader xml(p->domXml());
+    QString widgetClass;
+    std::map<QString, QString> stdset;  // property -> stdset attribute
+    QString current;
+    int width = 0, height = 0;
+    while (!xml.atEnd()) {
+        if (xml.readNext() != QXmlStreamReader::StartElement) continue;
+        const auto name = xml.name();
+        if (name == QLatin1String("widget")) widgetClass = xml.attributes().value("class").toString();
+        if (name == QLatin1String("property")) {
+            current = xml.attributes().value("name").toString();
+            stdset[current] = xml.attributes().value("stdset").toString();
+        }
+        if (current == "geometry" && name == QLatin1String("width")) width = xml.readElementText().toInt();
+        if (current == "geometry" && name == QLatin1String("height")) height = xml.readElementText().toInt();
+    }
+    ASSERT_FALSE(xml.hasError()) << xml.errorString().toStdString();
+    EXPECT_EQ(widgetClass, p->name());
+    EXPECT_EQ(width, 579);
+    EXPECT_EQ(height, 450);
+    EXPECT_EQ(stdset[QString::fromUtf8("Título")], "0");
+    EXPECT_EQ(stdset[QString::fromUtf8("Gráfico_Barras")], "0");
+}
+
+TEST(DesignerPlugin, CreateWidgetGivesAWorkingChart) {
+    QDesignerCustomWidgetInterface* p = Plugin();
+    ASSERT_NE(p, nullptr);
+    std::unique_ptr<QWidget> chart(p->createWidget(nullptr));
+    ASSERT_NE(chart, nullptr);
+    EXPECT_STREQ(chart->metaObject()->className(), "xelt::qt::XeltGrafWidget");
+    EXPECT_EQ(chart->size(), QSize(579, 450));
+    chart->setProperty("Color_Fondo", kFondoDelFormulario);
+    // Outside Designer the chart starts without columns.
+    EXPECT_EQ(Ink(Drawn(chart.get())), 0);
+    ASSERT_TRUE(Add(chart.get(), "Enero", 120));
+    EXPECT_GT(Ink(Drawn(chart.get())), 1000);
+}
+
+TEST(FormThroughQUiLoader, TheChartHasTheFormsLook) {
+    QUiLoader loader;
+    loader.clearPluginPaths();
+    loader.addPluginPath(QStringLiteral(XELT_PLUGIN_DIR));
+    ASSERT_TRUE(loader.availableWidgets().contains("xelt::qt::XeltGrafWidget"));
+    QFile file(QStringLiteral(XELT_FORM));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    std::unique_ptr<QWidget> form(loader.load(&file));
+    ASSERT_NE(form, nullptr) << loader.errorString().toStdString();
+    ExpectTheFormsLook(form->findChild<QWidget*>("xeltGraf"));
+}
+
+}  // namespace
+}  // namespace xelt::test
