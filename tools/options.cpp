@@ -53,6 +53,11 @@ const QList<OptionRow>& OptionTable() {
          "Archivo de propiedades guardado por \"xeltgraf ver\" (botón Guardar): fondo, colores, tipo de gráfico, "
          "media y fuente; no guarda el título. Las opciones de esta línea de órdenes mandan sobre él. En \"ver\" "
          "es también el archivo en que se guarda. Ej.: -p ventas.props.json"},
+        {{"separador"}, ",|;|tab",
+         "Separador de los campos de DATOS, en lugar del que se deduce de la primera línea. Ej.: --separador \";\""},
+        {{"decimal"}, ".|,",
+         "Signo decimal de los valores, en lugar del que va con el separador (coma con «;», punto con «,»). "
+         "Ej.: --decimal ,"},
         {{"h", "help", "ayuda"}, "", "Muestra esta ayuda. Ej.: xeltgraf dibujar --help"},
         {{"version"}, "", "Muestra la versión. Ej.: xeltgraf --version"},
     };
@@ -311,6 +316,22 @@ ParseResult ParseCommandLine(const QStringList& arguments, Options& options, QSt
         options.sizeGiven = true;
     }
     if (parser.isSet("propiedades")) options.propertyFile = parser.value("propiedades");
+    if (parser.isSet("separador")) {
+        char c = 0;
+        if (!ParseSeparator(parser.value("separador"), c)) {
+            text = QStringLiteral("opción --separador: «%1» no es «,», «;» ni «tab»").arg(parser.value("separador"));
+            return ParseResult::Error;
+        }
+        options.csv.separator = c;
+    }
+    if (parser.isSet("decimal")) {
+        char c = 0;
+        if (!ParseDecimal(parser.value("decimal"), c)) {
+            text = QStringLiteral("opción --decimal: «%1» no es «.» ni «,»").arg(parser.value("decimal"));
+            return ParseResult::Error;
+        }
+        options.csv.decimal = c;
+    }
 
     if (draw) {
         if (!parser.isSet("salida") || parser.value("salida").isEmpty()) {

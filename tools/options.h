@@ -10,6 +10,7 @@
 
 #include "host/status.h"
 #include "host/types.h"
+#include "tools/csv_input.h"
 
 namespace xelt::tools {
 
@@ -44,6 +45,7 @@ struct Options {
     bool sizeGiven = false;
     QString output;        // `dibujar` only
     OutputFormat format = OutputFormat::Png;
+    CsvFormat csv;         // --separador, --decimal; unset members are detected
 };
 
 // The outcome of reading the command line.

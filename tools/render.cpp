@@ -132,7 +132,7 @@ int RenderToBytes(const Options& options, PropertyStore* file, const std::vector
 
 int RunDibujar(const Options& options, QString& message) {
     std::vector<InputColumn> columns;
-    if (Status s = ReadColumns(options.input, columns); !s.ok()) {
+    if (Status s = ReadColumns(options.input, columns, options.csv); !s.ok()) {
         message = QString::fromUtf8(s.description().data(), static_cast<qsizetype>(s.description().size()));
         return kErrorDeEntrada;
     }

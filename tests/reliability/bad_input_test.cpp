@@ -140,6 +140,18 @@ const char* Name(Picture p) {
 constexpr char kNotANumber[] = " no es un número (se escribe con punto decimal, p. ej. 1234.5)\n";
 constexpr char kOutOfRange[] = " está fuera del intervalo de un Single (±3.4028235E+38)\n";
 
+constexpr char kNotANumberComma[] = " no es un número (se escribe con coma decimal, p. ej. 1.234,5 o 1234,5)\n";
+
+QByteArray kNul(int line) {
+    return "xeltgraf: datos.csv:" + QByteArray::number(line) +
+           ": hay un byte nulo (NUL): el texto no es UTF-8 (¿es un archivo binario o en UTF-16?)\n";
+}
+
+QByteArray kFieldLimit(int line, const char* field) {
+    return "xeltgraf: datos.csv:" + QByteArray::number(line) + ": " + field +
+           " pasa del límite de 65536 bytes (64 KiB)\n";
+}
+
 QByteArray NotANumber(const char* value) {
     return QByteArray("xeltgraf: datos.csv:1: el valor «") + value + "»" + kNotANumber;
 }
@@ -182,14 +194,53 @@ std::vector<Row> Rows() {
          Picture::None},
         {"UTF-8 surrogate", "Ene\xED\xA0\x80ro,10\n", {}, 2, "xeltgraf: datos.csv:1: el texto no está en UTF-8\n",
          Picture::None},
-        {"truncated UTF-8 at the end", "Enero,10\nA\xC3", {}, 2,
-         "xeltgraf: datos.csv:2: falta el valor: se espera nombre,valor[,color1,color2]\n", Picture::None},
-        {"NUL bytes in a name", QByteArray("Ene\0ro,10\nFeb,20\n", 17), {}, 0, "", Picture::Bars},
-        {"a line of NUL bytes", QByteArray("Enero,10\n\0\0\0\n", 13), {}, 2,
-         "xeltgraf: datos.csv:2: falta el valor: se espera nombre,valor[,color1,color2]\n", Picture::None},
-        {"a megabyte name", Repeated("x", 1 << 20) + ",10\nFebrero,20\n", {}, 0, "", Picture::Bars},
-        {"a megabyte value", "Enero," + Repeated("9", 1 << 20) + "\n", {}, 2,
+        {"truncated UTF-8 at the end", "Enero,10\nA\xC3", {}, 2, "xeltgraf: datos.csv:2: el texto no está en UTF-8\n",
+         Picture::None},
+        {"NUL bytes in a name", QByteArray("Ene\0ro,10\nFeb,20\n", 17), {}, 2, kNul(1), Picture::None},
+        {"a line of NUL bytes", QByteArray("Enero,10\n\0\0\0\n", 13), {}, 2, kNul(2), Picture::None},
+        {"UTF-16 text", QByteArray("\xFF\xFE" "E\0n\0e\0,\0" "1\0\n\0", 14), {}, 2, kNul(1), Picture::None},
+        // Counted across the reader's 64 KiB blocks.
+        {"a NUL after many lines", ManyRows(20000) + QByteArray("x,1\0\n", 6), {}, 2, kNul(20001), Picture::None},
+        {"CRLF split between two blocks", Repeated("x", 65533) + ",1\r\nFebrero,x\r\n", {}, 2,
+         "xeltgraf: datos.csv:2: el valor «x»" + QByteArray(kNotANumber), Picture::None},
+        {"a name at the limit", Repeated("x", 65536) + ",10\nFebrero,20\n", {}, 0, "", Picture::Bars},
+        {"a name one byte past the limit", "Enero,10\n" + Repeated("x", 65537) + ",10\n", {}, 2,
+         kFieldLimit(2, "el nombre"), Picture::None},
+        {"a megabyte name", Repeated("x", 1 << 20) + ",10\nFebrero,20\n", {}, 2, kFieldLimit(1, "el nombre"),
+         Picture::None},
+        {"a quoted name past the limit, line breaks inside", "Enero,1\n\"" + Repeated("x\n", 40000) + "\",10\n", {},
+         2, kFieldLimit(2, "el nombre"), Picture::None},
+        {"a megabyte value", "Enero," + Repeated("9", 1 << 20) + "\n", {}, 2, kFieldLimit(1, "el valor"), Picture::None},
+        {"a long value within the limit", "Enero," + Repeated("9", 60000) + "\n", {}, 2,
          "xeltgraf: datos.csv:1: el valor «9999999999999999999999999999999999999999…»" + QByteArray(kOutOfRange),
+         Picture::None},
+        {"a record past the limit", Repeated(Repeated("x", 60000) + ",", 18) + "\n", {}, 2,
+         "xeltgraf: datos.csv:1: el registro pasa del límite de 1048576 bytes (1 MiB)\n", Picture::None},
+        {"a million separators", Repeated(",", 1 << 20) + "\n", {}, 2,
+         "xeltgraf: datos.csv:1: el registro pasa del límite de 1048576 bytes (1 MiB)\n", Picture::None},
+
+        // ---- Separators and decimal marks ----
+        {"semicolons and decimal commas", "nombre;valor\nEnero;1.234,5\nFebrero;\"2.000\"\n", {}, 0, "", Picture::Bars},
+        {"semicolons without a header", "Enero;1.234,5\nFebrero;20;#FF0000\n", {}, 0, "", Picture::Bars},
+        {"tabs and decimal commas", "Enero\t10,5\nFebrero\t1.020,25\n", {}, 0, "", Picture::Bars},
+        {"tabs and decimal points", "nombre\tvalor\nEnero\t10.5\nFebrero\t20\n", {}, 0, "", Picture::Bars},
+        {"a decimal comma split by the comma", "nombre,valor\nEnero,1.234,5\n", {}, 2,
+         "xeltgraf: datos.csv:2: 3 campos, y la cabecera tiene 2: si el valor lleva coma decimal, separe los campos "
+         "con «;» (Enero;1.234,5) o escriba el valor entre comillas con --decimal , (Enero,\"1.234,5\")\n",
+         Picture::None},
+        {"more fields than the header", "nombre,valor,color1\nEnero,10,#FF0000,#00FF00\n", {}, 2,
+         "xeltgraf: datos.csv:2: 4 campos, y la cabecera tiene 3\n", Picture::None},
+        {"fewer fields than the header leave colours out", "nombre,valor,color1,color2\nEnero,10\nFebrero,20,,\n",
+         {}, 0, "", Picture::Bars},
+        {"a header of five fields", "nombre,valor,color1,color2,nota\nEnero,10\n", {}, 2,
+         "xeltgraf: datos.csv:1: la cabecera tiene 5 campos: se espera nombre,valor[,color1,color2]\n", Picture::None},
+        {"thousands not grouped by three", "Enero;1.5\n", {}, 2,
+         "xeltgraf: datos.csv:1: el valor «1.5»" + QByteArray(kNotANumberComma), Picture::None},
+        {"a point after the decimal comma", "Enero;1,5.0\n", {}, 2,
+         "xeltgraf: datos.csv:1: el valor «1,5.0»" + QByteArray(kNotANumberComma), Picture::None},
+        {"a stray quote names the separator", "Enero;1\nFeb\"rero;2\n", {}, 2,
+         "xeltgraf: datos.csv:2: comillas fuera de lugar (un campo entre comillas termina en el separador «;» o el fin "
+         "de línea)\n",
          Picture::None},
         // Twice as many columns as pixels: every slot is 0 wide, no bar fills.
         {"100,000 rows", ManyRows(100000), {}, 0, "", Picture::NoBars},
@@ -213,9 +264,25 @@ std::vector<Row> Rows() {
          Props(R"("Desconocida": {"tipo": "Long", "valor": 5}, "Título": {"tipo": "String", "valor": "x"})"), 0, "",
          Picture::Bars},
         {"truncated JSON", kTwoBars, Props(Font("DejaVu Sans", "9").constData()).left(120), 2,
-         kFile + "no es JSON válido: unterminated string (posición 121)\n", Picture::None},
-        {"empty property file", kTwoBars, QByteArray(""), 2, kFile + "no es JSON válido: illegal value (posición 0)\n",
+         kFile + "no es JSON válido: texto sin cerrar (falta la comilla final) (posición 121)\n", Picture::None},
+        {"empty property file", kTwoBars, QByteArray(""), 2, kFile + "está vacío\n", Picture::None},
+        {"not JSON at all", kTwoBars, QByteArray("formato = XeltGraficos"), 2,
+         kFile + "no es JSON válido: valor no válido (posición 1)\n", Picture::None},
+        {"unclosed object", kTwoBars, QByteArray("{\"formato\": \"XeltGraficos.Propiedades\", \"version\": 1\n"), 2,
+         kFile + "no es JSON válido: un objeto sin cerrar (falta «}») (posición 53)\n", Picture::None},
+        {"ends inside a number", kTwoBars, QByteArray(R"({"formato": "XeltGraficos.Propiedades", "version": 1)"), 2,
+         kFile + "no es JSON válido: el texto acaba en medio de un número (posición 52)\n", Picture::None},
+        {"text after the end", kTwoBars, Props("") + " {}", 2,
+         kFile + "no es JSON válido: sobra texto tras el final (posición 73)\n", Picture::None},
+        {"a property file past 1 MiB", kTwoBars, Props(("\"Relleno\": {\"tipo\": \"String\", \"valor\": \"" +
+                                                         Repeated("x", 1 << 20) + "\"}").constData()),
+         2, kFile + "pasa del límite de 1048576 bytes (1 MiB)\n", Picture::None},
+        {"a font name past 64 KiB", kTwoBars, Props(Font(Repeated("F", 70000).constData(), "9").constData()), 2,
+         kFile + "propiedad «Font»: nombre de la fuente: el texto pasa del límite de 65536 bytes (64 KiB)\n",
          Picture::None},
+        {"a string past 64 KiB", kTwoBars,
+         Props(("\"Nota\": {\"tipo\": \"String\", \"valor\": \"" + Repeated("x", 70000) + "\"}").constData()), 2,
+         kFile + "propiedad «Nota»: el texto pasa del límite de 65536 bytes (64 KiB)\n", Picture::None},
         {"JSON of another kind", kTwoBars, QByteArray("[1, 2]"), 2,
          kFile + "no es un archivo de propiedades de XeltGráficos\n", Picture::None},
         {"a font that does not exist", kTwoBars, Props(Font("Fuente Que No Existe", "12").constData()), 0, "",

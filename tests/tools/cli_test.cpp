@@ -277,7 +277,7 @@ TEST_F(CliTest, HeaderLineIsSkippedAndQuotesAndByteOrderMarkAreRead) {
     const QByteArray plain = "Enero,10\n\"Feb, rero\",20,#FF0000\nMarzo,5.5,,255\n";
     const QByteArray variants[] = {
         "nombre,valor,color1,color2\n" + plain,
-        "\xEF\xBB\xBF" "Nombre , VALOR\r\n" + QByteArray(plain).replace("\n", "\r\n"),
+        "\xEF\xBB\xBF" "Nombre , VALOR , Color1 , Color2\r\n" + QByteArray(plain).replace("\n", "\r\n"),
         // #RRGGBB red is 0x000000FF as the control's number.
         "\"Enero\",\"10\"\n\"Feb, rero\",\"20\",\"255\"\n\n  Marzo , 5.5 , , 0xFF\n",
     };
