@@ -22,9 +22,17 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <atomic>
+#include <csignal>
 #include <optional>
 #include <set>
 #include <string>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -52,8 +60,16 @@ struct ToolRun {
 };
 
 // The binary in `dir`, as a user runs it there: no display, C separators.
-ToolRun RunIn(const QString& dir, const QStringList& args) {
+// `addressSpace`, when not 0, limits the child's memory (RLIMIT_AS);
+// `input` becomes its standard input.
+ToolRun RunIn(const QString& dir, const QStringList& args, rlim_t addressSpace = 0, const QString& input = {}) {
     QProcess p;
+    if (addressSpace != 0)
+        p.setChildProcessModifier([addressSpace] {
+            const rlimit limit{addressSpace, addressSpace};
+            ::setrlimit(RLIMIT_AS, &limit);
+        });
+    if (!input.isEmpty()) p.setStandardInputFile(input);
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) env.remove(QString::fromLatin1(name));
     env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
@@ -338,6 +354,96 @@ TEST(BadInput, EachRowHasItsExactOutcomeAndLeavesNoPartialFile) {
         ++rowsRun;
     }
     RecordProperty("rows", rowsRun);
+}
+
+// Input that never ends, or a file far larger than the memory the tool may
+// use: the reader stops at the first NUL or at the field or record limit,
+// within a quarter of a gigabyte of address space (a run needs well under
+// that), and reports a data error instead of running out of memory.
+enum class Source { Fifo, StandardInput, SparseFile };
+
+struct EndlessRow {
+    const char* what;
+    Source source;
+    QByteArray head;     // written once, first
+    QByteArray pattern;  // then repeated without end (or up to the file's size)
+    QByteArray err;
+};
+
+// Feeds `fifo` with `head` and then `pattern` until the reader goes away.
+class FifoWriter {
+public:
+    FifoWriter(const QString& fifo, QByteArray head, QByteArray pattern)
+        : path_(QFile::encodeName(fifo)), thread_([this, head = std::move(head), pattern = std::move(pattern)] {
+              const int fd = ::open(path_.constData(), O_WRONLY);
+              if (fd < 0) return;
+              bool ok = ::write(fd, head.constData(), static_cast<std::size_t>(head.size())) == head.size();
+              // A cap, so that a reader that never stops fails the test
+              // rather than hanging it.
+              for (qint64 sent = 0; ok && sent < (qint64{4} << 30) && !stop_; sent += pattern.size())
+                  ok = ::write(fd, pattern.constData(), static_cast<std::size_t>(pattern.size())) == pattern.size();
+              ::close(fd);
+          }) {}
+    ~FifoWriter() {
+        stop_ = true;
+        // A writer still waiting for a reader is let through.
+        const int fd = ::open(path_.constData(), O_RDONLY | O_NONBLOCK);
+        thread_.join();
+        if (fd >= 0) ::close(fd);
+    }
+    FifoWriter(const FifoWriter&) = delete;
+    FifoWriter& operator=(const FifoWriter&) = delete;
+
+private:
+    QByteArray path_;
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
+};
+
+TEST(BadInput, EndlessOrHugeInputEndsInADataErrorWithinBoundedMemory) {
+    std::signal(SIGPIPE, SIG_IGN);  // the tool closes the pipe when it stops reading
+    const QByteArray zeros(64 * 1024, '\0');
+    const QByteArray xs(64 * 1024, 'x');
+    const QByteArray kStdNul =
+        "xeltgraf: entrada estándar:1: hay un byte nulo (NUL): el texto no es UTF-8 (¿es un archivo binario o en "
+        "UTF-16?)\n";
+    const EndlessRow rows[] = {
+        {"NUL bytes from a pipe", Source::Fifo, "", zeros, kNul(1)},
+        {"NUL bytes on standard input", Source::StandardInput, "", zeros, kStdNul},
+        {"500 MB of NUL bytes in a file", Source::SparseFile, "", {}, kNul(1)},
+        {"NUL bytes after good lines", Source::Fifo, "Enero,10\nFebrero,20\n", zeros, kNul(3)},
+        {"a line that never ends", Source::Fifo, "", xs, kFieldLimit(1, "el nombre")},
+        {"a name that never ends on standard input", Source::StandardInput, "Enero,10\n", xs,
+         "xeltgraf: entrada estándar:2: el nombre pasa del límite de 65536 bytes (64 KiB)\n"},
+        {"a quoted name that never ends", Source::Fifo, "nombre;valor\n\"", QByteArray(64 * 1024, '\n'),
+         kFieldLimit(2, "el nombre")},
+        {"separators that never end", Source::Fifo, "Enero,10\n", QByteArray(64 * 1024, ','),
+         "xeltgraf: datos.csv:2: el registro pasa del límite de 1048576 bytes (1 MiB)\n"},
+    };
+    for (const EndlessRow& row : rows) {
+        SCOPED_TRACE(row.what);
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        const QString data = dir.filePath("datos.csv");
+        std::optional<FifoWriter> writer;
+        if (row.source == Source::SparseFile) {
+            QFile f(data);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            ASSERT_TRUE(f.resize(qint64{500} << 20));  // a hole: no disk used
+        } else {
+            ASSERT_EQ(::mkfifo(QFile::encodeName(data).constData(), 0600), 0) << "mkfifo";
+            writer.emplace(data, row.head, row.pattern);
+        }
+        const bool fromStdin = row.source == Source::StandardInput;
+        const ToolRun r = RunIn(dir.path(), {"dibujar", "-o", "salida.png", fromStdin ? "-" : "datos.csv"},
+                                rlim_t{256} << 20, fromStdin ? data : QString());
+        writer.reset();
+        ASSERT_TRUE(r.finished) << "still running after two minutes";
+        ASSERT_FALSE(r.crashed) << r.err.toStdString();
+        EXPECT_EQ(r.exit, 2) << r.err.toStdString();
+        EXPECT_EQ(r.err.toStdString(), row.err.toStdString());
+        EXPECT_FALSE(QFile::exists(dir.filePath("salida.png")));
+    }
 }
 
 // A message quotes the bad field; control characters in it (a NUL, an
