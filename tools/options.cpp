@@ -104,12 +104,19 @@ QString OptionLines(Command command) {
 
 const char* const kDataHelp =
     "DATOS es un archivo CSV en UTF-8, o \"-\" para la entrada estándar, con una columna del gráfico por línea: "
-    "nombre,valor[,color1,color2]. El valor lleva punto decimal (1234.5) y cabe en un Single. Los dos colores "
+    "nombre,valor[,color1,color2]. El valor lleva punto decimal (1234.5), salvo con «;» (vea abajo), y cabe "
+    "en un Single. Los dos colores "
     "son los del degradado de la barra, de izquierda a derecha, escritos #RRGGBB o como el número de 32 bits del "
     "color (0x00BBGGRR, en decimal o con 0x; 0x80000005 y 0x80000008 son los colores de fondo y de texto de "
     "ventana del sistema); un color que falte o sea negativo se toma de --color-barra1 y --color-barra2. Los "
     "campos pueden ir entre comillas como en CSV. Una primera línea cuyo segundo campo es \"valor\" es una "
-    "cabecera. Los colores de las opciones se escriben igual.";
+    "cabecera, y ninguna línea puede tener más campos que ella. Los colores de las opciones se escriben igual.\n\n"
+    "El separador se deduce de la primera línea: «;» o el tabulador si la dividen en 2 a 4 campos (o en una "
+    "cabecera), si no «,». Con «;», como exporta una hoja de cálculo en español, el valor lleva coma decimal y "
+    "punto de miles: Enero;1.234,5. Con tabulador, coma decimal si el primer valor lleva coma. --separador y "
+    "--decimal lo fijan.\n\n"
+    "Límites: un campo (el nombre) de hasta 64 KiB y una línea de hasta 1 MiB; un byte nulo (NUL) es un error. "
+    "El archivo de propiedades, hasta 1 MiB, con textos de hasta 64 KiB.";
 
 const char* const kExitHelp =
     "Códigos de salida:\n"
@@ -149,13 +156,18 @@ QString HelpText(std::optional<Command> command) {
                                   "se redibuja."),
                    0, 79, 0);
     }
-    out += "\n\n" + Wrap(QString::fromUtf8(kDataHelp), 0, 79, 0) + "\n\nOpciones:\n" + OptionLines(*command);
+    out += "\n";
+    for (const QString& paragraph : QString::fromUtf8(kDataHelp).split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+        out += "\n" + Wrap(paragraph, 0, 79, 0) + "\n";
+    out += "\nOpciones:\n" + OptionLines(*command);
     if (*command == Command::Dibujar) {
         out += QStringLiteral(
             "\nEjemplos:\n"
             "  xeltgraf dibujar -o ventas.png examples/ventas.csv\n"
             "  xeltgraf dibujar -t \"Ventas de 2024\" -s 800x600 -l -m -o ventas.svg ventas.csv\n"
             "  cat ventas.csv | xeltgraf dibujar -f pdf -o informe.pdf -\n"
+            "  xeltgraf dibujar -o ventas.png ventas_hoja.csv        (Enero;1.234,5)\n"
+            "  xeltgraf dibujar --separador tab --decimal , -o ventas.png ventas.tsv\n"
             "  xeltgraf dibujar -p ventas.props.json --color-fondo \"#FFFFFF\" -o ventas.pdf ventas.csv\n");
     } else {
         out += QStringLiteral(
