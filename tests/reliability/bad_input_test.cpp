@@ -61,8 +61,10 @@ struct ToolRun {
 
 // The binary in `dir`, as a user runs it there: no display, C separators.
 // `addressSpace`, when not 0, limits the child's memory (RLIMIT_AS);
-// `input` becomes its standard input.
-ToolRun RunIn(const QString& dir, const QStringList& args, rlim_t addressSpace = 0, const QString& input = {}) {
+// `input` becomes its standard input; `variables` ("NAME=value") are set
+// on top of the environment.
+ToolRun RunIn(const QString& dir, const QStringList& args, rlim_t addressSpace = 0, const QString& input = {},
+              const QStringList& variables = {}) {
     QProcess p;
     if (addressSpace != 0)
         p.setChildProcessModifier([addressSpace] {
@@ -73,6 +75,7 @@ ToolRun RunIn(const QString& dir, const QStringList& args, rlim_t addressSpace =
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) env.remove(QString::fromLatin1(name));
     env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+    for (const QString& v : variables) env.insert(v.section(QLatin1Char('='), 0, 0), v.section(QLatin1Char('='), 1));
     p.setProcessEnvironment(env);
     p.setWorkingDirectory(dir);
     p.start(QStringLiteral(XELTGRAF_BIN), args);
@@ -443,6 +446,43 @@ TEST(BadInput, EndlessOrHugeInputEndsInADataErrorWithinBoundedMemory) {
         EXPECT_EQ(r.exit, 2) << r.err.toStdString();
         EXPECT_EQ(r.err.toStdString(), row.err.toStdString());
         EXPECT_FALSE(QFile::exists(dir.filePath("salida.png")));
+    }
+}
+
+// `ver` without a display it can open says so and points to `dibujar`,
+// instead of running with no window or aborting in the platform plugin. The
+// display numbers are ones no server listens on in the test's setting.
+TEST(BadInput, ViewerWithoutADisplayRefusesAndPointsToDibujar) {
+    struct Row {
+        const char* what;
+        QStringList variables;
+        const char* why;
+    };
+    const Row rows[] = {
+        {"no display variables", {}, "no hay DISPLAY ni WAYLAND_DISPLAY"},
+        {"an X display that cannot be opened", {"DISPLAY=:987"}, "no se puede abrir la pantalla «:987»"},
+        {"xcb asked for, display cannot be opened", {"QT_QPA_PLATFORM=xcb", "DISPLAY=:987"},
+         "no se puede abrir la pantalla «:987»"},
+        {"xcb asked for, no display", {"QT_QPA_PLATFORM=xcb"}, "no se puede abrir la pantalla"},
+        {"a Wayland display that cannot be opened", {"WAYLAND_DISPLAY=xelt-no-existe"},
+         "no se puede abrir la pantalla «xelt-no-existe»"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        Write(dir.filePath("datos.csv"), "Enero,10\n");
+        const QStringList variables = row.variables + QStringList{"XDG_RUNTIME_DIR=" + dir.path()};
+        const ToolRun r = RunIn(dir.path(), {"ver", "datos.csv"}, 0, {}, variables);
+        ASSERT_TRUE(r.finished) << "still running after two minutes";
+        ASSERT_FALSE(r.crashed) << r.err.toStdString();
+        EXPECT_EQ(r.exit, 2);
+        EXPECT_EQ(r.err.toStdString(), std::string("xeltgraf: la ventana de «ver» necesita una pantalla, y ") + row.why +
+                                           "; para dibujar sin pantalla use «xeltgraf dibujar -o grafico.png DATOS»\n");
+        // Its help needs no display.
+        const ToolRun help = RunIn(dir.path(), {"ver", "--help"}, 0, {}, variables);
+        EXPECT_EQ(help.exit, 0) << help.err.toStdString();
+        EXPECT_TRUE(help.out.startsWith("Uso: xeltgraf ver"));
     }
 }
 
