@@ -395,15 +395,21 @@ Status ColumnReader::checkRecord() {
     column.line = line;
     switch (ParseSingle(f[1], decimal_, thousands_, column.value)) {
     case ValueParse::Ok: break;
-    case ValueParse::NotANumber:
-        return InputError(source_, line,
-                          decimal_ == ','
-                              ? QStringLiteral("el valor %1 no es un número (se escribe con coma decimal, p. ej. "
-                                               "1.234,5 o 1234,5)")
-                                    .arg(Quoted(Trim(f[1])))
-                              : QStringLiteral("el valor %1 no es un número (se escribe con punto decimal, p. ej. "
-                                               "1234.5)")
-                                    .arg(Quoted(Trim(f[1]))));
+    case ValueParse::NotANumber: {
+        QString what = decimal_ == ','
+                           ? QStringLiteral("el valor %1 no es un número (se escribe con coma decimal, p. ej. "
+                                            "1.234,5 o 1234,5)")
+                           : QStringLiteral("el valor %1 no es un número (se escribe con punto decimal, p. ej. "
+                                            "1234.5)");
+        // A number written with the other mark: say how to read it.
+        const char other = decimal_ == ',' ? '.' : ',';
+        Single v = 0;
+        if (!format_.decimal && ParseSingle(f[1], other, DefaultThousands(other), v) == ValueParse::Ok)
+            what += QStringLiteral("; si los valores llevan %1 decimal, use --decimal %2")
+                        .arg(other == ',' ? QStringLiteral("coma") : QStringLiteral("punto"))
+                        .arg(QLatin1Char(other));
+        return InputError(source_, line, what.arg(Quoted(Trim(f[1]))));
+    }
     case ValueParse::OutOfRange:
         return InputError(source_, line,
                           QStringLiteral("el valor %1 está fuera del intervalo de un Single (±3.4028235E+38)")
