@@ -190,6 +190,7 @@ private:
     Status parsePiece(std::string_view piece);
     Status checkRecord();
     Status countError(std::size_t header) const;
+    Status limitError(bool record) const;
     static void OnField(void* data, std::size_t len, void* user);
     static void OnRecordEnd(int, void* user);
 
@@ -307,31 +308,31 @@ Status ColumnReader::parsePiece(std::string_view piece) {
                                         .arg(SeparatorName(separator_)));
     }
     // The field libcsv is still collecting.
-    const int at = recordLine_ ? recordLine_ : line_;
-    if (parser_.entry_pos > kMaxFieldBytes)
-        return status_ = InputError(source_, at,
-                                    QStringLiteral("%1 pasa del límite de %2 bytes (64 KiB)")
-                                        .arg(FieldName(fieldCount_))
-                                        .arg(kMaxFieldBytes));
-    if (recordBytes_ + parser_.entry_pos > kMaxRecordBytes)
-        return status_ = InputError(source_, at,
-                                    QStringLiteral("el registro pasa del límite de %1 bytes (1 MiB)").arg(kMaxRecordBytes));
+    if (parser_.entry_pos > kMaxFieldBytes) return status_ = limitError(false);
+    if (recordBytes_ + parser_.entry_pos > kMaxRecordBytes) return status_ = limitError(true);
     return {};
+}
+
+Status ColumnReader::limitError(bool record) const {
+    const int at = recordLine_ ? recordLine_ : line_;
+    if (record)
+        return InputError(source_, at, QStringLiteral("el registro pasa del límite de %1 bytes (1 MiB)").arg(kMaxRecordBytes));
+    return InputError(source_, at,
+                      QStringLiteral("%1 pasa del límite de %2 bytes (64 KiB)").arg(FieldName(fieldCount_)).arg(kMaxFieldBytes));
 }
 
 void ColumnReader::OnField(void* data, std::size_t len, void* user) {
     auto& r = *static_cast<ColumnReader*>(user);
     if (!r.status_.ok()) return;
-    const int at = r.recordLine_ ? r.recordLine_ : r.line_;
+    // libcsv hands over a field only when it ends, up to a piece past the
+    // limit that parsePiece checks.
     if (len > kMaxFieldBytes) {
-        r.status_ = InputError(r.source_, at,
-                               QStringLiteral("%1 pasa del límite de %2 bytes (64 KiB)").arg(FieldName(r.fieldCount_)).arg(kMaxFieldBytes));
+        r.status_ = r.limitError(false);
         return;
     }
     r.recordBytes_ += len + 1;
     if (r.recordBytes_ > kMaxRecordBytes) {
-        r.status_ = InputError(r.source_, at,
-                               QStringLiteral("el registro pasa del límite de %1 bytes (1 MiB)").arg(kMaxRecordBytes));
+        r.status_ = r.limitError(true);
         return;
     }
     if (r.fields_.size() < kKeptFields) r.fields_.emplace_back(data ? static_cast<const char*>(data) : "", data ? len : 0);
@@ -445,7 +446,8 @@ Status ColumnReader::finish(std::vector<InputColumn>& out) {
 bool ParseSeparator(const QString& text, char& out) {
     if (text == QLatin1String(",")) out = ',';
     else if (text == QLatin1String(";")) out = ';';
-    else if (text == QLatin1String("\t") || text == QLatin1String("\\t") || text.compare(QLatin1String("tab"), Qt::CaseInsensitive) == 0 ||
+    else if (text == QLatin1String("\t") || text == QLatin1String("\\t") ||
+             text.compare(QLatin1String("tab"), Qt::CaseInsensitive) == 0 ||
              text.compare(QLatin1String("tabulador"), Qt::CaseInsensitive) == 0)
         out = '\t';
     else return false;
