@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <new>
 
 #include <QByteArrayView>
 #include <QFile>
@@ -180,6 +181,9 @@ public:
 
     Status feed(std::string_view bytes);
     Status finish(std::vector<InputColumn>& out);
+    // After an allocation failed: the columns are let go and the error says
+    // how far the reading came.
+    Status outOfMemory();
 
 private:
     static constexpr std::size_t kPiece = 64 * 1024;
@@ -429,6 +433,18 @@ Status ColumnReader::checkRecord() {
     return {};
 }
 
+Status ColumnReader::outOfMemory() {
+    const std::size_t read = columns_.size();
+    std::vector<InputColumn>().swap(columns_);
+    std::vector<std::string>().swap(fields_);
+    return Status(ErrorCode::MemoriaInsuficiente,
+                  QStringLiteral("%1:%2: no hay memoria para más columnas (%3 leídas)")
+                      .arg(source_)
+                      .arg(line_)
+                      .arg(read)
+                      .toStdString());
+}
+
 Status ColumnReader::finish(std::vector<InputColumn>& out) {
     if (!ok_) return Status(ErrorCode::MemoriaInsuficiente);
     XG_TRY(status_);
@@ -520,12 +536,25 @@ bool ParseColour(std::string_view text, Colour& out) {
 
 // ---- Entry points ----
 
+// A file of more columns than memory holds ends in an error, not in an
+// abort of the program.
+template <class Step>
+Status Guarded(ColumnReader& reader, Step&& step) {
+    try {
+        return step();
+    } catch (const std::bad_alloc&) {
+        return reader.outOfMemory();
+    }
+}
+
 Status ParseColumns(std::string_view data, const QString& source, std::vector<InputColumn>& out,
                     const CsvFormat& format) {
     ColumnReader reader(source, format);
-    constexpr std::size_t kBlock = 64 * 1024;
-    for (std::size_t at = 0; at < data.size(); at += kBlock) XG_TRY(reader.feed(data.substr(at, kBlock)));
-    return reader.finish(out);
+    return Guarded(reader, [&]() -> Status {
+        constexpr std::size_t kBlock = 64 * 1024;
+        for (std::size_t at = 0; at < data.size(); at += kBlock) XG_TRY(reader.feed(data.substr(at, kBlock)));
+        return reader.finish(out);
+    });
 }
 
 QString SourceName(const QString& path) {
@@ -558,12 +587,12 @@ Status ReadColumns(const QString& path, std::vector<InputColumn>& out, const Csv
         if (n < 0) return unreadable(file.errorString());
         if (n == 0) break;
         done += n;
-        XG_TRY(reader.feed(std::string_view(block.data(), static_cast<std::size_t>(n))));
+        XG_TRY(Guarded(reader, [&] { return reader.feed(std::string_view(block.data(), static_cast<std::size_t>(n))); }));
         if (progress && !progress(done, total))
             return Status(ErrorCode::ErrorDeArchivo,
                           QStringLiteral("%1: lectura cancelada").arg(SourceName(path)).toStdString());
     }
-    return reader.finish(out);
+    return Guarded(reader, [&] { return reader.finish(out); });
 }
 
 }  // namespace xelt::tools

@@ -81,7 +81,8 @@ ValueParse ParseSingle(std::string_view text, char decimal, char thousands, Sing
 // the line: a missing value, a wrong number of fields, a value that is not
 // a number or lies outside the single range, a colour that does not parse,
 // text that is not UTF-8 or holds a NUL byte, a quote out of place, a field
-// or record past its limit.
+// or record past its limit. More columns than memory holds is the error
+// MemoriaInsuficiente, naming the line reached.
 Status ParseColumns(std::string_view data, const QString& source, std::vector<InputColumn>& out,
                     const CsvFormat& format = {});
 

@@ -18,6 +18,7 @@
 #include <QImage>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRegularExpression>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -377,7 +378,8 @@ struct EndlessRow {
     Source source;
     QByteArray head;     // written once, first
     QByteArray pattern;  // then repeated without end (or up to the file's size)
-    QByteArray err;
+    QByteArray err;      // the whole of standard error, or with `matched` a pattern of it
+    bool matched = false;
 };
 
 // Feeds `fifo` with `head` and then `pattern` until the reader goes away.
@@ -429,6 +431,9 @@ TEST(BadInput, EndlessOrHugeInputEndsInADataErrorWithinBoundedMemory) {
          kFieldLimit(2, "el nombre")},
         {"separators that never end", Source::Fifo, "Enero,10\n", QByteArray(64 * 1024, ','),
          "xeltgraf: datos.csv:2: el registro pasa del límite de 1048576 bytes (1 MiB)\n"},
+        // Good columns without end fill the memory the tool may use.
+        {"rows that never end", Source::Fifo, "", Repeated("c,1\n", 16384),
+         R"(^xeltgraf: datos\.csv:\d+: no hay memoria para más columnas \(\d+ leídas\)\n$)", true},
     };
     for (const EndlessRow& row : rows) {
         SCOPED_TRACE(row.what);
@@ -451,7 +456,11 @@ TEST(BadInput, EndlessOrHugeInputEndsInADataErrorWithinBoundedMemory) {
         ASSERT_TRUE(r.finished) << "still running after two minutes";
         ASSERT_FALSE(r.crashed) << r.err.toStdString();
         EXPECT_EQ(r.exit, 2) << r.err.toStdString();
-        EXPECT_EQ(r.err.toStdString(), row.err.toStdString());
+        if (row.matched)
+            EXPECT_TRUE(QRegularExpression(QString::fromUtf8(row.err)).match(QString::fromUtf8(r.err)).hasMatch())
+                << r.err.toStdString();
+        else
+            EXPECT_EQ(r.err.toStdString(), row.err.toStdString());
         EXPECT_FALSE(QFile::exists(dir.filePath("salida.png")));
     }
 }
