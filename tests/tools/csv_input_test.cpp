@@ -44,8 +44,18 @@ TEST(CsvNumbers, DecimalMarksAndThousandsGroupedByThree) {
         SCOPED_TRACE(row.text);
         Single v = 0;
         EXPECT_EQ(ParseSingle(row.text, row.decimal, row.thousands, v), row.result);
-        if (row.result == ValueParse::Ok) EXPECT_EQ(v, row.value);
+        if (row.result == ValueParse::Ok) {
+            EXPECT_EQ(v, row.value);
+        }
     }
+}
+
+CsvFormat Given(std::optional<char> separator, std::optional<char> decimal = {}, std::optional<char> thousands = {}) {
+    CsvFormat f;
+    f.separator = separator;
+    f.decimal = decimal;
+    f.thousands = thousands;
+    return f;
 }
 
 TEST(CsvFormat, SeparatorAndDecimalMarkAreSettledFromTheFirstLineOrGiven) {
@@ -68,9 +78,9 @@ TEST(CsvFormat, SeparatorAndDecimalMarkAreSettledFromTheFirstLineOrGiven) {
         {"byte order mark", "\xEF\xBB\xBF" "A;1,5\n", {}, {{"A", 1.5f}}},
         {"a ; in a quoted name", "\"A;B\",1.5\n", {}, {{"A;B", 1.5f}}},
         {"five fields by ; is not ;", "a;b;c;d;e,1\n", {}, {{"a;b;c;d;e", 1}}},
-        {"given separator", "A;B,1.5\n", {','}, {{"A;B", 1.5f}}},
-        {"given decimal", "A;1.5\n", {std::nullopt, '.'}, {{"A", 1.5f}}},
-        {"given thousands", "A,\"1,234.5\"\n", {std::nullopt, std::nullopt, ','}, {{"A", 1234.5f}}},
+        {"given separator", "A;B,1.5\n", Given(','), {{"A;B", 1.5f}}},
+        {"given decimal", "A;1.5\n", Given(std::nullopt, '.'), {{"A", 1.5f}}},
+        {"given thousands", "A,\"1,234.5\"\n", Given(std::nullopt, std::nullopt, ','), {{"A", 1234.5f}}},
         {"a decimal point under ;", "A;1.5\n", {}, {}, "datos.csv:1: el valor «1.5» no es un número (se escribe con coma"},
         {"more fields than the header", "nombre,valor\nA,1.234,5\n", {}, {}, "datos.csv:2: 3 campos, y la cabecera tiene 2: si"},
     };
@@ -113,12 +123,15 @@ TEST(CsvRead, ProgressFollowsTheBlocksAndCanCancel) {
     ASSERT_GE(calls.size(), 2u);
     for (std::size_t i = 0; i < calls.size(); ++i) {
         EXPECT_EQ(calls[i].second, data.size());
-        if (i > 0) EXPECT_GT(calls[i].first, calls[i - 1].first);
+        if (i > 0) {
+            EXPECT_GT(calls[i].first, calls[i - 1].first);
+        }
     }
     EXPECT_EQ(calls.back().first, data.size());
 
     // Stopped after the first block: an error, and nothing read.
-    std::vector<InputColumn> cancelled{InputColumn{"antes", 1}};
+    std::vector<InputColumn> cancelled(1);
+    cancelled[0].name = "antes";
     const Status stopped = ReadColumns(path, cancelled, {}, [](std::int64_t, std::int64_t) { return false; });
     EXPECT_EQ(stopped.code(), ErrorCode::ErrorDeArchivo);
     EXPECT_EQ(stopped.description(), path.toStdString() + ": lectura cancelada");
@@ -130,7 +143,7 @@ TEST(CsvRead, ProgressFollowsTheBlocksAndCanCancel) {
     std::vector<InputColumn> a, b;
     Status sa, sb;
     std::thread ta([&] { sa = ReadColumns(path, a); });
-    std::thread tb([&] { sb = ReadColumns(path, b, {std::nullopt, '.'}); });
+    std::thread tb([&] { sb = ReadColumns(path, b, Given(std::nullopt, '.')); });
     ta.join();
     tb.join();
     EXPECT_TRUE(sa.ok()) << sa.description();
