@@ -1,9 +1,11 @@
 // Bad input through the real xeltgraf binary, one table row per kind: the
 // data file (empty, header only, byte order mark, CRLF, wrong field counts,
 // values that are no number or leave the single range, NaN and infinity as
-// people spell them, a megabyte name, invalid UTF-8, NUL bytes, 100,000
-// rows) and the property file (wrong types, unknown keys, truncated JSON, a
-// font that does not exist).
+// people spell them, names and records past their limits, invalid UTF-8,
+// NUL bytes, 100,000 rows, ';' and tab separators with decimal commas) and
+// the property file (wrong types, unknown keys, truncated JSON, past its
+// limits, a font that does not exist). Further tables: input without end
+// under a memory limit, and `ver` without a display.
 //
 // Each row states the exact outcome: exit code and the whole of standard
 // error, and for a success what the picture shows. Every row also checks
