@@ -31,10 +31,39 @@ constexpr int kVersion = 1;
 
 QString Q(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 
+// A property file is a few hundred bytes; the limits keep a wrong or hostile
+// file from costing memory without bound.
+constexpr qint64 kMaxFileBytes = 1024 * 1024;
+constexpr std::size_t kMaxTextBytes = 64 * 1024;
+
 Status ErrorDeArchivo(const QString& path, const QString& what) {
     return Status(ErrorCode::ErrorDeArchivo,
                   QStringLiteral("Archivo de propiedades «%1»: %2").arg(QDir::toNativeSeparators(path), what).toStdString());
 }
+
+// Qt's parse errors are English; the file's reader speaks Spanish.
+QString JsonError(QJsonParseError::ParseError e) {
+    switch (e) {
+    case QJsonParseError::NoError: return QStringLiteral("sin error");
+    case QJsonParseError::UnterminatedObject: return QStringLiteral("un objeto sin cerrar (falta «}»)");
+    case QJsonParseError::MissingNameSeparator: return QStringLiteral("falta «:» tras un nombre");
+    case QJsonParseError::UnterminatedArray: return QStringLiteral("una lista sin cerrar (falta «]»)");
+    case QJsonParseError::MissingValueSeparator: return QStringLiteral("falta «,» entre dos valores");
+    case QJsonParseError::IllegalValue: return QStringLiteral("valor no válido");
+    case QJsonParseError::TerminationByNumber: return QStringLiteral("el texto acaba en medio de un número");
+    case QJsonParseError::IllegalNumber: return QStringLiteral("número no válido");
+    case QJsonParseError::IllegalEscapeSequence: return QStringLiteral("secuencia de escape no válida");
+    case QJsonParseError::IllegalUTF8String: return QStringLiteral("texto que no está en UTF-8");
+    case QJsonParseError::UnterminatedString: return QStringLiteral("texto sin cerrar (falta la comilla final)");
+    case QJsonParseError::MissingObject: return QStringLiteral("se esperaba un objeto");
+    case QJsonParseError::DeepNesting: return QStringLiteral("demasiados niveles anidados");
+    case QJsonParseError::DocumentTooLarge: return QStringLiteral("documento demasiado grande");
+    case QJsonParseError::GarbageAtEnd: return QStringLiteral("sobra texto tras el final");
+    }
+    return QStringLiteral("error de sintaxis");
+}
+
+QString TooLong() { return QStringLiteral("el texto pasa del límite de %1 bytes (64 KiB)").arg(kMaxTextBytes); }
 
 QJsonObject FontToJson(const FontObject& f) {
     QJsonObject o;
@@ -96,6 +125,7 @@ QString FontFromJson(const QJsonValue& v, FontObject& out) {
     const QJsonValue name = o.value(QLatin1String("Name"));
     if (!name.isString()) return falta("Name");
     out.Name = name.toString().toStdString();
+    if (out.Name.size() > kMaxTextBytes) return QStringLiteral("nombre de la fuente: ") + TooLong();
     const QJsonValue size = o.value(QLatin1String("Size"));
     if (!size.isDouble() || !std::isfinite(static_cast<Single>(size.toDouble()))) return falta("Size");
     out.Size = static_cast<Single>(size.toDouble());
@@ -148,7 +178,9 @@ QString ValueFromJson(const QJsonValue& entry, Variant& out) {
         out = valor.toDouble();
     } else if (tipo == QLatin1String("String")) {
         if (!valor.isString()) return noEs;
-        out = valor.toString().toStdString();
+        std::string text = valor.toString().toStdString();
+        if (text.size() > kMaxTextBytes) return TooLong();
+        out = std::move(text);
     } else if (tipo == QLatin1String("Font")) {
         // A font property that held no object was saved as null; it comes
         // back as no object, and the control decides what that means.
@@ -186,10 +218,11 @@ QByteArray PropertyFile::toJson() const {
 }
 
 Status PropertyFile::fromJson(const QByteArray& json, const QString& name) {
+    if (json.trimmed().isEmpty()) return ErrorDeArchivo(name, QStringLiteral("está vacío"));
     QJsonParseError error;
     const QJsonDocument doc = QJsonDocument::fromJson(json, &error);
     if (error.error != QJsonParseError::NoError)
-        return ErrorDeArchivo(name, QStringLiteral("no es JSON válido: %1 (posición %2)").arg(error.errorString()).arg(error.offset));
+        return ErrorDeArchivo(name, QStringLiteral("no es JSON válido: %1 (posición %2)").arg(JsonError(error.error)).arg(error.offset));
     if (!doc.isObject() || doc.object().value(QLatin1String("formato")).toString() != QLatin1String(kFormato))
         return ErrorDeArchivo(name, QStringLiteral("no es un archivo de propiedades de XeltGráficos"));
     const QJsonObject root = doc.object();
@@ -203,6 +236,9 @@ Status PropertyFile::fromJson(const QByteArray& json, const QString& name) {
     std::map<std::string, Variant, std::less<>> read;
     const QJsonObject o = props.toObject();
     for (auto it = o.begin(); it != o.end(); ++it) {
+        if (static_cast<std::size_t>(it.key().toUtf8().size()) > kMaxTextBytes)
+            return ErrorDeArchivo(name, QStringLiteral("el nombre de una propiedad pasa del límite de %1 bytes (64 KiB)")
+                                            .arg(kMaxTextBytes));
         Variant v;
         if (const QString what = ValueFromJson(it.value(), v); !what.isEmpty())
             return ErrorDeArchivo(name, QStringLiteral("propiedad «%1»: %2").arg(it.key(), what));
@@ -214,11 +250,22 @@ Status PropertyFile::fromJson(const QByteArray& json, const QString& name) {
 
 Status PropertyFile::load(const QString& path) {
     QFile file(path);
+    const QFileInfo info(path);
+    if (!info.exists()) return ErrorDeArchivo(path, QStringLiteral("no se puede leer: el archivo no existe"));
+    if (info.isDir()) return ErrorDeArchivo(path, QStringLiteral("no se puede leer: es una carpeta"));
     if (!file.open(QIODevice::ReadOnly))
-        return ErrorDeArchivo(path, QStringLiteral("no se puede leer: %1").arg(file.errorString()));
-    const QByteArray bytes = file.readAll();
+        return ErrorDeArchivo(path, QStringLiteral("no se puede leer: %1")
+                                        .arg(info.isReadable() ? file.errorString() : QStringLiteral("no hay permiso de lectura")));
+    const auto tooBig = [&] {
+        return ErrorDeArchivo(path, QStringLiteral("pasa del límite de %1 bytes (1 MiB)").arg(kMaxFileBytes));
+    };
+    if (!file.isSequential() && file.size() > kMaxFileBytes) return tooBig();
+    // One byte more than the limit tells a file that grew, or a pipe, that
+    // is too long, without reading the rest of it.
+    const QByteArray bytes = file.read(kMaxFileBytes + 1);
     if (file.error() != QFileDevice::NoError)
         return ErrorDeArchivo(path, QStringLiteral("no se puede leer: %1").arg(file.errorString()));
+    if (bytes.size() > kMaxFileBytes) return tooBig();
     return fromJson(bytes, path);
 }
 
@@ -238,6 +285,12 @@ Status PropertyFile::save(const QString& path) const {
         if (!finite || (font != nullptr && *font && !std::isfinite((*font)->Size)))
             return ErrorDeArchivo(path, QStringLiteral("propiedad «%1»: un número no finito no se puede guardar")
                                             .arg(QString::fromStdString(key)));
+        // Nor a text that loading would refuse.
+        const std::string* text = std::get_if<std::string>(&value);
+        if (key.size() > kMaxTextBytes || (text != nullptr && text->size() > kMaxTextBytes) ||
+            (font != nullptr && *font && (*font)->Name.size() > kMaxTextBytes))
+            return ErrorDeArchivo(path, QStringLiteral("propiedad «%1»: %2")
+                                            .arg(QString::fromStdString(key.substr(0, 80)), TooLong()));
     }
     return detail::WriteFileAtomically(path, toJson());
 }

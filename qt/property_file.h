@@ -37,11 +37,14 @@ class PropertyFile final : public PropertyStore {
 public:
     // Replaces the values with the file's. A file that cannot be read, is
     // not JSON, is not a property file of a supported version, or holds a
-    // value that does not match its declared type is the file error
+    // value that does not match its declared type, is larger than 1 MiB or
+    // holds a text (a key, a font name, a string) longer than 64 KiB is the
+    // file error
     // (ErrorDeArchivo) with a description naming the file and the fault;
     // the values held before stay as they were.
     Status load(const QString& path);
-    // Writes every value. The file is replaced atomically: written beside,
+    // Writes every value; a text longer than 64 KiB is refused, as loading
+    // would refuse it. The file is replaced atomically: written beside,
     // flushed to disk, then renamed over the old one, so that a failed or
     // interrupted save leaves the previous file whole. A failure is the
     // file error, naming the file.

@@ -29,21 +29,62 @@ void QuietHandler(QtMsgType type, const QMessageLogContext&, const QString& mess
     if (type == QtCriticalMsg || type == QtFatalMsg) Print(stderr, "xeltgraf: " + message + "\n");
 }
 
+// Chooses Qt's platform before the application exists. Qt aborts when no
+// platform in its list starts, as with a DISPLAY that cannot be opened, so
+// the list always ends in "offscreen"; for `ver` a start that fell back to
+// it means there is no display. Returns why there is none, or an empty
+// string when the platform list may still find one.
+QString ChoosePlatform(bool view, bool& fallback) {
+    fallback = false;
+    const QByteArray chosen = qgetenv("QT_QPA_PLATFORM");
+    if (!chosen.isEmpty()) {
+        // An explicit platform wins; only a failure of it falls back.
+        if (!chosen.split(';').contains("offscreen")) {
+            qputenv("QT_QPA_PLATFORM", chosen + ";offscreen");
+            fallback = true;
+        }
+        return {};
+    }
+    const bool x11 = !qEnvironmentVariableIsEmpty("DISPLAY");
+    const bool wayland = !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+    // `dibujar` always draws offscreen.
+    if (!view || (!x11 && !wayland)) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        return view ? QStringLiteral("no hay DISPLAY ni WAYLAND_DISPLAY") : QString();
+    }
+    const bool waylandFirst = wayland && (!x11 || qgetenv("XDG_SESSION_TYPE") == "wayland");
+    qputenv("QT_QPA_PLATFORM", waylandFirst ? "wayland;xcb;offscreen" : "xcb;offscreen");
+    fallback = true;
+    return {};
+}
+
+// The platform's notices while it starts (a display it could not open, a
+// plugin it did not find) are the tool's own message to give.
+void StartupHandler(QtMsgType type, const QMessageLogContext&, const QString& message) {
+    if (type == QtFatalMsg) Print(stderr, "xeltgraf: " + message + "\n");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     const bool view = argc > 1 && std::strcmp(argv[1], "ver") == 0;
-    // `dibujar` always draws offscreen; `ver` only when there is no display
-    // to show its window on. An explicit QT_QPA_PLATFORM wins in both.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") &&
-        (!view || (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    if (!view) qInstallMessageHandler(QuietHandler);
+    bool fallback = false;
+    QString noDisplay = ChoosePlatform(view, fallback);
+    const QtMessageHandler previous = qInstallMessageHandler(view ? StartupHandler : QuietHandler);
 
     // `dibujar` needs no widgets: a GUI application alone starts faster.
     const std::unique_ptr<QCoreApplication> app =
         view ? std::unique_ptr<QCoreApplication>(new QApplication(argc, argv))
              : std::unique_ptr<QCoreApplication>(new QGuiApplication(argc, argv));
+    if (view) {
+        qInstallMessageHandler(previous);
+        if (fallback && QGuiApplication::platformName() == QLatin1String("offscreen")) {
+            QString display = qEnvironmentVariable("DISPLAY");
+            if (display.isEmpty()) display = qEnvironmentVariable("WAYLAND_DISPLAY");
+            noDisplay = display.isEmpty() ? QStringLiteral("no se puede abrir la pantalla")
+                                          : QStringLiteral("no se puede abrir la pantalla «%1»").arg(display);
+        }
+    }
     QApplication::setApplicationName(QStringLiteral("xeltgraf"));
     QApplication::setApplicationVersion(QStringLiteral(XELT_VERSION));
 
@@ -61,6 +102,13 @@ int main(int argc, char** argv) {
         break;
     }
 
+    // Without a display the window would never show, and the run never end.
+    if (options.command == xelt::tools::Command::Ver && !noDisplay.isEmpty()) {
+        Print(stderr, QStringLiteral("xeltgraf: la ventana de «ver» necesita una pantalla, y %1; para dibujar sin "
+                                     "pantalla use «xeltgraf dibujar -o grafico.png DATOS»\n")
+                          .arg(noDisplay));
+        return xelt::tools::kErrorDeEntrada;
+    }
     // Qt's own texts (its dialogs, any message of its own that reaches the
     // user) in the product's language; the tool's messages are its own.
     QTranslator qtTranslator;

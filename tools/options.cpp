@@ -74,6 +74,11 @@ const QList<OptionRow>& OptionTable() {
          "datos: columnas que no caben, valores negativos o todos menores que 1, una media que no se dibuja. Sin "
          "ella los avisos salen por la salida de errores y el gráfico se guarda. Ej.: --estricto",
          true, false},
+        {{"separador"}, ",|;|tab",
+         "Separador de los campos de DATOS, en lugar del que se deduce de la primera línea. Ej.: --separador \";\""},
+        {{"decimal"}, ".|,",
+         "Signo decimal de los valores, en lugar del que va con el separador (coma con «;», punto con «,»). "
+         "Ej.: --decimal ,"},
         {{"h", "help", "ayuda"}, "", "Muestra esta ayuda. Ej.: xeltgraf dibujar --help"},
         {{"version"}, "", "Muestra la versión. Ej.: xeltgraf --version"},
     };
@@ -120,14 +125,20 @@ QString OptionLines(Command command) {
 
 const char* const kDataHelp =
     "DATOS es un archivo CSV en UTF-8, o \"-\" para la entrada estándar, con una columna del gráfico por línea: "
-    "nombre,valor[,color1,color2]. El valor lleva punto decimal (1234.5) y cabe en un Single, pero el eje de "
-    "valores del control no pasa de 2147483520 (algo menos cuanto más alto es el gráfico): un valor mayor es un "
-    "error que da el límite. Los dos colores "
+    "nombre,valor[,color1,color2]. El valor lleva punto decimal (1234.5), salvo con «;» (vea abajo), y cabe "
+    "en un Single, pero el eje de valores del control no pasa de 2147483520 (algo menos cuanto más alto es el "
+    "gráfico): un valor mayor es un error que da el límite. Los dos colores "
     "son los del degradado de la barra, de izquierda a derecha, escritos #RRGGBB o como el número de 32 bits del "
     "color (0x00BBGGRR, en decimal o con 0x; 0x80000005 y 0x80000008 son los colores de fondo y de texto de "
     "ventana del sistema); un color que falte o sea negativo se toma de --color-barra1 y --color-barra2. Los "
     "campos pueden ir entre comillas como en CSV. Una primera línea cuyo segundo campo es \"valor\" es una "
-    "cabecera. Los colores de las opciones se escriben igual.";
+    "cabecera, y ninguna línea puede tener más campos que ella. Los colores de las opciones se escriben igual.\n\n"
+    "El separador se deduce de la primera línea: «;» o el tabulador si la dividen en 2 a 4 campos (o en una "
+    "cabecera), si no «,». Con «;», como exporta una hoja de cálculo en español, el valor lleva coma decimal y "
+    "punto de miles: Enero;1.234,5. Con tabulador, coma decimal si el primer valor lleva coma. --separador y "
+    "--decimal lo fijan.\n\n"
+    "Límites: un campo (el nombre) de hasta 64 KiB y una línea de hasta 1 MiB; un byte nulo (NUL) es un error. "
+    "El archivo de propiedades, hasta 1 MiB, con textos de hasta 64 KiB.";
 
 const char* const kExitHelp =
     "Códigos de salida:\n"
@@ -171,13 +182,18 @@ QString HelpText(std::optional<Command> command) {
                                   "se redibuja."),
                    0, 79, 0);
     }
-    out += "\n\n" + Wrap(QString::fromUtf8(kDataHelp), 0, 79, 0) + "\n\nOpciones:\n" + OptionLines(*command);
+    out += "\n";
+    for (const QString& paragraph : QString::fromUtf8(kDataHelp).split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+        out += "\n" + Wrap(paragraph, 0, 79, 0) + "\n";
+    out += "\nOpciones:\n" + OptionLines(*command);
     if (*command == Command::Dibujar) {
         out += QStringLiteral(
             "\nEjemplos:\n"
             "  xeltgraf dibujar -o ventas.png examples/ventas.csv\n"
             "  xeltgraf dibujar -t \"Ventas de 2024\" -s 800x600 -l -m -o ventas.svg ventas.csv\n"
             "  cat ventas.csv | xeltgraf dibujar -f pdf -o informe.pdf -\n"
+            "  xeltgraf dibujar -o ventas.png ventas_hoja.csv        (Enero;1.234,5)\n"
+            "  xeltgraf dibujar --separador tab --decimal , -o ventas.png ventas.tsv\n"
             "  xeltgraf dibujar -p ventas.props.json --color-fondo \"#FFFFFF\" -o ventas.pdf ventas.csv\n"
             "  xeltgraf dibujar -t Ventas -m -d graficos productos/ regiones/norte.csv\n");
     } else {
@@ -308,7 +324,8 @@ ParseResult ParseCommandLine(const QStringList& arguments, Options& options, QSt
         return ParseResult::Error;
     }
     options.input = positional.value(0);
-    if (const QString batchError = ParseBatchOptions(parser, positional, options); !batchError.isEmpty()) {
+    if (const QString batchError = draw ? ParseBatchOptions(parser, positional, options) : QString();
+        !batchError.isEmpty()) {
         text = batchError;
         return ParseResult::Error;
     }
@@ -370,6 +387,22 @@ ParseResult ParseCommandLine(const QStringList& arguments, Options& options, QSt
     }
     if (parser.isSet("propiedades")) options.propertyFile = parser.value("propiedades");
     options.strict = draw && parser.isSet("estricto");
+    if (parser.isSet("separador")) {
+        char c = 0;
+        if (!ParseSeparator(parser.value("separador"), c)) {
+            text = QStringLiteral("opción --separador: «%1» no es «,», «;» ni «tab»").arg(parser.value("separador"));
+            return ParseResult::Error;
+        }
+        options.csv.separator = c;
+    }
+    if (parser.isSet("decimal")) {
+        char c = 0;
+        if (!ParseDecimal(parser.value("decimal"), c)) {
+            text = QStringLiteral("opción --decimal: «%1» no es «.» ni «,»").arg(parser.value("decimal"));
+            return ParseResult::Error;
+        }
+        options.csv.decimal = c;
+    }
 
     if (many) {
         // Every output is named after its input; the format is -f's or PNG.

@@ -10,6 +10,7 @@
 
 #include "host/status.h"
 #include "host/types.h"
+#include "tools/csv_input.h"
 
 namespace xelt::tools {
 
@@ -51,6 +52,7 @@ struct Options {
     QStringList inputs;
     int threads = 0;
     bool times = false;    // --tiempos: the CPU time per chart in the summary
+    CsvFormat csv;         // --separador, --decimal; unset members are detected
 };
 
 // The outcome of reading the command line.

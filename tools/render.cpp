@@ -164,7 +164,7 @@ int RunDibujar(const Options& options, QString& message, QStringList& warnings) 
         }
     }
     std::vector<InputColumn> columns;
-    if (Status s = ReadColumns(options.input, columns); !s.ok()) {
+    if (Status s = ReadColumns(options.input, columns, options.csv); !s.ok()) {
         message = QString::fromUtf8(s.description().data(), static_cast<qsizetype>(s.description().size()));
         return kErrorDeEntrada;
     }

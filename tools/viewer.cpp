@@ -132,7 +132,7 @@ Status Viewer::open() {
 
     if (!options_.input.isEmpty()) {
         std::vector<InputColumn> columns;
-        XG_TRY(ReadColumns(options_.input, columns));
+        XG_TRY(ReadColumns(options_.input, columns, options_.csv));
         const Status drawn = chart_->call([&](XeltGraf& c) -> Status {
             XG_TRY(c.Limpiar());
             for (const InputColumn& col : columns) XG_TRY(c.Introducir(col.name, col.value, col.colour1, col.colour2));
@@ -187,7 +187,7 @@ Status Viewer::saveAs(const QString& path) {
 Status Viewer::reloadData() {
     if (options_.input.isEmpty()) return {};
     std::vector<InputColumn> columns;
-    if (Status s = ReadColumns(options_.input, columns); !s.ok()) {
+    if (Status s = ReadColumns(options_.input, columns, options_.csv); !s.ok()) {
         Notify(Text(s));
         emit dataReloaded(false);
         return s;

@@ -1,11 +1,13 @@
 // Bad input through the real xeltgraf binary, one table row per kind: the
 // data file (empty, header only, byte order mark, CRLF, wrong field counts,
 // values that are no number or leave the single range, NaN and infinity as
-// people spell them, a megabyte name, invalid UTF-8, NUL bytes, 100,000
-// rows), the property file (wrong types, unknown keys, truncated JSON, a
-// font that does not exist), values the control refuses (named as option or
-// property), data the chart cannot show (warned about, refused with
-// --estricto) and outputs that are the input.
+// people spell them, names and records past their limits, invalid UTF-8,
+// NUL bytes, 100,000 rows, ';' and tab separators with decimal commas), the
+// property file (wrong types, unknown keys, truncated JSON, past its limits,
+// a font that does not exist), values the control refuses (named as option
+// or property), data the chart cannot show (warned about, refused with
+// --estricto) and outputs that are the input. Further tables: input without
+// end under a memory limit, and `ver` without a display.
 //
 // Each row states the exact outcome: exit code and the whole of standard
 // error, and for a success what the picture shows. Every row also checks
@@ -27,9 +29,18 @@
 
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
+#include <csignal>
 #include <optional>
 #include <set>
 #include <string>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -58,11 +69,22 @@ struct ToolRun {
 };
 
 // The binary in `dir`, as a user runs it there: no display, C separators.
-ToolRun RunIn(const QString& dir, const QStringList& args) {
+// `addressSpace`, when not 0, limits the child's memory (RLIMIT_AS);
+// `input` becomes its standard input; `variables` ("NAME=value") are set
+// on top of the environment.
+ToolRun RunIn(const QString& dir, const QStringList& args, rlim_t addressSpace = 0, const QString& input = {},
+              const QStringList& variables = {}) {
     QProcess p;
+    if (addressSpace != 0)
+        p.setChildProcessModifier([addressSpace] {
+            const rlimit limit{addressSpace, addressSpace};
+            ::setrlimit(RLIMIT_AS, &limit);
+        });
+    if (!input.isEmpty()) p.setStandardInputFile(input);
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) env.remove(QString::fromLatin1(name));
     env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+    for (const QString& v : variables) env.insert(v.section(QLatin1Char('='), 0, 0), v.section(QLatin1Char('='), 1));
     p.setProcessEnvironment(env);
     p.setWorkingDirectory(dir);
     p.start(QStringLiteral(XELTGRAF_BIN), args);
@@ -146,6 +168,18 @@ const char* Name(Picture p) {
 constexpr char kNotANumber[] = " no es un número (se escribe con punto decimal, p. ej. 1234.5)\n";
 constexpr char kOutOfRange[] = " está fuera del intervalo de un Single (±3.4028235E+38)\n";
 
+constexpr char kNotANumberComma[] = " no es un número (se escribe con coma decimal, p. ej. 1.234,5 o 1234,5)\n";
+
+QByteArray kNul(int line) {
+    return "xeltgraf: datos.csv:" + QByteArray::number(line) +
+           ": hay un byte nulo (NUL): el texto no es UTF-8 (¿es un archivo binario o en UTF-16?)\n";
+}
+
+QByteArray kFieldLimit(int line, const char* field) {
+    return "xeltgraf: datos.csv:" + QByteArray::number(line) + ": " + field +
+           " pasa del límite de 65536 bytes (64 KiB)\n";
+}
+
 QByteArray NotANumber(const char* value) {
     return QByteArray("xeltgraf: datos.csv:1: el valor «") + value + "»" + kNotANumber;
 }
@@ -172,7 +206,14 @@ std::vector<Row> Rows() {
         {"empty value", "Enero,\n", {}, 2,
          "xeltgraf: datos.csv:1: falta el valor: se espera nombre,valor[,color1,color2]\n", Picture::None},
         {"not numeric", "Enero,diez\n", {}, 2, NotANumber("diez"), Picture::None},
-        {"decimal comma", "Enero,\"10,5\"\n", {}, 2, NotANumber("10,5"), Picture::None},
+        {"decimal comma", "Enero,\"10,5\"\n", {}, 2,
+         "xeltgraf: datos.csv:1: el valor «10,5» no es un número (se escribe con punto decimal, p. ej. 1234.5); si "
+         "los valores llevan coma decimal, use --decimal ,\n",
+         Picture::None},
+        {"decimal points under ;", "Enero;1234.5\n", {}, 2,
+         "xeltgraf: datos.csv:1: el valor «1234.5» no es un número (se escribe con coma decimal, p. ej. 1.234,5 o "
+         "1234,5); si los valores llevan punto decimal, use --decimal .\n",
+         Picture::None},
         {"hexadecimal value", "Enero,0x10\n", {}, 2, NotANumber("0x10"), Picture::None},
         {"above the single range", "Enero,3.5e38\n", {}, 2,
          QByteArray("xeltgraf: datos.csv:1: el valor «3.5e38»") + kOutOfRange, Picture::None},
@@ -198,14 +239,53 @@ std::vector<Row> Rows() {
          Picture::None},
         {"UTF-8 surrogate", "Ene\xED\xA0\x80ro,10\n", {}, 2, "xeltgraf: datos.csv:1: el texto no está en UTF-8\n",
          Picture::None},
-        {"truncated UTF-8 at the end", "Enero,10\nA\xC3", {}, 2,
-         "xeltgraf: datos.csv:2: falta el valor: se espera nombre,valor[,color1,color2]\n", Picture::None},
-        {"NUL bytes in a name", QByteArray("Ene\0ro,10\nFeb,20\n", 17), {}, 0, "", Picture::Bars},
-        {"a line of NUL bytes", QByteArray("Enero,10\n\0\0\0\n", 13), {}, 2,
-         "xeltgraf: datos.csv:2: falta el valor: se espera nombre,valor[,color1,color2]\n", Picture::None},
-        {"a megabyte name", Repeated("x", 1 << 20) + ",10\nFebrero,20\n", {}, 0, "", Picture::Bars},
-        {"a megabyte value", "Enero," + Repeated("9", 1 << 20) + "\n", {}, 2,
+        {"truncated UTF-8 at the end", "Enero,10\nA\xC3", {}, 2, "xeltgraf: datos.csv:2: el texto no está en UTF-8\n",
+         Picture::None},
+        {"NUL bytes in a name", QByteArray("Ene\0ro,10\nFeb,20\n", 17), {}, 2, kNul(1), Picture::None},
+        {"a line of NUL bytes", QByteArray("Enero,10\n\0\0\0\n", 13), {}, 2, kNul(2), Picture::None},
+        {"UTF-16 text", QByteArray("\xFF\xFE" "E\0n\0e\0,\0" "1\0\n\0", 14), {}, 2, kNul(1), Picture::None},
+        // Counted across the reader's 64 KiB blocks.
+        {"a NUL after many lines", ManyRows(20000) + QByteArray("x,1\0\n", 6), {}, 2, kNul(20001), Picture::None},
+        {"CRLF split between two blocks", Repeated("x", 65533) + ",1\r\nFebrero,x\r\n", {}, 2,
+         "xeltgraf: datos.csv:2: el valor «x»" + QByteArray(kNotANumber), Picture::None},
+        {"a name at the limit", Repeated("x", 65536) + ",10\nFebrero,20\n", {}, 0, "", Picture::Bars},
+        {"a name one byte past the limit", "Enero,10\n" + Repeated("x", 65537) + ",10\n", {}, 2,
+         kFieldLimit(2, "el nombre"), Picture::None},
+        {"a megabyte name", Repeated("x", 1 << 20) + ",10\nFebrero,20\n", {}, 2, kFieldLimit(1, "el nombre"),
+         Picture::None},
+        {"a quoted name past the limit, line breaks inside", "Enero,1\n\"" + Repeated("x\n", 40000) + "\",10\n", {},
+         2, kFieldLimit(2, "el nombre"), Picture::None},
+        {"a megabyte value", "Enero," + Repeated("9", 1 << 20) + "\n", {}, 2, kFieldLimit(1, "el valor"), Picture::None},
+        {"a long value within the limit", "Enero," + Repeated("9", 60000) + "\n", {}, 2,
          "xeltgraf: datos.csv:1: el valor «9999999999999999999999999999999999999999…»" + QByteArray(kOutOfRange),
+         Picture::None},
+        {"a record past the limit", Repeated(Repeated("x", 60000) + ",", 18) + "\n", {}, 2,
+         "xeltgraf: datos.csv:1: el registro pasa del límite de 1048576 bytes (1 MiB)\n", Picture::None},
+        {"a million separators", Repeated(",", 1 << 20) + "\n", {}, 2,
+         "xeltgraf: datos.csv:1: el registro pasa del límite de 1048576 bytes (1 MiB)\n", Picture::None},
+
+        // ---- Separators and decimal marks ----
+        {"semicolons and decimal commas", "nombre;valor\nEnero;1.234,5\nFebrero;\"2.000\"\n", {}, 0, "", Picture::Bars},
+        {"semicolons without a header", "Enero;1.234,5\nFebrero;20;#FF0000\n", {}, 0, "", Picture::Bars},
+        {"tabs and decimal commas", "Enero\t10,5\nFebrero\t1.020,25\n", {}, 0, "", Picture::Bars},
+        {"tabs and decimal points", "nombre\tvalor\nEnero\t10.5\nFebrero\t20\n", {}, 0, "", Picture::Bars},
+        {"a decimal comma split by the comma", "nombre,valor\nEnero,1.234,5\n", {}, 2,
+         "xeltgraf: datos.csv:2: 3 campos, y la cabecera tiene 2: si el valor lleva coma decimal, separe los campos "
+         "con «;» (Enero;1.234,5) o escriba el valor entre comillas con --decimal , (Enero,\"1.234,5\")\n",
+         Picture::None},
+        {"more fields than the header", "nombre,valor,color1\nEnero,10,#FF0000,#00FF00\n", {}, 2,
+         "xeltgraf: datos.csv:2: 4 campos, y la cabecera tiene 3\n", Picture::None},
+        {"fewer fields than the header leave colours out", "nombre,valor,color1,color2\nEnero,10\nFebrero,20,,\n",
+         {}, 0, "", Picture::Bars},
+        {"a header of five fields", "nombre,valor,color1,color2,nota\nEnero,10\n", {}, 2,
+         "xeltgraf: datos.csv:1: la cabecera tiene 5 campos: se espera nombre,valor[,color1,color2]\n", Picture::None},
+        {"thousands not grouped by three", "Enero;12.34,5\n", {}, 2,
+         "xeltgraf: datos.csv:1: el valor «12.34,5»" + QByteArray(kNotANumberComma), Picture::None},
+        {"a point after the decimal comma", "Enero;1,5.0\n", {}, 2,
+         "xeltgraf: datos.csv:1: el valor «1,5.0»" + QByteArray(kNotANumberComma), Picture::None},
+        {"a stray quote names the separator", "Enero;1\nFeb\"rero;2\n", {}, 2,
+         "xeltgraf: datos.csv:2: comillas fuera de lugar (un campo entre comillas termina en el separador «;» o el fin "
+         "de línea)\n",
          Picture::None},
         // Far more columns than pixels: every slot is 0 wide, no bar fills,
         // and the tool says so.
@@ -234,9 +314,25 @@ std::vector<Row> Rows() {
          Props(R"("Desconocida": {"tipo": "Long", "valor": 5}, "Título": {"tipo": "String", "valor": "x"})"), 0, "",
          Picture::Bars},
         {"truncated JSON", kTwoBars, Props(Font("DejaVu Sans", "9").constData()).left(120), 2,
-         kFile + "no es JSON válido: cadena de texto no terminada (posición 121)\n", Picture::None},
-        {"empty property file", kTwoBars, QByteArray(""), 2, kFile + "no es JSON válido: valor ilegal (posición 0)\n",
+         kFile + "no es JSON válido: texto sin cerrar (falta la comilla final) (posición 121)\n", Picture::None},
+        {"empty property file", kTwoBars, QByteArray(""), 2, kFile + "está vacío\n", Picture::None},
+        {"not JSON at all", kTwoBars, QByteArray("formato = XeltGraficos"), 2,
+         kFile + "no es JSON válido: valor no válido (posición 1)\n", Picture::None},
+        {"unclosed object", kTwoBars, QByteArray("{\"formato\": \"XeltGraficos.Propiedades\", \"version\": 1\n"), 2,
+         kFile + "no es JSON válido: un objeto sin cerrar (falta «}») (posición 53)\n", Picture::None},
+        {"ends inside a number", kTwoBars, QByteArray(R"({"formato": "XeltGraficos.Propiedades", "version": 1)"), 2,
+         kFile + "no es JSON válido: el texto acaba en medio de un número (posición 52)\n", Picture::None},
+        {"text after the end", kTwoBars, Props("") + " {}", 2,
+         kFile + "no es JSON válido: sobra texto tras el final (posición 73)\n", Picture::None},
+        {"a property file past 1 MiB", kTwoBars, Props(("\"Relleno\": {\"tipo\": \"String\", \"valor\": \"" +
+                                                         Repeated("x", 1 << 20) + "\"}").constData()),
+         2, kFile + "pasa del límite de 1048576 bytes (1 MiB)\n", Picture::None},
+        {"a font name past 64 KiB", kTwoBars, Props(Font(Repeated("F", 70000).constData(), "9").constData()), 2,
+         kFile + "propiedad «Font»: nombre de la fuente: el texto pasa del límite de 65536 bytes (64 KiB)\n",
          Picture::None},
+        {"a string past 64 KiB", kTwoBars,
+         Props(("\"Nota\": {\"tipo\": \"String\", \"valor\": \"" + Repeated("x", 70000) + "\"}").constData()), 2,
+         kFile + "propiedad «Nota»: el texto pasa del límite de 65536 bytes (64 KiB)\n", Picture::None},
         {"JSON of another kind", kTwoBars, QByteArray("[1, 2]"), 2,
          kFile + "no es un archivo de propiedades de XeltGráficos\n", Picture::None},
         {"a font that does not exist", kTwoBars, Props(Font("Fuente Que No Existe", "12").constData()), 0, "",
@@ -318,6 +414,149 @@ TEST(BadInput, EachRowHasItsExactOutcomeAndLeavesNoPartialFile) {
         ++rowsRun;
     }
     RecordProperty("rows", rowsRun);
+}
+
+// Input that never ends, or a file far larger than the memory the tool may
+// use: the reader stops at the first NUL or at the field or record limit,
+// within a quarter of a gigabyte of address space (a run needs well under
+// that), and reports a data error instead of running out of memory.
+enum class Source { Fifo, StandardInput, SparseFile };
+
+struct EndlessRow {
+    const char* what;
+    Source source;
+    QByteArray head;     // written once, first
+    QByteArray pattern;  // then repeated without end (or up to the file's size)
+    QByteArray err;      // the whole of standard error, or with `matched` a pattern of it
+    bool matched = false;
+};
+
+// Feeds `fifo` with `head` and then `pattern` until the reader goes away.
+class FifoWriter {
+public:
+    FifoWriter(const QString& fifo, QByteArray head, QByteArray pattern)
+        : path_(QFile::encodeName(fifo)), thread_([this, head = std::move(head), pattern = std::move(pattern)] {
+              const int fd = ::open(path_.constData(), O_WRONLY);
+              if (fd < 0) return;
+              bool ok = ::write(fd, head.constData(), static_cast<std::size_t>(head.size())) == head.size();
+              // A cap, so that a reader that never stops fails the test
+              // rather than hanging it.
+              for (qint64 sent = 0; ok && sent < (qint64{4} << 30) && !stop_; sent += pattern.size())
+                  ok = ::write(fd, pattern.constData(), static_cast<std::size_t>(pattern.size())) == pattern.size();
+              ::close(fd);
+              done_ = true;
+          }) {}
+    ~FifoWriter() {
+        stop_ = true;
+        // A writer still waiting for a reader is let through; what it writes
+        // then is drained, since a writer blocked on a full pipe would never
+        // see the stop flag (nor EPIPE, while this end is open).
+        const int fd = ::open(path_.constData(), O_RDONLY | O_NONBLOCK);
+        char sink[64 * 1024];
+        while (fd >= 0 && !done_) {
+            if (::read(fd, sink, sizeof sink) <= 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        thread_.join();
+        if (fd >= 0) ::close(fd);
+    }
+    FifoWriter(const FifoWriter&) = delete;
+    FifoWriter& operator=(const FifoWriter&) = delete;
+
+private:
+    QByteArray path_;
+    std::atomic<bool> stop_{false};
+    std::atomic<bool> done_{false};
+    std::thread thread_;
+};
+
+TEST(BadInput, EndlessOrHugeInputEndsInADataErrorWithinBoundedMemory) {
+    std::signal(SIGPIPE, SIG_IGN);  // the tool closes the pipe when it stops reading
+    const QByteArray zeros(64 * 1024, '\0');
+    const QByteArray xs(64 * 1024, 'x');
+    const QByteArray kStdNul =
+        "xeltgraf: entrada estándar:1: hay un byte nulo (NUL): el texto no es UTF-8 (¿es un archivo binario o en "
+        "UTF-16?)\n";
+    const EndlessRow rows[] = {
+        {"NUL bytes from a pipe", Source::Fifo, "", zeros, kNul(1)},
+        {"NUL bytes on standard input", Source::StandardInput, "", zeros, kStdNul},
+        {"500 MB of NUL bytes in a file", Source::SparseFile, "", {}, kNul(1)},
+        {"NUL bytes after good lines", Source::Fifo, "Enero,10\nFebrero,20\n", zeros, kNul(3)},
+        {"a line that never ends", Source::Fifo, "", xs, kFieldLimit(1, "el nombre")},
+        {"a name that never ends on standard input", Source::StandardInput, "Enero,10\n", xs,
+         "xeltgraf: entrada estándar:2: el nombre pasa del límite de 65536 bytes (64 KiB)\n"},
+        {"a quoted name that never ends", Source::Fifo, "nombre;valor\n\"", QByteArray(64 * 1024, '\n'),
+         kFieldLimit(2, "el nombre")},
+        {"separators that never end", Source::Fifo, "Enero,10\n", QByteArray(64 * 1024, ','),
+         "xeltgraf: datos.csv:2: el registro pasa del límite de 1048576 bytes (1 MiB)\n"},
+        // Good columns without end fill the memory the tool may use.
+        {"rows that never end", Source::Fifo, "", Repeated("c,1\n", 16384),
+         R"(^xeltgraf: datos\.csv:\d+: no hay memoria para más columnas \(\d+ leídas\)\n$)", true},
+    };
+    for (const EndlessRow& row : rows) {
+        SCOPED_TRACE(row.what);
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        const QString data = dir.filePath("datos.csv");
+        std::optional<FifoWriter> writer;
+        if (row.source == Source::SparseFile) {
+            QFile f(data);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            ASSERT_TRUE(f.resize(qint64{500} << 20));  // a hole: no disk used
+        } else {
+            ASSERT_EQ(::mkfifo(QFile::encodeName(data).constData(), 0600), 0) << "mkfifo";
+            writer.emplace(data, row.head, row.pattern);
+        }
+        const bool fromStdin = row.source == Source::StandardInput;
+        const ToolRun r = RunIn(dir.path(), {"dibujar", "-o", "salida.png", fromStdin ? "-" : "datos.csv"},
+                                rlim_t{256} << 20, fromStdin ? data : QString());
+        writer.reset();
+        ASSERT_TRUE(r.finished) << "still running after two minutes";
+        ASSERT_FALSE(r.crashed) << r.err.toStdString();
+        EXPECT_EQ(r.exit, 2) << r.err.toStdString();
+        if (row.matched)
+            EXPECT_TRUE(QRegularExpression(QString::fromUtf8(row.err)).match(QString::fromUtf8(r.err)).hasMatch())
+                << r.err.toStdString();
+        else
+            EXPECT_EQ(r.err.toStdString(), row.err.toStdString());
+        EXPECT_FALSE(QFile::exists(dir.filePath("salida.png")));
+    }
+}
+
+// `ver` without a display it can open says so and points to `dibujar`,
+// instead of running with no window or aborting in the platform plugin. The
+// display numbers are ones no server listens on in the test's setting.
+TEST(BadInput, ViewerWithoutADisplayRefusesAndPointsToDibujar) {
+    struct Row {
+        const char* what;
+        QStringList variables;
+        const char* why;
+    };
+    const Row rows[] = {
+        {"no display variables", {}, "no hay DISPLAY ni WAYLAND_DISPLAY"},
+        {"an X display that cannot be opened", {"DISPLAY=:987"}, "no se puede abrir la pantalla «:987»"},
+        {"xcb asked for, display cannot be opened", {"QT_QPA_PLATFORM=xcb", "DISPLAY=:987"},
+         "no se puede abrir la pantalla «:987»"},
+        {"xcb asked for, no display", {"QT_QPA_PLATFORM=xcb"}, "no se puede abrir la pantalla"},
+        {"a Wayland display that cannot be opened", {"WAYLAND_DISPLAY=xelt-no-existe"},
+         "no se puede abrir la pantalla «xelt-no-existe»"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        Write(dir.filePath("datos.csv"), "Enero,10\n");
+        const QStringList variables = row.variables + QStringList{"XDG_RUNTIME_DIR=" + dir.path()};
+        const ToolRun r = RunIn(dir.path(), {"ver", "datos.csv"}, 0, {}, variables);
+        ASSERT_TRUE(r.finished) << "still running after two minutes";
+        ASSERT_FALSE(r.crashed) << r.err.toStdString();
+        EXPECT_EQ(r.exit, 2);
+        EXPECT_EQ(r.err.toStdString(), std::string("xeltgraf: la ventana de «ver» necesita una pantalla, y ") + row.why +
+                                           "; para dibujar sin pantalla use «xeltgraf dibujar -o grafico.png DATOS»\n");
+        // Its help needs no display.
+        const ToolRun help = RunIn(dir.path(), {"ver", "--help"}, 0, {}, variables);
+        EXPECT_EQ(help.exit, 0) << help.err.toStdString();
+        EXPECT_TRUE(help.out.startsWith("Uso: xeltgraf ver"));
+    }
 }
 
 std::set<std::string> FilesIn(const QString& dir) {

@@ -19,6 +19,7 @@
 // anything else runs, so they vanish with the process. Where the namespace
 // cannot be made (no privilege), the cases that need a mount are skipped
 // and say so.
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -79,7 +80,11 @@ std::set<std::string> Files(const QString& dir) {
 QByteArray PropertyBytes(int version, int padding) {
     xelt::qt::PropertyFile f;
     EXPECT_TRUE(f.WriteProperty("Color_Fondo", std::int32_t{version}).ok());
-    EXPECT_TRUE(f.WriteProperty("Relleno", std::string(static_cast<std::size_t>(padding), 'a' + version % 26)).ok());
+    // In strings of at most 50,000 bytes: a file's texts are limited to 64 KiB.
+    for (int i = 0; padding > 0; ++i, padding -= 50000)
+        EXPECT_TRUE(f.WriteProperty("Relleno" + std::to_string(i),
+                                    std::string(static_cast<std::size_t>(std::min(padding, 50000)), 'a' + version % 26))
+                        .ok());
     return f.toJson();
 }
 

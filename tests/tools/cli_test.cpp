@@ -225,6 +225,11 @@ TEST_F(CliTest, BadInputIsReportedWithFileLineAndExitCode) {
         {"bad font size", "Enero,1\n", {"--tamano-fuente", "0"}, 2, {"--tamano-fuente"}},
         {"both chart types", "Enero,1\n", {"-b", "-l"}, 2, {"se excluyen"}},
         {"unknown format", "Enero,1\n", {"-f", "gif"}, 2, {"--formato", "«gif»"}},
+        {"unknown separator", "Enero,1\n", {"--separador", "|"}, 2, {"--separador", "«|»"}},
+        {"unknown decimal mark", "Enero,1\n", {"--decimal", ";"}, 2, {"--decimal", "«;»"}},
+        {"separator given wins over the file", "Enero,1\n", {"--separador", ";"}, 2, {"datos.csv:1:", "falta el valor"}},
+        {"decimal given wins over the separator", "Enero;1,5\n", {"--decimal", "."}, 2,
+         {"datos.csv:1:", "«1,5» no es un número", "punto decimal"}},
     };
     for (const BadRun& row : rows) {
         SCOPED_TRACE(row.what);
@@ -325,7 +330,7 @@ TEST_F(CliTest, HeaderLineIsSkippedAndQuotesAndByteOrderMarkAreRead) {
     const QByteArray plain = "Enero,10\n\"Feb, rero\",20,#FF0000\nMarzo,5.5,,255\n";
     const QByteArray variants[] = {
         "nombre,valor,color1,color2\n" + plain,
-        "\xEF\xBB\xBF" "Nombre , VALOR\r\n" + QByteArray(plain).replace("\n", "\r\n"),
+        "\xEF\xBB\xBF" "Nombre , VALOR , Color1 , Color2\r\n" + QByteArray(plain).replace("\n", "\r\n"),
         // #RRGGBB red is 0x000000FF as the control's number.
         "\"Enero\",\"10\"\n\"Feb, rero\",\"20\",\"255\"\n\n  Marzo , 5.5 , , 0xFF\n",
     };
@@ -342,6 +347,44 @@ TEST_F(CliTest, HeaderLineIsSkippedAndQuotesAndByteOrderMarkAreRead) {
     }
 }
 
+// The same columns as a Spanish spreadsheet writes them (';' and decimal
+// commas), with tabs, and with the options, draw the same picture.
+TEST_F(CliTest, SeparatorsAndDecimalMarksAreDetectedOrGiven) {
+    struct Row {
+        const char* what;
+        QByteArray data;
+        QStringList args;
+    };
+    const QByteArray plain = "Enero,1234.5\nFebrero,20\nMarzo,5.5,,255\n";
+    const Row rows[] = {
+        {"semicolons, header", "nombre;valor;color1;color2\nEnero;1.234,5\nFebrero;20\nMarzo;5,5;;255\n", {}},
+        {"semicolons, no header", "Enero;1234,5\nFebrero;20\nMarzo;5,5;;255\n", {}},
+        {"semicolons, quoted with spaces", "\"Enero\" ; \" 1.234,5 \"\r\nFebrero;20\r\nMarzo;5,5;;255\r\n", {}},
+        {"tabs, decimal comma", "Enero\t1.234,5\nFebrero\t20\nMarzo\t5,5\t\t255\n", {}},
+        {"tabs, decimal point", "nombre\tvalor\tcolor1\tcolor2\nEnero\t1234.5\nFebrero\t20\nMarzo\t5.5\t\t255\n", {}},
+        {"semicolons with --decimal .", "Enero;1234.5\nFebrero;20\nMarzo;5.5;;255\n", {"--decimal", "."}},
+        {"commas with --decimal ,", "Enero,\"1.234,5\"\nFebrero,20\nMarzo,\"5,5\",,255\n", {"--decimal", ","}},
+        {"--separador tab", "Enero\t1234.5\nFebrero\t20\nMarzo\t5.5\t\t255\n", {"--separador", "tab"}},
+        {"--separador \\t as typed", "Enero\t1234,5\nFebrero\t20\nMarzo\t5,5\t\t255\n",
+         {"--separador", "\\t", "--decimal", ","}},
+        {"--separador ; on standard input", "Enero;1234,5\nFebrero;20\nMarzo;5,5;;255\n", {"--separador", ";"}},
+    };
+    WriteFile(Path("plain.csv"), plain);
+    ASSERT_EQ(RunTool({"dibujar", "-o", Path("plain.png"), Path("plain.csv")}).exitCode, 0);
+    const QImage expected(Path("plain.png"));
+    ASSERT_FALSE(expected.isNull());
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        const bool fromStdin = QString::fromLatin1(row.what).contains("standard input");
+        WriteFile(Path("v.csv"), row.data);
+        const ToolRun r = RunTool(QStringList{"dibujar", "-o", Path("v.png")} + row.args +
+                                      QStringList{fromStdin ? "-" : Path("v.csv")},
+                                  fromStdin ? row.data : QByteArray());
+        ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+        EXPECT_EQ(QImage(Path("v.png")), expected);
+    }
+}
+
 // ---- Help ----
 
 TEST_F(CliTest, HelpDocumentsEveryOptionWithAnExample) {
@@ -353,12 +396,15 @@ TEST_F(CliTest, HelpDocumentsEveryOptionWithAnExample) {
     for (const QString& e : entries) EXPECT_TRUE(e.contains("Ej.:")) << e.toStdString();
     for (const char* option : {"--salida", "--formato", "--titulo", "--tamano", "--barras", "--lineas", "--media",
                                "--sin-media", "--color-fondo", "--color-texto", "--color-barra1", "--color-barra2",
-                               "--color-media", "--fuente", "--tamano-fuente", "--propiedades", "--estricto", "--help"}) {
+                               "--color-media", "--fuente", "--tamano-fuente", "--propiedades", "--estricto",
+                               "--separador", "--decimal", "--help"}) {
         const QRegularExpression head(QStringLiteral("^  (-\\w, )?%1[ ,\\n]").arg(QLatin1String(option)));
         EXPECT_TRUE(std::any_of(entries.begin(), entries.end(), [&](const QString& e) { return head.match(e).hasMatch(); }))
             << option;
     }
     EXPECT_TRUE(r.out.contains("Códigos de salida"));
+    // The Spanish spreadsheet's way, with an example, and the limits.
+    for (const char* text : {"Enero;1.234,5", "64 KiB", "1 MiB"}) EXPECT_TRUE(r.out.contains(text)) << text;
 
     const ToolRun none = RunTool({});
     EXPECT_EQ(none.exitCode, 2);

@@ -21,12 +21,14 @@ struct ToolRun {
 };
 
 // No display, no platform chosen: the tool must choose its own. The C
-// locale's separators keep the axis labels predictable.
-inline ToolRun RunTool(const QStringList& args, const QByteArray& input = {}) {
+// locale's separators keep the axis labels predictable. `variables`
+// ("NAME=value") are set on top.
+inline ToolRun RunTool(const QStringList& args, const QByteArray& input = {}, const QStringList& variables = {}) {
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) env.remove(QString::fromLatin1(name));
     env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+    for (const QString& v : variables) env.insert(v.section(QLatin1Char('='), 0, 0), v.section(QLatin1Char('='), 1));
     p.setProcessEnvironment(env);
     p.start(QStringLiteral(XELTGRAF_BIN), args);
     EXPECT_TRUE(p.waitForStarted());

@@ -169,7 +169,8 @@ TEST_F(ViewerTest, BinaryRefusesFilesItCannotRead) {
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
-        const ToolRun r = RunTool(QStringList{"ver"} + row.args);
+        // Offscreen asked for: without a display the tool would refuse first.
+        const ToolRun r = RunTool(QStringList{"ver"} + row.args, {}, {"QT_QPA_PLATFORM=offscreen"});
         EXPECT_EQ(r.exitCode, 2);
         EXPECT_TRUE(r.err.contains(row.expect)) << r.err.toStdString();
     }

@@ -1,0 +1,156 @@
+// The data reader in-process: numbers with decimal commas and thousands,
+// the separator and decimal mark it settles on, and the progress callback
+// of a file read in blocks, including cancelling it.
+#include <cmath>
+#include <thread>
+
+#include <QTemporaryDir>
+
+#include "tests/tools/run_tool.h"
+#include "tools/csv_input.h"
+
+namespace xelt::tools::test {
+namespace {
+
+TEST(CsvNumbers, DecimalMarksAndThousandsGroupedByThree) {
+    struct Row {
+        const char* text;
+        char decimal, thousands;
+        ValueParse result;
+        float value;
+    };
+    const Row rows[] = {
+        {"1.234,5", ',', '.', ValueParse::Ok, 1234.5f},
+        {"1.234.567", ',', '.', ValueParse::Ok, 1234567.0f},
+        {"-1.234,25", ',', '.', ValueParse::Ok, -1234.25f},
+        {" +12,5 ", ',', '.', ValueParse::Ok, 12.5f},
+        {",5", ',', '.', ValueParse::Ok, 0.5f},
+        {"1234,5", ',', '.', ValueParse::Ok, 1234.5f},
+        {"1,5e3", ',', '.', ValueParse::Ok, 1500.0f},
+        {"1,234.5", '.', ',', ValueParse::Ok, 1234.5f},
+        {"1.5", ',', '.', ValueParse::NotANumber, 0},      // not a group of three
+        {"12.34,5", ',', '.', ValueParse::NotANumber, 0},
+        {"1234.567", ',', '.', ValueParse::NotANumber, 0},  // a leading group of four
+        {".123", ',', '.', ValueParse::NotANumber, 0},
+        {"1.234.", ',', '.', ValueParse::NotANumber, 0},
+        {"1,5.0", ',', '.', ValueParse::NotANumber, 0},
+        {"1,5,0", ',', '.', ValueParse::NotANumber, 0},
+        {"1.234", ',', '\0', ValueParse::NotANumber, 0},    // no thousands asked for
+        {"nan", ',', '.', ValueParse::NotANumber, 0},
+        {"1.000.000.000.000.000.000.000.000.000.000.000.000.000", ',', '.', ValueParse::OutOfRange, 0},
+        {"10,5", '.', '\0', ValueParse::NotANumber, 0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.text);
+        Single v = 0;
+        EXPECT_EQ(ParseSingle(row.text, row.decimal, row.thousands, v), row.result);
+        if (row.result == ValueParse::Ok) {
+            EXPECT_EQ(v, row.value);
+        }
+    }
+}
+
+CsvFormat Given(std::optional<char> separator, std::optional<char> decimal = {}, std::optional<char> thousands = {}) {
+    CsvFormat f;
+    f.separator = separator;
+    f.decimal = decimal;
+    f.thousands = thousands;
+    return f;
+}
+
+TEST(CsvFormat, SeparatorAndDecimalMarkAreSettledFromTheFirstLineOrGiven) {
+    struct Row {
+        const char* what;
+        QByteArray data;
+        CsvFormat format;
+        std::vector<std::pair<std::string, float>> columns;  // empty: an error
+        const char* error = "";
+    };
+    const Row rows[] = {
+        {"commas", "Enero,10.5\nFebrero,2\n", {}, {{"Enero", 10.5f}, {"Febrero", 2}}},
+        {"semicolons", "Enero;1.234,5\n", {}, {{"Enero", 1234.5f}}},
+        {"semicolon header", "nombre;valor\nVentas, norte;1,5\n", {}, {{"Ventas, norte", 1.5f}}},
+        {"a comma header wins over a ; in it", "nombre;x,valor\nA;b,2\n", {}, {{"A;b", 2}}},
+        {"tab, first value with a comma", "A\t1,5\nB\t2.000\n", {}, {{"A", 1.5f}, {"B", 2000}}},
+        {"tab, first value with a point", "A\t1.5\nB\t2\n", {}, {{"A", 1.5f}, {"B", 2}}},
+        {"tab after a header", "nombre\tvalor\nA\t1,5\n", {}, {{"A", 1.5f}}},
+        {"blank lines before the first", "\n  \r\n\nA;1,5\n", {}, {{"A", 1.5f}}},
+        {"byte order mark", "\xEF\xBB\xBF" "A;1,5\n", {}, {{"A", 1.5f}}},
+        {"a ; in a quoted name", "\"A;B\",1.5\n", {}, {{"A;B", 1.5f}}},
+        {"five fields by ; is not ;", "a;b;c;d;e,1\n", {}, {{"a;b;c;d;e", 1}}},
+        {"given separator", "A;B,1.5\n", Given(','), {{"A;B", 1.5f}}},
+        {"given decimal", "A;1.5\n", Given(std::nullopt, '.'), {{"A", 1.5f}}},
+        {"given thousands", "A,\"1,234.5\"\n", Given(std::nullopt, std::nullopt, ','), {{"A", 1234.5f}}},
+        {"a decimal point under ;", "A;1.5\n", {}, {}, "datos.csv:1: el valor «1.5» no es un número (se escribe con coma"},
+        {"more fields than the header", "nombre,valor\nA,1.234,5\n", {}, {}, "datos.csv:2: 3 campos, y la cabecera tiene 2: si"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        std::vector<InputColumn> out;
+        const Status s = ParseColumns(std::string_view(row.data.constData(), static_cast<std::size_t>(row.data.size())),
+                                      QStringLiteral("datos.csv"), out, row.format);
+        if (row.columns.empty()) {
+            ASSERT_FALSE(s.ok());
+            EXPECT_TRUE(s.description().starts_with(row.error)) << s.description();
+            continue;
+        }
+        ASSERT_TRUE(s.ok()) << s.description();
+        ASSERT_EQ(out.size(), row.columns.size());
+        for (std::size_t i = 0; i < out.size(); ++i) {
+            EXPECT_EQ(out[i].name, row.columns[i].first);
+            EXPECT_EQ(out[i].value, row.columns[i].second);
+        }
+    }
+}
+
+TEST(CsvRead, ProgressFollowsTheBlocksAndCanCancel) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QByteArray data;
+    for (int i = 0; i < 30000; ++i) data += "c" + QByteArray::number(i) + ";" + QByteArray::number(i) + ",5\n";
+    const QString path = dir.filePath("datos.csv");
+    WriteFile(path, data);
+
+    std::vector<std::pair<std::int64_t, std::int64_t>> calls;
+    std::vector<InputColumn> out;
+    const Status s = ReadColumns(path, out, {}, [&](std::int64_t done, std::int64_t total) {
+        calls.emplace_back(done, total);
+        return true;
+    });
+    ASSERT_TRUE(s.ok()) << s.description();
+    ASSERT_EQ(out.size(), 30000u);
+    EXPECT_EQ(out.back().value, 29999.5f);
+    ASSERT_GE(calls.size(), 2u);
+    for (std::size_t i = 0; i < calls.size(); ++i) {
+        EXPECT_EQ(calls[i].second, data.size());
+        if (i > 0) {
+            EXPECT_GT(calls[i].first, calls[i - 1].first);
+        }
+    }
+    EXPECT_EQ(calls.back().first, data.size());
+
+    // Stopped after the first block: an error, and nothing read.
+    std::vector<InputColumn> cancelled(1);
+    cancelled[0].name = "antes";
+    const Status stopped = ReadColumns(path, cancelled, {}, [](std::int64_t, std::int64_t) { return false; });
+    EXPECT_EQ(stopped.code(), ErrorCode::ErrorDeArchivo);
+    EXPECT_EQ(stopped.description(), path.toStdString() + ": lectura cancelada");
+    ASSERT_EQ(cancelled.size(), 1u);
+    EXPECT_EQ(cancelled[0].name, "antes");
+
+    // Readers on two threads at once, each with its own format, each read
+    // the file their own way.
+    std::vector<InputColumn> a, b;
+    Status sa, sb;
+    std::thread ta([&] { sa = ReadColumns(path, a); });
+    std::thread tb([&] { sb = ReadColumns(path, b, Given(std::nullopt, '.')); });
+    ta.join();
+    tb.join();
+    EXPECT_TRUE(sa.ok()) << sa.description();
+    EXPECT_EQ(a.size(), 30000u);
+    EXPECT_FALSE(sb.ok());  // "0,5" with a decimal point
+    EXPECT_TRUE(sb.description().find(":1: el valor «0,5»") != std::string::npos) << sb.description();
+}
+
+}  // namespace
+}  // namespace xelt::tools::test
