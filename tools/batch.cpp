@@ -91,7 +91,7 @@ int DrawOne(const BatchItem& item, const Options& options, PropertyStore* look, 
             QStringList& warned, CpuTimes& t) {
     const long long start = ThreadCpuNow();
     std::vector<InputColumn> columns;
-    const Status read = ReadColumns(item.input, columns);
+    const Status read = ReadColumns(item.input, columns, options.csv);
     const long long readEnd = ThreadCpuNow();
     t.reading += readEnd - start;
     if (!read.ok()) {
