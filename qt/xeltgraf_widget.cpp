@@ -358,6 +358,9 @@ void XeltGrafWidget::PaintFocus(QPainter& painter) {
     if (!hasFocus()) return;
     QStyleOptionFocusRect option;
     option.initFrom(this);
+    // Some styles draw focus frames only after Tab; this chart shows its
+    // current column for a click too.
+    option.state |= QStyle::State_KeyboardFocusChange | QStyle::State_HasFocus;
     // Two units outside the rectangle, so that a column of zero width or
     // height still shows a frame and the frame covers none of its pixels.
     const QRectF r = FocusRect();
