@@ -93,8 +93,8 @@ TEST_F(KeyboardTest, KeysDriveTheTipAsPointerMovesAtTheSamePlaces) {
         std::vector<Single> values;
     } const cases[] = {
         {"bars with a zero and a negative value", 300, {3, 5, 0, -2, 4, 1.5f}},
-        // 60 columns in about 50 pixels: zero-width slots on one pixel.
-        {"zero-width columns", 90, {1, 4, 2, 8, 8, 0, 9, 3, 12, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15,
+        // 60 columns in about 25 pixels: zero-width slots on one pixel.
+        {"zero-width columns", 70, {1, 4, 2, 8, 8, 0, 9, 3, 12, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15,
                                     16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34,
                                     35, 36, 37, 38, 39, 40, 41, 42, 43, 44, 45, 46, 47, 48, 49, 50, 51}},
     };
@@ -104,7 +104,7 @@ TEST_F(KeyboardTest, KeysDriveTheTipAsPointerMovesAtTheSamePlaces) {
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
         Make(k.width, 200, k.values);
-        if (k.width == 90) ASSERT_EQ(Column(2).X1, Column(2).X2);
+        if (k.width == 70) ASSERT_EQ(Column(2).X1, Column(2).X2);
         std::vector<std::int32_t> targets, actual;
         std::vector<std::vector<Call>> byKey;
         for (const int key : keys) {
