@@ -10,6 +10,7 @@ XELT_PACKAGES=(
   qt6-base-dev qt6-base-dev-tools libqt6svg6-dev qt6-charts-dev libgl-dev
   libcsv-dev libpng-dev libharfbuzz-dev fonts-dejavu-core poppler-utils qt6-translations-l10n
   xvfb xauth
+  qt6-base-private-dev at-spi2-core dbus-x11 python3-pyatspi xdotool
 )
 
 xelt_missing_packages() {
