@@ -16,8 +16,6 @@
 #include <QPainter>
 #include <QPointer>
 #include <QResizeEvent>
-#include <QStyle>
-#include <QStyleOptionFocusRect>
 
 #include "host/events.h"
 #include "qt/keyboard_walk.h"
@@ -356,19 +354,23 @@ QRectF XeltGrafWidget::FocusRect() const {
 
 void XeltGrafWidget::PaintFocus(QPainter& painter) {
     if (!hasFocus()) return;
-    QStyleOptionFocusRect option;
-    option.initFrom(this);
-    // Some styles draw focus frames only after Tab; this chart shows its
-    // current column for a click too.
-    option.state |= QStyle::State_KeyboardFocusChange | QStyle::State_HasFocus;
-    // Two units outside the rectangle, so that a column of zero width or
-    // height still shows a frame and the frame covers none of its pixels.
+    // Two pixels wide in the palette's highlight colour, in the two units
+    // around the rectangle: a column of zero width or height still shows a
+    // frame, and the frame covers none of the column's pixels. (Styles' own
+    // focus frames are too faint over a chart, and some show them only
+    // after Tab.)
     const QRectF r = FocusRect();
-    option.rect = QRect(QPoint(static_cast<int>(std::floor(r.left() + 0.5)) - 2, static_cast<int>(std::floor(r.top() + 0.5)) - 2),
-                        QPoint(static_cast<int>(std::floor(r.right() + 0.5)) + 2,
-                               static_cast<int>(std::floor(r.bottom() + 0.5)) + 2));
-    option.backgroundColor = canvas_.backColour();
-    style()->drawPrimitive(QStyle::PE_FrameFocusRect, &option, &painter, this);
+    const auto px = [](double v) { return static_cast<int>(std::floor(v + 0.5)); };
+    const QRect inner(QPoint(px(r.left()), px(r.top())), QPoint(px(r.right()), px(r.bottom())));
+    const QRect outer = inner.adjusted(-2, -2, 2, 2);
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    const QColor c = palette().color(QPalette::Highlight);
+    painter.fillRect(QRect(outer.left(), outer.top(), outer.width(), 2), c);
+    painter.fillRect(QRect(outer.left(), outer.bottom() - 1, outer.width(), 2), c);
+    painter.fillRect(QRect(outer.left(), outer.top(), 2, outer.height()), c);
+    painter.fillRect(QRect(outer.right() - 1, outer.top(), 2, outer.height()), c);
+    painter.restore();
 }
 
 }  // namespace xelt::qt
