@@ -193,7 +193,9 @@ TEST_F(AccessibleTest, TheTreeFollowsLimpiarNewDataAndEveryDrawing) {
     EXPECT_EQ(Count(QAccessible::ObjectDestroyed), 3u);
     EXPECT_EQ(Count(QAccessible::TableModelChanged), 1u);
     for (const Seen& s : seen)
-        if (s.type == QAccessible::TableModelChanged) EXPECT_EQ(s.modelChange, QAccessibleTableModelChangeEvent::ModelReset);
+        if (s.type == QAccessible::TableModelChanged) {
+            EXPECT_EQ(s.modelChange, QAccessibleTableModelChangeEvent::ModelReset);
+        }
     EXPECT_EQ(a->text(QAccessible::Description), QStringLiteral("Gráfico de barras, 0 columnas"));
     EXPECT_EQ(Count(QAccessible::DescriptionChanged), 1u);
 

@@ -54,7 +54,9 @@ protected:
         ASSERT_TRUE(w->initializeStatus().ok());
         for (std::size_t i = 0; i < values.size(); ++i)
             ASSERT_TRUE(c().Introducir("c" + std::to_string(i + 1), values[i]).ok());
-        if (!values.empty()) ASSERT_TRUE(Draw().ok());
+        if (!values.empty()) {
+            ASSERT_TRUE(Draw().ok());
+        }
         failures = std::make_unique<QSignalSpy>(w.get(), &XeltGrafWidget::failed);
         tips.Clear();
     }
@@ -104,7 +106,9 @@ TEST_F(KeyboardTest, KeysDriveTheTipAsPointerMovesAtTheSamePlaces) {
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
         Make(k.width, 200, k.values);
-        if (k.width == 70) ASSERT_EQ(Column(2).X1, Column(2).X2);
+        if (k.width == 70) {
+            ASSERT_EQ(Column(2).X1, Column(2).X2);
+        }
         std::vector<std::int32_t> targets, actual;
         std::vector<std::vector<Call>> byKey;
         for (const int key : keys) {
@@ -152,7 +156,9 @@ TEST_F(KeyboardTest, WithoutColumnsKeysMoveNothingAndTheMenuStillOpens) {
     for (const bool cleared : {false, true}) {
         SCOPED_TRACE(cleared ? "empty collection" : "no collection");
         Make(300, 200, {});
-        if (cleared) ASSERT_TRUE(c().Limpiar().ok());
+        if (cleared) {
+            ASSERT_TRUE(c().Limpiar().ok());
+        }
         int menus = 0;
         w->setMenuChooser([&](const Menu&, const QPoint&) { return ++menus, -1; });
         for (const int key : {Qt::Key_Right, Qt::Key_Left, Qt::Key_Home, Qt::Key_End, Qt::Key_PageDown})
