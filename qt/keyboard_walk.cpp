@@ -45,7 +45,8 @@ std::optional<Point> ProbePoint(const Col_Columnas& columns, std::int32_t positi
     for (const Single x : xs)
         for (const Single y : ys) {
             if (!Holds(c, x, y)) continue;
-            const bool earlier = std::any_of(columns.begin(), target, [&](const CColumnas& e) { return Holds(e, x, y); });
+            const bool earlier =
+                std::any_of(columns.begin(), target, [&](const CColumnas& e) { return Holds(e, x, y); });
             if (!earlier) return Point{x, y};
         }
     return std::nullopt;

@@ -53,7 +53,8 @@ QString AverageText(XeltGrafWidget& w) {
     for (const CColumnas& col : *columns) suma = static_cast<Single>(static_cast<double>(suma) + col.Valor);
     std::string text;
     double read = 0;
-    if (!FormatearNumero(static_cast<double>(suma) / columns->Count(), Patron::DosDecimales, w.separators(), text).ok() ||
+    const double cociente = static_cast<double>(suma) / columns->Count();
+    if (!FormatearNumero(cociente, Patron::DosDecimales, w.separators(), text).ok() ||
         !LeerNumero(text, w.separators(), read).ok())
         return {};
     const Single media = static_cast<Single>(read);
@@ -165,7 +166,8 @@ public:
         const Col_Columnas* columns = chart()->control().Columnas();
         if (columns == nullptr) return nullptr;
         const QPoint local = chart()->mapFromGlobal(QPoint(x, y));
-        const std::int32_t at = walk::ColumnAt(*columns, static_cast<Single>(local.x()), static_cast<Single>(local.y()));
+        const std::int32_t at =
+            walk::ColumnAt(*columns, static_cast<Single>(local.x()), static_cast<Single>(local.y()));
         return at > 0 ? child(at - 1) : nullptr;
     }
     QAccessibleInterface* focusChild() const override {

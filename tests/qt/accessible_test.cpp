@@ -5,6 +5,9 @@
 // carry its separators.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -69,7 +72,8 @@ protected:
     }
     QAccessibleInterface* chart() { return QAccessible::queryAccessibleInterface(w.get()); }
     std::size_t Count(QAccessible::Event type) const {
-        return static_cast<std::size_t>(std::count_if(seen.begin(), seen.end(), [&](const Seen& s) { return s.type == type; }));
+        return static_cast<std::size_t>(
+            std::count_if(seen.begin(), seen.end(), [&](const Seen& s) { return s.type == type; }));
     }
 
     test::RecordingTooltips tips;
@@ -131,8 +135,8 @@ TEST_F(AccessibleTest, EachColumnIsAChildWithItsNameValueAndRectangle) {
         EXPECT_EQ(c->parent(), a);
         EXPECT_EQ(a->indexOfChild(c), i);
         EXPECT_EQ(a->child(i), c);  // the same interface every time
-        const QRect r = QRect(QPoint(static_cast<int>(std::floor(col->X1 + 0.5)), static_cast<int>(std::floor(std::min(col->Y1, col->Y2) + 0.5))),
-                              QPoint(static_cast<int>(std::floor(col->X2 + 0.5)), static_cast<int>(std::floor(std::max(col->Y1, col->Y2) + 0.5))));
+        const auto px = [](Single v) { return static_cast<int>(std::floor(v + 0.5)); };
+        const QRect r = QRect(QPoint(px(col->X1), px(col->Y1)), QPoint(px(col->X2), px(col->Y2))).normalized();
         EXPECT_EQ(c->rect(), r.translated(w->mapToGlobal(QPoint(0, 0))));
         // Table cells: the row's name is this child, the value beside it.
         QAccessibleTableInterface* t = a->tableInterface();

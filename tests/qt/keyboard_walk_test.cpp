@@ -53,7 +53,8 @@ std::set<std::int32_t> Reachable(const Col_Columnas& columns) {
     for (const CColumnas& c : columns) xs.insert({c.X1, c.X2}), ys.insert({c.Y1, c.Y2});
     const auto between = [](std::set<Single>& s) {
         std::vector<Single> v(s.begin(), s.end());
-        for (std::size_t i = 1; i < v.size(); ++i) s.insert(static_cast<Single>((static_cast<double>(v[i - 1]) + v[i]) / 2));
+        for (std::size_t i = 1; i < v.size(); ++i)
+            s.insert(static_cast<Single>((static_cast<double>(v[i - 1]) + v[i]) / 2));
     };
     between(xs);
     between(ys);
