@@ -1,6 +1,8 @@
 // The application the screen-reader test reads: one XeltGrafWidget with a
 // known chart in its own window, holding the keyboard focus, on whatever
-// platform Qt is given. Prints "listo" once the chart is shown.
+// platform Qt is given. Prints "listo" once the chart is shown. Its menu
+// prints "menu" and chooses "Gráfico de Líneas" at once, so that the test
+// can count the menus a key opens.
 #include <cstdio>
 
 #include <QApplication>
@@ -16,6 +18,11 @@ int main(int argc, char** argv) {
     QApplication::setFont(QFont(QStringLiteral("DejaVu Sans"), 9));
     xelt::qt::XeltGrafWidget chart;
     chart.setWindowTitle(QStringLiteral("Ventas"));
+    chart.setMenuChooser([](const xelt::Menu&, const QPoint&) {
+        std::puts("menu");
+        std::fflush(stdout);
+        return 1;
+    });
     const xelt::Status drawn = chart.call([](xelt::XeltGraf& c) -> xelt::Status {
         XG_TRY(c.Título("Ventas"));
         XG_TRY(c.Mostrar_Media(xelt::kTrue));

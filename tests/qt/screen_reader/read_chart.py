@@ -5,12 +5,14 @@ Starts a private X server (Xvfb), a D-Bus session bus (the AT-SPI bus is
 activated on it), then the chart application with Qt's AT-SPI bridge on, and
 reads it from this separate process through pyatspi: finds the application
 and the chart by role and name, reads every column's name and value, the
-table, and follows the focus while xdotool types keys through XTest.
+table, follows the focus while xdotool types keys through XTest, and
+opens the chart-type menu with the Menu key.
 
 Exit status: 0 passed, 1 failed, 77 skipped (with the reason printed) when a
 tool is missing or the buses cannot start.
 """
 import os
+import select
 import shutil
 import signal
 import subprocess
@@ -168,6 +170,14 @@ def main():
                 raise AssertionError("after %s the reader heard %s, not %r" % (key, spoken, want))
         focused = [chart.getChildAtIndex(i).getState().contains(pyatspi.STATE_FOCUSED) for i in range(3)]
         check("focused columns", focused, [False, True, False])
+
+        # The Menu key: one menu (the application's chooser takes "Gráfico de
+        # Líneas" and says "menu"), and the reader learns the new type.
+        subprocess.run(["xdotool", "key", "Menu"], check=True, timeout=10)
+        check("menu opened", read_line(app, 10), "menu")
+        check("a second menu", read_line(app, 1), None)
+        pump(pyatspi, lambda: chart.description.startswith("Gráfico de líneas"))
+        check("description after the menu", chart.description, DESCRIPTION.replace("barras", "líneas"))
         print("1 passed, 0 failed")
         return 0
     except AssertionError as e:
@@ -188,6 +198,12 @@ def pump(pyatspi, done, timeout=10.0):
         while context.pending():
             context.iteration(False)
         time.sleep(0.02)
+
+
+def read_line(process, timeout):
+    """The next line the process prints, None when none comes in time."""
+    ready, _, _ = select.select([process.stdout], [], [], timeout)
+    return process.stdout.readline().strip() if ready else None
 
 
 def check(what, got, want):
