@@ -297,16 +297,22 @@ void InstallChartAccessibility() {
 }
 
 void NotifyChartChanged(XeltGrafWidget& widget) {
+    if (!QAccessible::isActive()) return;
     if (ChartAccessible* chart = InterfaceOf(widget)) chart->Sync();
 }
 
 void NotifyColumnFocused(XeltGrafWidget& widget, std::int32_t position) {
+    if (!QAccessible::isActive()) return;
     ChartAccessible* chart = InterfaceOf(widget);
     if (chart == nullptr) return;
     if (QAccessibleInterface* column = chart->child(position - 1)) {
         QAccessibleEvent event(column, QAccessible::Focus);
         QAccessible::updateAccessibility(&event);
     }
+}
+
+void ForgetChartAccessibility(XeltGrafWidget& widget) {
+    if (ChartAccessible* chart = InterfaceOf(widget)) QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(chart));
 }
 
 QString ChartDescription(XeltGrafWidget& widget) {

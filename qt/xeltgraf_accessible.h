@@ -26,11 +26,16 @@ class XeltGrafWidget;
 // per process, later calls do nothing.
 void InstallChartAccessibility();
 
-// The widget's columns or picture changed.
+// The widget's columns or picture changed. Both do nothing while no
+// assistive technology listens.
 void NotifyChartChanged(XeltGrafWidget& widget);
 
 // The keyboard moved to column `position` (1-based).
 void NotifyColumnFocused(XeltGrafWidget& widget, std::int32_t position);
+
+// Deletes the widget's interfaces while its control still exists: what the
+// widget's destruction sends afterwards must not reach the columns.
+void ForgetChartAccessibility(XeltGrafWidget& widget);
 
 // The chart's accessible description, as above.
 QString ChartDescription(XeltGrafWidget& widget);

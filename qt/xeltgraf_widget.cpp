@@ -142,6 +142,7 @@ XeltGrafWidget::XeltGrafWidget(TooltipPlatform& tooltips, QWidget* parent)
 }
 
 XeltGrafWidget::~XeltGrafWidget() {
+    ForgetChartAccessibility(*this);
     control_.Terminate();
     canvas_.setOnDrawn({});
     canvas_.setDevice(nullptr);
