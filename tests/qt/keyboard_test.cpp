@@ -277,6 +277,22 @@ TEST(KeyboardBalloon, OpensAfterItsDelayBesideTheColumnAndClosesOnEscape) {
     QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
     QApplication::sendEvent(&w, &out);
     EXPECT_FALSE(tip()->visible);
+
+    // A balloon the pointer opened stays when the focus goes.
+    const walk::Point q = walk::DrivePoint(*w.control().Columnas(), 2);
+    QMouseEvent move(QEvent::MouseMove, QPointF(q.x, q.y), w.mapToGlobal(QPointF(q.x, q.y)), Qt::NoButton,
+                     Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(&w, &move);
+    // The tip made by that move watches from the next one on.
+    QMouseEvent again(QEvent::MouseMove, QPointF(q.x, q.y - 1), w.mapToGlobal(QPointF(q.x, q.y - 1)), Qt::NoButton,
+                      Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(&w, &again);
+    now += 400;
+    windows.Tick();
+    ASSERT_TRUE(tip()->visible);
+    EXPECT_EQ(tip()->text, "1,250.50");
+    QApplication::sendEvent(&w, &out);
+    EXPECT_TRUE(tip()->visible);
 }
 
 TEST(KeyboardFocus, TheFrameIsDrawnOverThePictureAroundTheColumnOrThePlot) {
