@@ -3,9 +3,9 @@
 
 #include <cmath>
 
-#include <QAccessible>
 #include <QAction>
 #include <QContextMenuEvent>
+#include <QCoreApplication>
 #include <QCursor>
 #include <QEvent>
 #include <QFocusEvent>
