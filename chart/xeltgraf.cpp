@@ -92,6 +92,7 @@ Status XeltGraf::Color_Media(Colour value) {
 // ---- Methods ----
 
 Status XeltGraf::Introducir(std::string_view Título, Single Valor, Colour Color_Fondo1, Colour Color_Fondo2) {
+    ++versionColumnas_;
     if (!s_.Columnas) s_.Columnas.emplace();
     const Colour c1 = Color_Fondo1 < 0 ? s_.Color_Barra1 : Color_Fondo1;
     const Colour c2 = Color_Fondo2 < 0 ? s_.Color_Barra2 : Color_Fondo2;
@@ -103,6 +104,7 @@ Status XeltGraf::Introducir(std::string_view Título, Single Valor, Colour Color
 }
 
 Status XeltGraf::Limpiar() {
+    ++versionColumnas_;
     s_.Columnas.emplace();
     return {};
 }

@@ -131,6 +131,14 @@ public:
     const Menu& MNU_Archivo() const { return MNU_Archivo_; }
     // A read-only view of the whole state.
     const EstadoXeltGraf& Estado() const { return s_; }
+    // The columns (nullptr before the first Introducir) and the position of
+    // the column the tooltip was last set up for (0 for none), as the
+    // pointer handling sees them.
+    const Col_Columnas* Columnas() const { return s_.Columnas ? &*s_.Columnas : nullptr; }
+    std::int32_t Columna_Actual() const { return s_.Columna_Actual; }
+    // Grows with every Introducir and Limpiar, failed ones included, so that
+    // a host can tell whether the columns may have changed since it looked.
+    std::uint64_t Version_Columnas() const { return versionColumnas_; }
     // The value as the axis labels and the tooltip show it.
     Status Formato_Valor(Single value, std::string& out);
 
@@ -166,6 +174,7 @@ private:
     TooltipPlatform& tooltips_;
     Menu MNU_Archivo_;
     EstadoXeltGraf s_;
+    std::uint64_t versionColumnas_ = 0;
 };
 
 }  // namespace xelt

@@ -15,6 +15,7 @@
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QHoverEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -127,6 +128,7 @@ public:
         hasTool_ = true;
         rawText_ = QString::fromUtf8(info.lpszText != nullptr ? info.lpszText : "");
         pointerKnown_ = false;
+        byKeyboard_ = false;
         if ((info.uFlags & TTF_SUBCLASS) != 0) {
             // The application's filter, not the tool's own: Qt gives a
             // widget without mouse tracking no button-less moves, and those
@@ -191,7 +193,19 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (watched != tool_.data() || tool_.isNull()) return false;
+        if (event->type() == KeyboardRestEvent::Kind()) {
+            Track(static_cast<KeyboardRestEvent*>(event)->at());
+            byKeyboard_ = true;
+            Feed(&TipTiming::PointerMove);
+            return false;
+        }
         switch (event->type()) {
+        case QEvent::KeyPress:
+            if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) Feed(&TipTiming::PointerPress);
+            break;
+        case QEvent::FocusOut:
+            if (byKeyboard_) Feed(&TipTiming::PointerLeave);
+            break;
         case QEvent::Enter:
             Track(static_cast<QEnterEvent*>(event)->position().toPoint());
             Feed(&TipTiming::PointerEnter);
@@ -343,6 +357,7 @@ private:
         // they are not a move of the pointer and must not restart the rest.
         const QPoint global = tool_->mapToGlobal(local);
         if (pointerKnown_ && global == pointer_) return;
+        byKeyboard_ = false;
         Track(local);
         Feed(&TipTiming::PointerMove);
     }
@@ -409,6 +424,7 @@ private:
     QMetaObject::Connection destroyed_;
     QPoint pointer_;
     bool pointerKnown_ = false;
+    bool byKeyboard_ = false;  // the rest was started by a KeyboardRestEvent
 
     QString rawText_;
     QString title_;
@@ -440,6 +456,11 @@ bool IsTooltipsClass(const char* name) {
 }
 
 }  // namespace
+
+QEvent::Type KeyboardRestEvent::Kind() {
+    static const auto type = static_cast<QEvent::Type>(QEvent::registerEventType());
+    return type;
+}
 
 TooltipWindows::TooltipWindows() : TooltipWindows(&SteadyMilliseconds) {}
 

@@ -27,6 +27,10 @@
 //                       read as a 32-bit signed value; negative = the
 //                       default (500 initial, 5000 display), a display time
 //                       of 0 never shows the tip. Other kinds are ignored.
+// The keyboard: a KeyboardRestEvent sent to the tool's widget starts the
+// rest as a pointer come to rest at its point would, and the tip opens
+// beside that point; Escape pressed in the tool ends the tip as a button
+// press does; losing the keyboard focus ends a tip that the keyboard opened.
 // Unknown windows or messages return 0 and change nothing. Texts are UTF-8
 // and are shown as they arrive. With TTS_NOPREFIX (which C_Tooltip always
 // sets) '&' is drawn as it is; without it the platform's prefix rule
@@ -40,6 +44,8 @@
 #include <optional>
 #include <string>
 
+#include <QEvent>
+#include <QPoint>
 #include <QPointer>
 
 #include "host/types.h"
@@ -50,6 +56,18 @@ namespace xelt::qt {
 namespace detail {
 class TipWindow;
 }
+
+// The tool's widget sends it to itself when the keyboard, not the pointer,
+// has brought it to a point (`at`, in the widget's coordinates).
+class KeyboardRestEvent final : public QEvent {
+public:
+    explicit KeyboardRestEvent(QPoint at) : QEvent(Kind()), at_(at) {}
+    static QEvent::Type Kind();
+    QPoint at() const { return at_; }
+
+private:
+    QPoint at_;
+};
 
 class TooltipWindows final : public xelt::TooltipPlatform {
 public:

@@ -4,8 +4,12 @@
 #include <cmath>
 
 #include <QAction>
+#include <QContextMenuEvent>
+#include <QCoreApplication>
 #include <QCursor>
 #include <QEvent>
+#include <QFocusEvent>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPaintEvent>
@@ -14,10 +18,12 @@
 #include <QResizeEvent>
 
 #include "host/events.h"
+#include "qt/keyboard_walk.h"
 #include "qt/locale_separators.h"
 #include "qt/property_file.h"
 #include "qt/tooltip_windows.h"
 #include "qt/window_handles.h"
+#include "qt/xeltgraf_accessible.h"
 
 namespace xelt::qt {
 namespace {
@@ -86,7 +92,7 @@ public:
     // so that the control is never re-entered from the menu's event loop.
     Status PopupMenu(const Menu& menu) override {
         const bool queued = w_.pendingMenu_.has_value();
-        w_.pendingMenu_.emplace(menu, QCursor::pos());
+        w_.pendingMenu_.emplace(menu, w_.menuAt_.value_or(QCursor::pos()));
         // A request from outside a mouse press is shown from the event loop.
         if (!queued) QMetaObject::invokeMethod(&w_, [w = QPointer(&w_)] { if (w) w->ShowPendingMenu(); }, Qt::QueuedConnection);
         return {};
@@ -111,17 +117,23 @@ private:
     XeltGrafWidget& w_;
 };
 
-XeltGrafWidget::XeltGrafWidget(QWidget* parent)
+XeltGrafWidget::XeltGrafWidget(QWidget* parent) : XeltGrafWidget(SharedTooltipWindows(), parent) {}
+
+XeltGrafWidget::XeltGrafWidget(TooltipPlatform& tooltips, QWidget* parent)
     : QWidget(parent),
       host_(std::make_unique<Host>(*this)),
       chooser_(ShowQMenu),
       separadores_(SeparadoresDelSistema()),
-      control_(canvas_, *host_, SharedTooltipWindows()) {
+      control_(canvas_, *host_, tooltips) {
     setMouseTracking(true);
     setAttribute(Qt::WA_OpaquePaintEvent);
     resize(sizeHint());
     canvas_.setPalette(palette());
-    canvas_.setOnDrawn([this] { update(); });
+    canvas_.setOnDrawn([this] {
+        update();
+        drawnSinceSeen_ = true;
+    });
+    SetUpKeyboardAndAccessibility();
     FitPicture();
     initStatus_ = call([](XeltGraf& c) { return c.Initialize(); });
     if (!initStatus_.ok()) {
@@ -132,6 +144,7 @@ XeltGrafWidget::XeltGrafWidget(QWidget* parent)
 }
 
 XeltGrafWidget::~XeltGrafWidget() {
+    ForgetChartAccessibility(*this);
     control_.Terminate();
     canvas_.setOnDrawn({});
     canvas_.setDevice(nullptr);
@@ -186,6 +199,7 @@ void XeltGrafWidget::mouseMoveEvent(QMouseEvent* event) {
                return c.MouseMove(Botones(event->buttons()), Mayusculas(event->modifiers()),
                                   static_cast<Single>(at.x()), static_cast<Single>(at.y()));
            }));
+    PointerMoved(at);
 }
 
 void XeltGrafWidget::ShowPendingMenu() {
@@ -207,6 +221,7 @@ void XeltGrafWidget::paintEvent(QPaintEvent* event) {
     const QRect r = event->rect();
     const qreal dpr = picture_.devicePixelRatio();
     p.drawImage(r, picture_, QRectF(r.x() * dpr, r.y() * dpr, r.width() * dpr, r.height() * dpr));
+    PaintFocus(p);
 }
 
 void XeltGrafWidget::changeEvent(QEvent* event) {
@@ -227,6 +242,141 @@ Status XeltGrafWidget::writeProperties(const QString& path) {
     PropertyFile file;
     XG_TRY(control_.WriteProperties(file));
     return file.save(path);
+}
+
+}  // namespace xelt::qt
+
+// ---- Keyboard and accessibility ----
+
+namespace xelt::qt {
+
+void XeltGrafWidget::SetUpKeyboardAndAccessibility() {
+    setFocusPolicy(Qt::StrongFocus);
+    InstallChartAccessibility();
+}
+
+void XeltGrafWidget::ColumnsMayHaveChanged() {
+    const std::uint64_t version = control_.Version_Columnas();
+    if (version == seenVersion_ && !drawnSinceSeen_) return;
+    seenVersion_ = version;
+    drawnSinceSeen_ = false;
+    const Col_Columnas* columns = control_.Columnas();
+    const std::int32_t count = columns != nullptr ? columns->Count() : 0;
+    if (currentColumn_ > count) currentColumn_ = 0;
+    update();
+    NotifyChartChanged(*this);
+}
+
+void XeltGrafWidget::MoveToColumn(std::int32_t position) {
+    const Col_Columnas* columns = control_.Columnas();
+    if (columns == nullptr || position < 1 || position > columns->Count()) return;
+    const walk::Point at = walk::DrivePoint(*columns, position);
+    const std::int32_t before = control_.Columna_Actual();
+    Report("MouseMove", call([&](XeltGraf& c) { return c.MouseMove(0, 0, at.x, at.y); }));
+    currentColumn_ = position;
+    update();
+    // The tip window watches this widget: the keyboard brought it to rest
+    // here. Only a new tip rests anew, as a pointer moving inside one column
+    // does not restart it either.
+    if (control_.Columna_Actual() == position && before != position) {
+        KeyboardRestEvent rest(QPointF(at.x, at.y).toPoint());
+        QCoreApplication::sendEvent(this, &rest);
+    }
+    NotifyColumnFocused(*this, position);
+}
+
+void XeltGrafWidget::PointerMoved(QPointF at) {
+    // Qt repeats moves at an unchanged point; only a real move takes the
+    // current column from the keyboard.
+    if (lastPointer_ && *lastPointer_ == at) return;
+    lastPointer_ = at;
+    if (currentColumn_ == control_.Columna_Actual()) return;
+    currentColumn_ = control_.Columna_Actual();
+    update();
+}
+
+void XeltGrafWidget::OpenMenuAtCurrentColumn() {
+    const QRectF r = FocusRect();
+    menuAt_ = mapToGlobal(r.center().toPoint());
+    const QPointF at = r.center();
+    Report("MouseDown", call([&](XeltGraf& c) {
+               return c.MouseDown(kBotonDerecho, 0, static_cast<Single>(at.x()), static_cast<Single>(at.y()));
+           }));
+    menuAt_.reset();
+    ShowPendingMenu();
+}
+
+void XeltGrafWidget::keyPressEvent(QKeyEvent* event) {
+    const Col_Columnas* columns = control_.Columnas();
+    const std::int32_t count = columns != nullptr ? columns->Count() : 0;
+    const auto step = [&](walk::Step s) { MoveToColumn(walk::Target(s, currentColumn_, count)); };
+    const bool plain = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+    switch (event->key()) {
+    case Qt::Key_Left: if (plain) return step(walk::Step::Previous); break;
+    case Qt::Key_Right: if (plain) return step(walk::Step::Next); break;
+    case Qt::Key_Home: if (plain) return step(walk::Step::First); break;
+    case Qt::Key_End: if (plain) return step(walk::Step::Last); break;
+    case Qt::Key_PageUp: if (plain) return step(walk::Step::PageBack); break;
+    case Qt::Key_PageDown: if (plain) return step(walk::Step::PageForward); break;
+    case Qt::Key_Menu: return OpenMenuAtCurrentColumn();
+    case Qt::Key_F10:
+        if ((event->modifiers() & Qt::ShiftModifier) != 0) return OpenMenuAtCurrentColumn();
+        break;
+    case Qt::Key_Escape:
+        // The tip window sees the key itself and closes.
+        return event->accept();
+    default: break;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void XeltGrafWidget::contextMenuEvent(QContextMenuEvent* event) {
+    // A pointer's request is the right press the control already had.
+    if (event->reason() != QContextMenuEvent::Keyboard) return event->ignore();
+    OpenMenuAtCurrentColumn();
+}
+
+void XeltGrafWidget::focusInEvent(QFocusEvent* event) {
+    QWidget::focusInEvent(event);
+    update();
+}
+
+void XeltGrafWidget::focusOutEvent(QFocusEvent* event) {
+    QWidget::focusOutEvent(event);
+    update();
+}
+
+QRectF XeltGrafWidget::FocusRect() const {
+    if (const Col_Columnas* columns = control_.Columnas();
+        columns != nullptr && currentColumn_ >= 1 && currentColumn_ <= columns->Count()) {
+        const CColumnas& c = *std::next(columns->begin(), currentColumn_ - 1);
+        return QRectF(QPointF(c.X1, c.Y1), QPointF(c.X2, c.Y2)).normalized();
+    }
+    const EstadoXeltGraf& s = control_.Estado();
+    // Before the first drawing there is no plot: the whole widget then.
+    if (s.Limite_Derecho <= s.Eje_X) return QRectF(rect()).adjusted(2, 2, -3, -3);
+    return QRectF(QPointF(s.Eje_X, s.Limite_Superior), QPointF(s.Limite_Derecho, s.Linea_Base)).normalized();
+}
+
+void XeltGrafWidget::PaintFocus(QPainter& painter) {
+    if (!hasFocus()) return;
+    // Two pixels wide in the palette's highlight colour, in the two units
+    // around the rectangle: a column of zero width or height still shows a
+    // frame, and the frame covers none of the column's pixels. (Styles' own
+    // focus frames are too faint over a chart, and some show them only
+    // after Tab.)
+    const QRectF r = FocusRect();
+    const auto px = [](double v) { return static_cast<int>(std::floor(v + 0.5)); };
+    const QRect inner(QPoint(px(r.left()), px(r.top())), QPoint(px(r.right()), px(r.bottom())));
+    const QRect outer = inner.adjusted(-2, -2, 2, 2);
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    const QColor c = palette().color(QPalette::Highlight);
+    painter.fillRect(QRect(outer.left(), outer.top(), outer.width(), 2), c);
+    painter.fillRect(QRect(outer.left(), outer.bottom() - 1, outer.width(), 2), c);
+    painter.fillRect(QRect(outer.left(), outer.top(), 2, outer.height()), c);
+    painter.fillRect(QRect(outer.right() - 1, outer.top(), 2, outer.height()), c);
+    painter.restore();
 }
 
 }  // namespace xelt::qt

@@ -7,6 +7,9 @@
 // redraw), presses of the left, right and middle buttons, pointer movement
 // (mouse tracking is on) and the click of a chart-type menu entry.
 //
+// The keyboard drives the same handlers (see "Keyboard and accessibility"
+// below), and qt/xeltgraf_accessible.h gives screen readers the chart.
+//
 // A failure that one of those event handlers returns is emitted as
 // failed(); the library logs nothing. Calls the host makes itself (the
 // control's members, readProperties, writeProperties) return their status.
@@ -27,6 +30,8 @@
 #include <QFont>
 #include <QImage>
 #include <QPoint>
+#include <QPointF>
+#include <QRectF>
 #include <QSize>
 #include <QString>
 #include <QWidget>
@@ -36,8 +41,10 @@
 #include "host/numbers.h"
 #include "host/status.h"
 #include "qt/canvas.h"
+#include "tooltip/tooltip_platform.h"
 
 class QMenu;
+class QPainter;
 
 namespace xelt::qt {
 
@@ -52,6 +59,9 @@ public:
     // Runs the control's initialisation; the widget is 579 x 450 until a
     // layout or the host sizes it.
     explicit XeltGrafWidget(QWidget* parent = nullptr);
+    // The same with another tooltip platform than the shared tooltip
+    // windows (a recording one in tests); it must outlive the widget.
+    explicit XeltGrafWidget(TooltipPlatform& tooltips, QWidget* parent = nullptr);
     // Runs the control's termination (which closes its tooltip).
     ~XeltGrafWidget() override;
 
@@ -71,8 +81,13 @@ public:
     template <class F>
     Status call(F&& f) {
         FitPicture();
-        PainterCanvas::Session session(canvas_);
-        return std::forward<F>(f)(control_);
+        Status status;
+        {
+            PainterCanvas::Session session(canvas_);
+            status = std::forward<F>(f)(control_);
+        }
+        ColumnsMayHaveChanged();
+        return status;
     }
 
     // Loads the property file and lets the control read it. A file that
@@ -86,6 +101,27 @@ public:
     void setMenuChooser(MenuChooser chooser) { chooser_ = std::move(chooser); }
 
     QSize sizeHint() const override { return {579, 450}; }
+
+    // ---- Keyboard and accessibility ----
+    //
+    // The widget takes the focus by Tab and by click and draws a focus
+    // frame over the picture (never into it): around the current column's
+    // rectangle, around the plot when there is no current column.
+    //   Left / Right         the previous / next column
+    //   Home / End           the first / last column
+    //   Page Up / Page Down  a tenth of the columns back / forward
+    //   Shift+F10, Menu      the chart-type menu at the current column
+    //   Escape               hides the balloon
+    // A move drives the control's pointer-move handler at a point of the
+    // column's stored rectangle (qt/keyboard_walk.h), so the balloon
+    // follows as it does for the pointer; the menu comes from the control's
+    // press handler with the right button. Pointer and keyboard share one
+    // current column: whichever moved last wins.
+
+    // The current column, 1-based; 0 for none.
+    std::int32_t currentColumn() const { return currentColumn_; }
+    // The number separators the control formats with.
+    const Separadores& separators() const { return separadores_; }
 
 signals:
     // `event` is the handler's name: "Initialize", "Resize", "MouseDown",
@@ -219,6 +255,10 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
     class Host;
@@ -229,6 +269,18 @@ private:
     bool FitPicture();
     void ShowPendingMenu();
 
+    // Keyboard and accessibility.
+    void SetUpKeyboardAndAccessibility();
+    // Drives the pointer-move handler at column `position` (0: nowhere).
+    void MoveToColumn(std::int32_t position);
+    void OpenMenuAtCurrentColumn();
+    void PointerMoved(QPointF at);
+    // The current column's rectangle, or the plot's, in widget units.
+    QRectF FocusRect() const;
+    void PaintFocus(QPainter& painter);
+    // Tells the accessible tree when the columns or the picture changed.
+    void ColumnsMayHaveChanged();
+
     QImage picture_;
     PainterCanvas canvas_;
     std::unique_ptr<Host> host_;
@@ -236,6 +288,11 @@ private:
     std::optional<std::pair<Menu, QPoint>> pendingMenu_;
     Separadores separadores_;
     Status initStatus_;
+    std::int32_t currentColumn_ = 0;
+    std::optional<QPointF> lastPointer_;
+    std::optional<QPoint> menuAt_;  // where a keyboard-opened menu goes
+    std::uint64_t seenVersion_ = 0;
+    bool drawnSinceSeen_ = false;
     XeltGraf control_;  // last, so that it goes first
 };
 

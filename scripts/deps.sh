@@ -11,8 +11,9 @@ XELT_PACKAGES=(
   libcsv-dev libpng-dev libharfbuzz-dev fonts-dejavu-core poppler-utils librsvg2-bin qt6-translations-l10n
   xvfb xauth
   qt6-tools-dev libqt6opengl6-dev
+  qt6-base-private-dev at-spi2-core dbus-x11 python3-pyatspi xdotool
   # Qt Designer with the plugin under Xvfb, driven and photographed by hand.
-  designer-qt6 imagemagick xdotool
+  designer-qt6 imagemagick
 )
 
 xelt_missing_packages() {

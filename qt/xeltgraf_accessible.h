@@ -1,0 +1,43 @@
+// What screen readers see of XeltGrafWidget, through Qt's accessibility
+// (AT-SPI on Linux): the chart, role Chart, named by its title ("Gráfico"
+// when there is none) and described by its type, its number of columns and,
+// when the chart shows it, the average ("Gráfico de barras, 12 columnas,
+// media 1.602,85", with the locale's separators). It has one focusable child
+// per column, named by the column's name, whose value and description are
+// the value as the balloon shows it, and whose rectangle is the one of the
+// last drawing on screen. As a table, row r holds column r + 1: the cell of
+// table column 0 is that child, the cell of table column 1 the value.
+//
+// The tree reads the control's columns as they are; the widget announces
+// changes (children added and removed, a reset of the table after every
+// drawing and change of the columns) and the keyboard's moves (a focus
+// event on the column's child).
+#pragma once
+
+#include <cstdint>
+
+#include <QString>
+
+namespace xelt::qt {
+
+class XeltGrafWidget;
+
+// Installs the factory that gives every XeltGrafWidget its interface; once
+// per process, later calls do nothing.
+void InstallChartAccessibility();
+
+// The widget's columns or picture changed. Both do nothing while no
+// assistive technology listens.
+void NotifyChartChanged(XeltGrafWidget& widget);
+
+// The keyboard moved to column `position` (1-based).
+void NotifyColumnFocused(XeltGrafWidget& widget, std::int32_t position);
+
+// Deletes the widget's interfaces while its control still exists: what the
+// widget's destruction sends afterwards must not reach the columns.
+void ForgetChartAccessibility(XeltGrafWidget& widget);
+
+// The chart's accessible description, as above.
+QString ChartDescription(XeltGrafWidget& widget);
+
+}  // namespace xelt::qt
