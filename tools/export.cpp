@@ -1,0 +1,117 @@
+// Export, clipboard and printing of the viewer's chart, all from the bytes
+// RenderToBytes makes of the chart's present state.
+#include "tools/export.h"
+
+#include <vector>
+
+#include <QClipboard>
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QImage>
+#include <QMimeData>
+#include <QPainter>
+#include <QPrinter>
+#include <QSaveFile>
+#include <QSvgRenderer>
+
+#include "qt/property_file.h"
+#include "tools/render.h"
+
+namespace xelt::tools {
+
+namespace {
+
+Status HostError(const QString& text) { return Status(ErrorCode::ErrorDelHost, text.toStdString()); }
+
+// The bytes to `path` atomically; `message` says why not.
+bool WriteBytes(const QString& path, const QByteArray& bytes, QString& message) {
+    QSaveFile out(path);
+    if (out.open(QIODevice::WriteOnly) && out.write(bytes) == bytes.size() && out.commit()) return true;
+    const QFileInfo info(path);
+    const QString why = !info.absoluteDir().exists() ? QStringLiteral("la carpeta no existe")
+                        : info.isDir()              ? QStringLiteral("es una carpeta")
+                                                    : out.errorString();
+    message = QStringLiteral("no se puede escribir %1: %2").arg(path, why);
+    out.cancelWriting();
+    return false;
+}
+
+}  // namespace
+
+bool FormatOfPath(const QString& path, OutputFormat& out) {
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    if (suffix == QLatin1String("png")) out = OutputFormat::Png;
+    else if (suffix == QLatin1String("svg")) out = OutputFormat::Svg;
+    else if (suffix == QLatin1String("pdf")) out = OutputFormat::Pdf;
+    else return false;
+    return true;
+}
+
+Status PictureBytes(qt::XeltGrafWidget& chart, OutputFormat format, QByteArray& out) {
+    out.clear();
+    // The look as the control would save it; the title is not saved, so
+    // it goes as the command line's.
+    qt::PropertyFile look;
+    XG_TRY(chart.call([&](XeltGraf& c) { return c.WriteProperties(look); }));
+    Options options;
+    options.format = format;
+    options.size = chart.size();
+    const XeltGraf& control = chart.control();
+    options.look.title = QString::fromStdString(control.Título());
+    // The columns with the colours they were drawn with: those the control
+    // gave them when they came, not its present Color_Barra1/2.
+    std::vector<InputColumn> columns;
+    if (const auto& held = control.Estado().Columnas) {
+        columns.reserve(static_cast<std::size_t>(held->Count()));
+        for (const CColumnas& c : *held) columns.push_back({c.Nombre, c.Valor, c.Color_Fondo1, c.Color_Fondo2, 0});
+    }
+    QString message;
+    if (RenderToBytes(options, &look, columns, out, message) != kSalidaCorrecta) return HostError(message);
+    return {};
+}
+
+Status ExportPicture(qt::XeltGrafWidget& chart, const QString& path, OutputFormat format) {
+    QByteArray bytes;
+    XG_TRY(PictureBytes(chart, format, bytes));
+    QString message;
+    // The one place a picture reaches a file.
+    if (!WriteBytes(path, bytes, message)) return Status(ErrorCode::ErrorDeArchivo, message.toStdString());
+    return {};
+}
+
+Status CopyPicture(qt::XeltGrafWidget& chart) {
+    QByteArray png, svg;
+    XG_TRY(PictureBytes(chart, OutputFormat::Png, png));
+    XG_TRY(PictureBytes(chart, OutputFormat::Svg, svg));
+    QImage image;
+    if (!image.loadFromData(png, "PNG")) return HostError(QStringLiteral("no se puede leer la imagen dibujada"));
+    auto* data = new QMimeData;
+    data->setImageData(image);
+    data->setData(QStringLiteral("image/svg+xml"), svg);
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    if (clipboard == nullptr) {
+        delete data;
+        return HostError(QStringLiteral("no hay portapapeles"));
+    }
+    clipboard->setMimeData(data);
+    return {};
+}
+
+Status PrintPicture(qt::XeltGrafWidget& chart, QPrinter& printer) {
+    QByteArray svg;
+    XG_TRY(PictureBytes(chart, OutputFormat::Svg, svg));
+    QSvgRenderer renderer(svg);
+    if (!renderer.isValid()) return HostError(QStringLiteral("no se puede leer el dibujo SVG"));
+    QPainter painter;
+    if (!painter.begin(&printer)) return HostError(QStringLiteral("no se puede imprimir: la impresora no responde"));
+    const QRectF page(QPointF(0, 0), printer.pageLayout().paintRectPixels(printer.resolution()).size());
+    const QSizeF picture = renderer.defaultSize();
+    QSizeF fitted = picture.scaled(page.size(), Qt::KeepAspectRatio);
+    const QRectF target(page.center() - QPointF(fitted.width() / 2, fitted.height() / 2), fitted);
+    renderer.render(&painter, target);
+    if (!painter.end()) return HostError(QStringLiteral("no se ha podido terminar la impresión"));
+    return {};
+}
+
+}  // namespace xelt::tools
