@@ -37,6 +37,9 @@ public:
     bool busy() const { return busy_; }
     // Drops the read in progress, if any.
     void cancel();
+    // Blocks until no worker runs; what they posted is delivered later by
+    // the event loop (and dropped when superseded).
+    void wait() { pool_.waitForDone(); }
 
     // What a read does on the worker thread: the reading and parsing
     // itself. `progress(done, total)` may be called from it; it returns

@@ -13,8 +13,8 @@
 #include <QPainter>
 #include <QPrinter>
 #include <QSaveFile>
-#include <QSvgRenderer>
 
+#include "qt/canvas.h"
 #include "qt/property_file.h"
 #include "tools/render.h"
 
@@ -37,6 +37,29 @@ bool WriteBytes(const QString& path, const QByteArray& bytes, QString& message) 
     return false;
 }
 
+// What RenderToBytes and DrawChart take to draw the chart as it stands.
+struct Snapshot {
+    qt::PropertyFile look;
+    Options options;
+    std::vector<InputColumn> columns;
+};
+
+Status TakeSnapshot(qt::XeltGrafWidget& chart, Snapshot& out) {
+    // The look as the control would save it; the title is not saved, so
+    // it goes as the command line's.
+    XG_TRY(chart.call([&](XeltGraf& c) { return c.WriteProperties(out.look); }));
+    out.options.size = chart.size();
+    const XeltGraf& control = chart.control();
+    out.options.look.title = QString::fromStdString(control.Título());
+    // The columns with the colours they were drawn with: those the control
+    // gave them when they came, not its present Color_Barra1/2.
+    if (const auto& held = control.Estado().Columnas) {
+        out.columns.reserve(static_cast<std::size_t>(held->Count()));
+        for (const CColumnas& c : *held) out.columns.push_back({c.Nombre, c.Valor, c.Color_Fondo1, c.Color_Fondo2, 0});
+    }
+    return {};
+}
+
 }  // namespace
 
 bool FormatOfPath(const QString& path, OutputFormat& out) {
@@ -50,24 +73,12 @@ bool FormatOfPath(const QString& path, OutputFormat& out) {
 
 Status PictureBytes(qt::XeltGrafWidget& chart, OutputFormat format, QByteArray& out) {
     out.clear();
-    // The look as the control would save it; the title is not saved, so
-    // it goes as the command line's.
-    qt::PropertyFile look;
-    XG_TRY(chart.call([&](XeltGraf& c) { return c.WriteProperties(look); }));
-    Options options;
-    options.format = format;
-    options.size = chart.size();
-    const XeltGraf& control = chart.control();
-    options.look.title = QString::fromStdString(control.Título());
-    // The columns with the colours they were drawn with: those the control
-    // gave them when they came, not its present Color_Barra1/2.
-    std::vector<InputColumn> columns;
-    if (const auto& held = control.Estado().Columnas) {
-        columns.reserve(static_cast<std::size_t>(held->Count()));
-        for (const CColumnas& c : *held) columns.push_back({c.Nombre, c.Valor, c.Color_Fondo1, c.Color_Fondo2, 0});
-    }
+    Snapshot snap;
+    XG_TRY(TakeSnapshot(chart, snap));
+    snap.options.format = format;
     QString message;
-    if (RenderToBytes(options, &look, columns, out, message) != kSalidaCorrecta) return HostError(message);
+    if (RenderToBytes(snap.options, &snap.look, snap.columns, out, message) != kSalidaCorrecta)
+        return HostError(message);
     return {};
 }
 
@@ -99,18 +110,29 @@ Status CopyPicture(qt::XeltGrafWidget& chart) {
 }
 
 Status PrintPicture(qt::XeltGrafWidget& chart, QPrinter& printer) {
-    QByteArray svg;
-    XG_TRY(PictureBytes(chart, OutputFormat::Svg, svg));
-    QSvgRenderer renderer(svg);
-    if (!renderer.isValid()) return HostError(QStringLiteral("no se puede leer el dibujo SVG"));
-    QPainter painter;
-    if (!painter.begin(&printer)) return HostError(QStringLiteral("no se puede imprimir: la impresora no responde"));
-    const QRectF page(QPointF(0, 0), printer.pageLayout().paintRectPixels(printer.resolution()).size());
-    const QSizeF picture = renderer.defaultSize();
-    QSizeF fitted = picture.scaled(page.size(), Qt::KeepAspectRatio);
-    const QRectF target(page.center() - QPointF(fitted.width() / 2, fitted.height() / 2), fitted);
-    renderer.render(&painter, target);
-    if (!painter.end()) return HostError(QStringLiteral("no se ha podido terminar la impresión"));
+    Snapshot snap;
+    XG_TRY(TakeSnapshot(chart, snap));
+    // The chart is laid out for the printable area, at the control's own
+    // 96 units an inch, as the PDF export draws it: text keeps its point
+    // size and every line and letter stays a vector where the printer
+    // takes them.
+    printer.setResolution(static_cast<int>(qt::PainterCanvas::kDpiFijo));
+    printer.setFullPage(false);
+    if (printer.docName().isEmpty()) printer.setDocName(*snap.options.look.title);
+    qt::PainterCanvas canvas;
+    canvas.setKeepWidths(false);
+    canvas.setPalette(chart.palette());
+    canvas.setDevice(&printer);
+    FailedStep step = FailedStep::None;
+    Status drawn;
+    {
+        qt::PainterCanvas::Session session(canvas);
+        drawn = DrawChart(canvas, snap.options, &snap.look, snap.columns, step);
+    }
+    canvas.setDevice(nullptr);
+    if (!drawn.ok()) return drawn;
+    if (printer.printerState() == QPrinter::Error || printer.printerState() == QPrinter::Aborted)
+        return HostError(QStringLiteral("la impresora no ha aceptado el trabajo"));
     return {};
 }
 

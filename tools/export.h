@@ -1,6 +1,7 @@
 // The viewer's picture leaving it: exported to a PNG, SVG or PDF file,
 // copied to the clipboard, printed. Every one draws through the renderer
-// of `xeltgraf dibujar` (RenderToBytes), from what the chart holds now:
+// of `xeltgraf dibujar` (RenderToBytes, or DrawChart for the printer's
+// page), from what the chart holds now:
 // its look (written to an in-memory property file), its title, its
 // columns and its size.
 #pragma once
@@ -30,9 +31,10 @@ Status ExportPicture(qt::XeltGrafWidget& chart, const QString& path, OutputForma
 // The clipboard gets the picture as an image and as SVG (image/svg+xml).
 Status CopyPicture(qt::XeltGrafWidget& chart);
 
-// One page: the picture scaled to fit the printable area, its proportions
-// kept, centred; drawn from the SVG record, so lines and text stay vectors
-// where the printer takes them (a PDF file does).
+// One page: the chart laid out for the printable area as DrawChart lays
+// it out for any size, at 96 units an inch; lines and text stay vectors
+// where the printer takes them (a PDF file does). The printer's resolution
+// is set to match.
 Status PrintPicture(qt::XeltGrafWidget& chart, QPrinter& printer);
 
 }  // namespace xelt::tools

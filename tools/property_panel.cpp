@@ -42,7 +42,7 @@ QFont ToQFont(const FontObject& f) {
 
 // A colour this close to the background (summed channel differences) is
 // hard to see in the chart.
-constexpr int kHardToSee = 96;
+constexpr int kHardToSee = 120;
 
 int Distance(const QColor& a, const QColor& b) {
     return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue());

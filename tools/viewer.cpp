@@ -47,6 +47,13 @@ bool AnyLook(const Appearance& a) {
 constexpr int kGatherMs = 100;
 constexpr int kSteadyMs = 1000;
 
+// The platform's key for a standard action, or the usual one where the
+// platform has none (Qt's generic and offscreen platforms have no Quit).
+QKeySequence Key(QKeySequence::StandardKey key, QKeyCombination usual) {
+    const QKeySequence platform(key);
+    return platform.isEmpty() ? QKeySequence(usual) : platform;
+}
+
 }  // namespace
 
 UnsavedChoice AskToSave(QWidget* parent) {
@@ -136,10 +143,10 @@ void Viewer::BuildMenus() {
     exportAction->setToolTip(QStringLiteral("Escribe el gráfico en un archivo PNG, SVG o PDF"));
     connect(exportAction, &QAction::triggered, this, &Viewer::ChooseExport);
     auto* printAction = new QAction(QStringLiteral("&Imprimir…"), this);
-    printAction->setShortcut(QKeySequence::Print);
+    printAction->setShortcut(Key(QKeySequence::Print, Qt::CTRL | Qt::Key_P));
     connect(printAction, &QAction::triggered, this, &Viewer::ChoosePrinter);
     auto* quitAction = new QAction(QStringLiteral("&Salir"), this);
-    quitAction->setShortcut(QKeySequence::Quit);
+    quitAction->setShortcut(Key(QKeySequence::Quit, Qt::CTRL | Qt::Key_Q));
     connect(quitAction, &QAction::triggered, this, &QWidget::close);
     QMenu* file = menuBar()->addMenu(QStringLiteral("&Archivo"));
     file->addAction(saveAction);
@@ -151,7 +158,7 @@ void Viewer::BuildMenus() {
     file->addAction(quitAction);
 
     auto* copyAction = new QAction(QStringLiteral("&Copiar"), this);
-    copyAction->setShortcut(QKeySequence::Copy);
+    copyAction->setShortcut(Key(QKeySequence::Copy, Qt::CTRL | Qt::Key_C));
     copyAction->setToolTip(QStringLiteral("Copia el gráfico al portapapeles como imagen"));
     connect(copyAction, &QAction::triggered, this, [this] { (void)copyPicture(); });
     QMenu* edit = menuBar()->addMenu(QStringLiteral("&Editar"));
@@ -322,6 +329,8 @@ void Viewer::ChooseExport() {
 void Viewer::ChoosePrinter() {
     QPrinter printer(QPrinter::HighResolution);
     printer.setDocName(windowTitle().remove(QStringLiteral("[*]")));
+    // The page takes the chart's shape by default.
+    if (chart_->width() > chart_->height()) printer.setPageOrientation(QPageLayout::Landscape);
     QPrintDialog dialog(&printer, this);
     dialog.setWindowTitle(QStringLiteral("Imprimir el gráfico"));
     if (dialog.exec() != QDialog::Accepted) return;
