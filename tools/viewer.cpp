@@ -124,7 +124,6 @@ Viewer::Viewer(const Options& options, QWidget* parent)
     const QString data = options_.input.isEmpty() ? QStringLiteral("sin datos") : SourceName(options_.input);
     setWindowTitle(QStringLiteral("XeltGráficos: %1[*]").arg(data));
     statusBar()->showMessage(QStringLiteral("Listo"));
-    shown_.start();
 }
 
 void Viewer::BuildMenus() {
@@ -338,7 +337,8 @@ void Viewer::ChoosePrinter() {
 }
 
 Status Viewer::Show(const std::vector<InputColumn>& columns) {
-    shown_.restart();
+    waiting_.invalidate();
+    if (reload_.isActive()) waiting_.start();  // a later change is on its way
     return chart_->call([&](XeltGraf& c) -> Status {
         XG_TRY(c.Limpiar());
         for (const InputColumn& col : columns) XG_TRY(c.Introducir(col.name, col.value, col.colour1, col.colour2));
@@ -387,6 +387,7 @@ void Viewer::NoteChange() {
     // The notices of one write are gathered, but a file that keeps changing
     // is read at least once a second: the wait is not restarted past that.
     if (!changing_.isValid()) changing_.start();
+    if (!waiting_.isValid()) waiting_.start();
     const qint64 left = kSteadyMs - changing_.elapsed();
     reload_.start(static_cast<int>(std::clamp<qint64>(left, 0, kGatherMs)));
 }
@@ -396,11 +397,11 @@ void Viewer::OnDataChanged() {
     const QString path = QFileInfo(options_.input).absoluteFilePath();
     if (!QFileInfo::exists(path)) return;  // gone for now; the folder says when it is back
     if (!watcher_.files().contains(path)) watcher_.addPath(path);
-    // A newer change supersedes the read in progress, unless the chart has
-    // gone without new data for the steady interval: then that read is let
-    // finish and the next one follows it at once, so that a file longer to
-    // read than its changes are apart still shows.
-    if (loader_.busy() && shown_.elapsed() >= kSteadyMs) {
+    // A newer change supersedes the read in progress, unless changes have
+    // waited the steady interval already: then that read is let finish and
+    // the next one follows it at once, so that a file longer to read than
+    // its changes are apart still shows.
+    if (loader_.busy() && waiting_.isValid() && waiting_.elapsed() >= kSteadyMs) {
         readAgain_ = true;
         return;
     }

@@ -111,7 +111,7 @@ private:
     QFileSystemWatcher watcher_;
     QTimer reload_;  // gathers the several notices of one write
     QElapsedTimer changing_;  // since the first notice not yet read
-    QElapsedTimer shown_;     // since the chart last took new data
+    QElapsedTimer waiting_;   // since the oldest change the chart does not show yet
     bool readAgain_ = false;  // a change came while a late read was let finish
     DataLoader loader_;
     UnsavedPrompt prompt_ = AskToSave;
