@@ -124,6 +124,7 @@ Viewer::Viewer(const Options& options, QWidget* parent)
     const QString data = options_.input.isEmpty() ? QStringLiteral("sin datos") : SourceName(options_.input);
     setWindowTitle(QStringLiteral("XeltGráficos: %1[*]").arg(data));
     statusBar()->showMessage(QStringLiteral("Listo"));
+    MarkSaved();
 }
 
 void Viewer::BuildMenus() {
