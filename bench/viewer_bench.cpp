@@ -142,6 +142,7 @@ void HandOff(benchmark::State& state, bool draw) {
     tools::Viewer viewer(options);
     (void)viewer.open();
     viewer.show();
+    viewer.chart().canvas().setKeepWidths(tools::KeepTextWidthsFor(columns.size()));  // as the viewer does
     Settle(100);
     for (auto _ : state) {
         const Status s = viewer.chart().call([&](XeltGraf& c) -> Status {

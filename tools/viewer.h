@@ -39,6 +39,10 @@ enum class UnsavedChoice { Save, Discard, Cancel };
 using UnsavedPrompt = std::function<UnsavedChoice(QWidget* parent)>;
 UnsavedChoice AskToSave(QWidget* parent);
 
+// Whether the chart's canvas should keep what it measures of texts for a
+// drawing of this many columns (it pays only while the names fit in it).
+bool KeepTextWidthsFor(std::size_t columns);
+
 class Viewer final : public QMainWindow {
     Q_OBJECT
 
