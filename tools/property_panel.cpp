@@ -3,10 +3,12 @@
 #include "tools/property_panel.h"
 
 #include <array>
+#include <cstdlib>
 
 #include <QColorDialog>
 #include <QFontDialog>
 #include <QHeaderView>
+#include <QPainter>
 #include <QPixmap>
 #include <QToolButton>
 
@@ -37,6 +39,28 @@ QFont ToQFont(const FontObject& f) {
     q.setUnderline(f.Underline);
     return q;
 }
+
+// A colour this close to the background (summed channel differences) is
+// hard to see in the chart.
+constexpr int kHardToSee = 120;
+
+int Distance(const QColor& a, const QColor& b) {
+    return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue());
+}
+
+// The colour in the middle of the chart's background, framed in the
+// panel's text colour so that the swatch shows on any style.
+QPixmap Swatch(const QColor& colour, const QColor& background, const QColor& frame, bool isBackground) {
+    QPixmap pixmap(22, 14);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.fillRect(QRect(0, 0, 22, 14), frame);
+    p.fillRect(QRect(1, 1, 20, 12), isBackground || !background.isValid() ? colour : background);
+    if (!isBackground) p.fillRect(QRect(5, 4, 12, 6), colour);
+    return pixmap;
+}
+
+const char* const kLegendNote = "El control no tiene leyenda: este valor se guarda con el aspecto, pero no dibuja nada.";
 
 }  // namespace
 
@@ -77,6 +101,11 @@ void PropertyPanel::Build() {
             if (m.result == VarType::String) flags |= Qt::ItemIsEditable;
             item->setFlags(flags);
             rows_.push_back({&m, item});
+            if (m.name == "Mostrar_Leyenda") {
+                item->setText(2, QStringLiteral("solo se guarda"));
+                item->setForeground(2, palette().brush(QPalette::Disabled, QPalette::Text));
+                for (int column = 0; column < 3; ++column) item->setToolTip(column, QString::fromUtf8(kLegendNote));
+            }
             if (m.result == VarType::Colour || m.result == VarType::Font) {
                 auto* pick = new QToolButton(this);
                 pick->setText(QStringLiteral("…"));
@@ -94,24 +123,38 @@ void PropertyPanel::Build() {
     expandAll();
 }
 
+QColor PropertyPanel::Background() const {
+    for (const Row& row : rows_) {
+        if (row.get->dispid != dispid_xeltgraf::Color_Fondo) continue;
+        Variant value;
+        Colour c = 0;
+        QColor shown;
+        if (chart_.call([&](XeltGraf& x) { return Invoke(x, row.get->dispid, MemberKind::PropertyGet, {}, value); }).ok() &&
+            ToColour(value, c).ok() && qt::ResolveColour(c, chart_.palette(), shown).ok())
+            return shown;
+    }
+    return {};
+}
+
 void PropertyPanel::refresh() {
     filling_ = true;
-    for (const Row& row : rows_) {
+    const QColor background = Background();
+    for (Row& row : rows_) {
         Variant value;
         const Status s = chart_.call([&](XeltGraf& c) { return Invoke(c, row.get->dispid, MemberKind::PropertyGet, {}, value); });
-        if (s.ok()) ShowValue(row, value);
+        if (s.ok()) ShowValue(row, value, background);
         else emit failed(QStringLiteral("%1: %2").arg(QString::fromStdString(row.get->name), Described(s)));
     }
     filling_ = false;
 }
 
-void PropertyPanel::ShowValue(const Row& row, const Variant& value) {
+void PropertyPanel::ShowValue(Row& row, const Variant& value, const QColor& background) {
     QTreeWidgetItem* item = row.item;
     switch (row.get->result) {
     case VarType::Boolean: {
-        const bool on = std::holds_alternative<Boolean>(value) && std::get<Boolean>(value).IsTrue();
-        item->setCheckState(1, on ? Qt::Checked : Qt::Unchecked);
-        item->setText(1, on ? QStringLiteral("Verdadero") : QStringLiteral("Falso"));
+        row.on = std::holds_alternative<Boolean>(value) && std::get<Boolean>(value).IsTrue();
+        item->setCheckState(1, row.on ? Qt::Checked : Qt::Unchecked);
+        item->setText(1, row.on ? QStringLiteral("Verdadero") : QStringLiteral("Falso"));
         break;
     }
     case VarType::Colour: {
@@ -124,9 +167,14 @@ void PropertyPanel::ShowValue(const Row& row, const Variant& value) {
                 ? QStringLiteral("0x%1 (del sistema)").arg(QString::number(ColourBits(c), 16).toUpper().rightJustified(8, '0'))
                 : QColor(c & 0xFF, c >> 8 & 0xFF, c >> 16 & 0xFF).name(QColor::HexRgb).toUpper();
         item->setText(1, text);
-        QPixmap swatch(12, 12);
-        swatch.fill(resolved ? shown : QColor(Qt::transparent));
-        item->setIcon(1, QIcon(swatch));
+        const bool isBackground = row.get->dispid == dispid_xeltgraf::Color_Fondo;
+        item->setIcon(1, QIcon(Swatch(resolved ? shown : QColor(Qt::transparent), background,
+                                      palette().color(QPalette::Text), isBackground)));
+        const bool hidden = resolved && !isBackground && background.isValid() && Distance(shown, background) < kHardToSee;
+        item->setToolTip(1, hidden ? QStringLiteral("%1: apenas se ve sobre Color_Fondo (%2); pulse «…» para cambiarlo")
+                                         .arg(text, background.name(QColor::HexRgb).toUpper())
+                                   : text);
+        row.hardToSee = hidden;
         break;
     }
     case VarType::Font: {
@@ -159,6 +207,17 @@ QString PropertyPanel::shownValue(const QString& name) const {
     return item ? item->text(1) : QString();
 }
 
+QImage PropertyPanel::shownSwatch(const QString& name) const {
+    const QTreeWidgetItem* item = ItemFor(name);
+    return item && !item->icon(1).isNull() ? item->icon(1).pixmap(QSize(22, 14)).toImage() : QImage();
+}
+
+bool PropertyPanel::hardToSee(const QString& name) const {
+    for (const Row& row : rows_)
+        if (NamesEqual(row.get->name, name.toStdString())) return row.hardToSee;
+    return false;
+}
+
 Status PropertyPanel::setProperty(const QString& name, const Variant& value) {
     DispId id = 0;
     Status s = DispIdOfName(XeltGrafMembers(), name.toStdString(), id);
@@ -180,6 +239,7 @@ Status PropertyPanel::setProperty(const QString& name, const Variant& value) {
     }
     refresh();
     if (!s.ok()) emit failed(QStringLiteral("%1: %2").arg(name, Described(s)));
+    else emit edited(name);
     return s;
 }
 
@@ -190,7 +250,7 @@ void PropertyPanel::OnItemChanged(QTreeWidgetItem* item, int column) {
         const QString name = QString::fromStdString(row.get->name);
         if (row.get->result == VarType::Boolean) {
             const bool on = item->checkState(1) == Qt::Checked;
-            if (on != (item->text(1) == QStringLiteral("Verdadero"))) (void)setProperty(name, ToBoolean(on));
+            if (on != row.on) (void)setProperty(name, ToBoolean(on));
         } else if (row.get->result == VarType::String) {
             (void)setProperty(name, item->text(1).toStdString());
         }

@@ -7,8 +7,14 @@
 // is drawn again so that it shows; a new font reaches the drawing surface
 // the way a saved and reloaded window gets it, through a write and a read
 // of the properties.
+//
+// Colours show as a framed swatch of the colour over the chart's
+// background, as the chart draws it, so that a colour close to the
+// background (black on a dark style's window colour) is seen and flagged.
+// Mostrar_Leyenda says that it is only stored: the control has no legend.
 #pragma once
 
+#include <QImage>
 #include <QString>
 #include <QTreeWidget>
 
@@ -34,18 +40,27 @@ public:
     Status setProperty(const QString& name, const Variant& value);
     // The property's value as the panel shows it, "" for an unknown name.
     QString shownValue(const QString& name) const;
+    // A colour row's swatch as shown (null for other rows), and whether the
+    // colour is flagged as hard to see on the chart's background.
+    QImage shownSwatch(const QString& name) const;
+    bool hardToSee(const QString& name) const;
 
 signals:
     void failed(const QString& message);
+    // A property was written from the panel (by the user or setProperty).
+    void edited(const QString& name);
 
 private:
     struct Row {
         const MemberInfo* get = nullptr;
         QTreeWidgetItem* item = nullptr;
+        bool on = false;         // a Boolean's value as last shown
+        bool hardToSee = false;  // a colour's, next to the background
     };
 
     void Build();
-    void ShowValue(const Row& row, const Variant& value);
+    void ShowValue(Row& row, const Variant& value, const QColor& background);
+    QColor Background() const;
     QTreeWidgetItem* ItemFor(const QString& name) const;
     void PickColour(const Row& row);
     void PickFont(const Row& row);

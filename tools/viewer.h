@@ -5,9 +5,18 @@
 // control's errors and the viewer's own notices. "Guardar" writes the
 // properties to the property file given with -p (or one chosen then), so a
 // look is kept between runs. The data file is followed: each change on disk
-// reads the columns again and redraws.
+// reads the columns again on a worker thread, with the progress in the
+// status bar, and redraws once they are in. The picture can be exported,
+// copied and printed; closing with unsaved changes to the look asks first.
 #pragma once
 
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include <QByteArray>
+#include <QElapsedTimer>
 #include <QFileSystemWatcher>
 #include <QMainWindow>
 #include <QString>
@@ -15,10 +24,24 @@
 
 #include "host/status.h"
 #include "qt/xeltgraf_widget.h"
+#include "tools/csv_input.h"
+#include "tools/data_loader.h"
 #include "tools/options.h"
 #include "tools/property_panel.h"
 
+class QPrinter;
+
 namespace xelt::tools {
+
+// The answer to "¿Guardar los cambios?".
+enum class UnsavedChoice { Save, Discard, Cancel };
+// Asks it; replaceable, e.g. by tests. The default is a message box.
+using UnsavedPrompt = std::function<UnsavedChoice(QWidget* parent)>;
+UnsavedChoice AskToSave(QWidget* parent);
+
+// Whether the chart's canvas should keep what it measures of texts for a
+// drawing of this many columns (it pays only while the names fit in it).
+bool KeepTextWidthsFor(std::size_t columns);
 
 class Viewer final : public QMainWindow {
     Q_OBJECT
@@ -37,10 +60,26 @@ public:
     Status save();
     Status saveAs(const QString& path);
 
-    // Reads the data file again: on success Limpiar, then Introducir for
-    // each column, then Dibujar. A file that does not read leaves the chart
-    // as it was and says why in the status bar.
+    // Reads the data file again on this thread: on success Limpiar, then
+    // Introducir for each column, then Dibujar. A file that does not read
+    // leaves the chart as it was and says why in the status bar. A
+    // background read still running is dropped.
     Status reloadData();
+    // The same read on a worker thread; dataReloaded() tells the outcome.
+    // A read already running is superseded.
+    void startReload();
+    // Whether a background read is running whose result is still wanted.
+    bool reading() const { return loader_.busy(); }
+
+    // The picture leaving the viewer (tools/export.h); a failure also goes
+    // to the status bar.
+    Status exportPicture(const QString& path, OutputFormat format);
+    Status copyPicture();
+    Status printPicture(QPrinter& printer);
+
+    // Whether the look differs from what was last loaded or saved.
+    bool hasUnsavedChanges();
+    void setUnsavedPrompt(UnsavedPrompt prompt) { prompt_ = std::move(prompt); }
 
     qt::XeltGrafWidget& chart() { return *chart_; }
     PropertyPanel& panel() { return *panel_; }
@@ -53,11 +92,21 @@ signals:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
 private:
+    void BuildMenus();
     void Notify(const QString& text);
     void FollowDataFile();
+    void NoteChange();
     void OnDataChanged();
+    void OnRead(std::uint64_t read, const Status& status, const std::shared_ptr<std::vector<InputColumn>>& columns);
+    Status Show(const std::vector<InputColumn>& columns);
+    Status Apply(const Status& read, const std::vector<InputColumn>& columns);
+    void ChooseExport();
+    void ChoosePrinter();
+    QByteArray SavedLook();
+    void MarkSaved();
 
     Options options_;
     QString propertyFile_;
@@ -65,6 +114,13 @@ private:
     PropertyPanel* panel_ = nullptr;
     QFileSystemWatcher watcher_;
     QTimer reload_;  // gathers the several notices of one write
+    QElapsedTimer changing_;  // since the first notice not yet read
+    QElapsedTimer waiting_;   // since the oldest change the chart does not show yet
+    bool readAgain_ = false;  // a change came while a late read was let finish
+    DataLoader loader_;
+    UnsavedPrompt prompt_ = AskToSave;
+    QByteArray savedLook_;    // the property file's bytes as last loaded or saved
+    int notices_ = 0;
     bool sized_ = false;
 };
 

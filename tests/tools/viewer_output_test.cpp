@@ -1,0 +1,358 @@
+// The viewer's picture leaving it (export to files, the clipboard, a
+// printer writing PDF), the question before unsaved changes are lost, the
+// panel's hints, and the data read off the GUI thread.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/types.h>
+#include <unistd.h>
+
+#include <thread>
+
+#include <QAction>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMimeData>
+#include <QPrinter>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include "qt/property_file.h"
+#include "tests/tools/run_tool.h"
+#include "tools/data_loader.h"
+#include "tools/export.h"
+#include "tools/viewer.h"
+
+namespace xelt::tools::test {
+namespace {
+
+class ViewerOutputTest : public ::testing::Test {
+protected:
+    QString Path(const QString& name) const { return dir_.filePath(name); }
+
+    Options ViewOf(const QString& data, const QString& props = {}) const {
+        Options o;
+        o.command = Command::Ver;
+        o.input = data;
+        o.propertyFile = props;
+        o.look.title = QStringLiteral("Ventas del año");
+        return o;
+    }
+
+    static std::int32_t ColumnCount(Viewer& v) {
+        const auto& columns = v.chart().control().Estado().Columnas;
+        return columns ? columns->Count() : -1;
+    }
+
+    static QString Run(const QString& program, const QStringList& args) {
+        QProcess p;
+        p.start(program, args);
+        if (!p.waitForFinished(30000)) return {};
+        return QString::fromUtf8(p.readAllStandardOutput());
+    }
+
+    QTemporaryDir dir_;
+};
+
+TEST_F(ViewerOutputTest, ExportsEachFormatThroughTheRenderer) {
+    Viewer viewer(ViewOf(Example("ventas.csv")));
+    ASSERT_TRUE(viewer.open().ok());
+    ASSERT_TRUE(viewer.panel().setProperty("Color_Fondo", Variant(std::int32_t{0x0000FF})).ok());
+    struct Row {
+        const char* name;
+        OutputFormat format;
+        QByteArray starts;
+    };
+    const Row rows[] = {
+        {"g.png", OutputFormat::Png, "\x89PNG"},
+        {"g.svg", OutputFormat::Svg, "<?xml"},
+        {"g.pdf", OutputFormat::Pdf, "%PDF-"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const Status s = viewer.exportPicture(Path(row.name), row.format);
+        ASSERT_TRUE(s.ok()) << s.description();
+        QFile f(Path(row.name));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QByteArray bytes = f.readAll();
+        EXPECT_TRUE(bytes.startsWith(row.starts));
+        EXPECT_TRUE(viewer.statusText().contains(row.name)) << viewer.statusText().toStdString();
+    }
+    // The picture is the chart as it stands: its size, its new background,
+    // its title and bars.
+    const QImage png(Path("g.png"));
+    EXPECT_EQ(png.size(), viewer.chart().size());
+    EXPECT_EQ(png.pixel(1, 1) & 0xFFFFFF, qRgb(255, 0, 0) & 0xFFFFFF);
+    EXPECT_TRUE(HasBars(png));
+    EXPECT_TRUE(Run("pdftotext", {Path("g.pdf"), "-"}).contains("Ventas del año"));
+
+    // A folder that does not exist: nothing written, the reason shown.
+    const Status s = viewer.exportPicture(Path("no/g.png"), OutputFormat::Png);
+    EXPECT_EQ(s.code(), ErrorCode::ErrorDeArchivo);
+    EXPECT_TRUE(viewer.statusText().contains("la carpeta no existe")) << viewer.statusText().toStdString();
+    EXPECT_FALSE(QFile::exists(Path("no/g.png")));
+
+    OutputFormat f = OutputFormat::Png;
+    EXPECT_TRUE(FormatOfPath("a/B.SVG", f));
+    EXPECT_EQ(f, OutputFormat::Svg);
+    EXPECT_FALSE(FormatOfPath("a/b.jpg", f));
+}
+
+TEST_F(ViewerOutputTest, CopiesThePictureAsImageAndSvg) {
+    Viewer viewer(ViewOf(Example("ventas.csv")));
+    ASSERT_TRUE(viewer.open().ok());
+    ASSERT_TRUE(viewer.copyPicture().ok());
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+    ASSERT_NE(data, nullptr);
+    ASSERT_TRUE(data->hasImage());
+    const QImage image = qvariant_cast<QImage>(data->imageData());
+    EXPECT_EQ(image.size(), viewer.chart().size());
+    EXPECT_TRUE(HasBars(image));
+    ASSERT_TRUE(data->hasFormat("image/svg+xml"));
+    const QByteArray svg = data->data("image/svg+xml");
+    EXPECT_TRUE(svg.contains("<svg")) << svg.left(200).toStdString();
+    EXPECT_TRUE(svg.contains("Ventas del a")) << "the title";
+}
+
+TEST_F(ViewerOutputTest, PrintsOnePageOfVectorsToAPdfFile) {
+    Viewer viewer(ViewOf(Example("ventas.csv")));
+    ASSERT_TRUE(viewer.open().ok());
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(Path("impreso.pdf"));
+    const Status s = viewer.printPicture(printer);
+    ASSERT_TRUE(s.ok()) << s.description();
+    QFile f(Path("impreso.pdf"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(f.read(5) == "%PDF-");
+    EXPECT_TRUE(Run("pdfinfo", {Path("impreso.pdf")}).contains(QRegularExpression("Pages:\\s+1\\n")));
+    // Text as text and no raster image: the chart went as vectors.
+    const QString text = Run("pdftotext", {Path("impreso.pdf"), "-"});
+    EXPECT_TRUE(text.contains("Ventas del año")) << text.toStdString();
+    EXPECT_TRUE(text.contains("Enero")) << text.toStdString();
+    const QStringList images = Run("pdfimages", {"-list", Path("impreso.pdf")}).split('\n', Qt::SkipEmptyParts);
+    EXPECT_EQ(images.size(), 2) << "only the header lines of the listing";
+}
+
+TEST_F(ViewerOutputTest, ClosingWithUnsavedChangesAsks) {
+    struct Row {
+        const char* what;
+        bool edit;
+        UnsavedChoice answer;
+        QString props;  // "" for the test's own file
+        bool closes, asked, saved;
+    };
+    const Row rows[] = {
+        {"nothing changed", false, UnsavedChoice::Cancel, {}, true, false, false},
+        {"cancelled", true, UnsavedChoice::Cancel, {}, false, true, false},
+        {"discarded", true, UnsavedChoice::Discard, {}, true, true, false},
+        {"saved", true, UnsavedChoice::Save, {}, true, true, true},
+        {"save fails", true, UnsavedChoice::Save, "no/aspecto.json", false, true, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        const QString props = Path(row.props.isEmpty() ? QStringLiteral("aspecto.json") : row.props);
+        QFile::remove(props);
+        Viewer viewer(ViewOf(Example("ventas.csv"), props));
+        ASSERT_TRUE(viewer.open().ok());
+        viewer.show();
+        int asked = 0;
+        viewer.setUnsavedPrompt([&](QWidget*) {
+            ++asked;
+            return row.answer;
+        });
+        // The title is not part of the saved look: it never asks by itself.
+        ASSERT_TRUE(viewer.panel().setProperty("Título", Variant(std::string("Otro"))).ok());
+        if (row.edit) {
+            ASSERT_TRUE(viewer.panel().setProperty("Mostrar_Media", Variant(kTrue)).ok());
+        }
+        EXPECT_EQ(viewer.isWindowModified(), row.edit);
+        EXPECT_EQ(viewer.close(), row.closes);
+        EXPECT_EQ(asked, row.asked ? 1 : 0);
+        EXPECT_EQ(QFile::exists(props), row.saved);
+        viewer.setUnsavedPrompt([](QWidget*) { return UnsavedChoice::Discard; });
+    }
+}
+
+TEST_F(ViewerOutputTest, AChangeUndoneAndCtrlQ) {
+    Viewer viewer(ViewOf(Example("ventas.csv")));
+    ASSERT_TRUE(viewer.open().ok());
+    viewer.show();
+    int asked = 0;
+    viewer.setUnsavedPrompt([&](QWidget*) {
+        ++asked;
+        return UnsavedChoice::Cancel;
+    });
+    QAction* quit = nullptr;
+    for (QAction* a : viewer.findChildren<QAction*>())
+        if (a->shortcut() == QKeySequence(Qt::CTRL | Qt::Key_Q)) quit = a;
+    ASSERT_NE(quit, nullptr);
+
+    ASSERT_TRUE(viewer.panel().setProperty("Gráfico_Barras", Variant(kFalse)).ok());
+    quit->trigger();
+    EXPECT_EQ(asked, 1);
+    EXPECT_TRUE(viewer.isVisible());
+    // Back as it was saved: nothing to lose.
+    ASSERT_TRUE(viewer.panel().setProperty("Gráfico_Barras", Variant(kTrue)).ok());
+    EXPECT_FALSE(viewer.hasUnsavedChanges());
+    quit->trigger();
+    EXPECT_EQ(asked, 1);
+    EXPECT_FALSE(viewer.isVisible());
+}
+
+TEST_F(ViewerOutputTest, PanelFlagsAColourLostOnTheBackgroundAndTheLegend) {
+    Viewer viewer(ViewOf(Example("ventas.csv")));
+    ASSERT_TRUE(viewer.open().ok());
+    PropertyPanel& panel = viewer.panel();
+    // A dark background: the default black average line is hard to see.
+    ASSERT_TRUE(panel.setProperty("Color_Fondo", Variant(std::int32_t{0x202020})).ok());
+    EXPECT_TRUE(panel.hardToSee("Color_Media"));
+    EXPECT_FALSE(panel.hardToSee("Color_Fondo"));
+    // The swatch: a frame, the background, the colour in the middle.
+    const QImage swatch = panel.shownSwatch("Color_Media");
+    ASSERT_FALSE(swatch.isNull());
+    EXPECT_EQ(swatch.pixel(0, 0), panel.palette().color(QPalette::Text).rgb());
+    EXPECT_EQ(swatch.pixel(2, 2), qRgb(0x20, 0x20, 0x20));
+    EXPECT_EQ(swatch.pixel(11, 7), qRgb(0, 0, 0));
+    ASSERT_TRUE(panel.setProperty("Color_Media", Variant(std::int32_t{0x00FFFF})).ok());
+    EXPECT_FALSE(panel.hardToSee("Color_Media"));
+    EXPECT_EQ(panel.shownSwatch("Color_Media").pixel(11, 7), qRgb(255, 255, 0));
+
+    // The legend is stored, and says it draws nothing.
+    const QList<QTreeWidgetItem*> legend = panel.findItems("Mostrar_Leyenda", Qt::MatchRecursive);
+    ASSERT_EQ(legend.size(), 1);
+    EXPECT_EQ(legend[0]->text(2), "solo se guarda");
+    EXPECT_TRUE(legend[0]->toolTip(1).contains("no tiene leyenda"));
+}
+
+// A read that cannot end until the test lets it: the data comes from a
+// FIFO that the test writes only after it has checked that the window
+// kept serving events.
+class Fifo {
+public:
+    explicit Fifo(const QString& path) : path_(path) { ok_ = mkfifo(path.toLocal8Bit().constData(), 0600) == 0; }
+    bool ok() const { return ok_; }
+    // Writes `data` once the reader has opened it, on a thread of its own;
+    // gives up after a minute without a reader rather than hang the test.
+    void feed(const QByteArray& data) {
+        writer_ = std::thread([path = path_.toLocal8Bit(), data] {
+            int fd = -1;
+            for (int i = 0; i < 6000 && fd < 0; ++i) {
+                fd = ::open(path.constData(), O_WRONLY | O_NONBLOCK);
+                if (fd < 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+            if (fd < 0) return;
+            ::fcntl(fd, F_SETFL, 0);  // blocking from here: the reader is there
+            for (qsizetype done = 0; done < data.size();) {
+                const ssize_t n = ::write(fd, data.constData() + done, static_cast<std::size_t>(data.size() - done));
+                if (n <= 0) break;
+                done += n;
+            }
+            ::close(fd);
+        });
+    }
+    ~Fifo() {
+        if (writer_.joinable()) writer_.join();
+    }
+
+private:
+    QString path_;
+    bool ok_ = false;
+    std::thread writer_;
+};
+
+QByteArray Rows(int n) {
+    QByteArray csv = "nombre,valor\n";
+    for (int i = 1; i <= n; ++i) csv += "C" + QByteArray::number(i) + "," + QByteArray::number(i % 1000) + "\n";
+    return csv;
+}
+
+TEST_F(ViewerOutputTest, TheEventLoopKeepsServingWhileTheDataIsRead) {
+    Fifo fifo(Path("datos.fifo"));
+    if (!fifo.ok()) GTEST_SKIP() << "no FIFO can be made here";
+    Viewer viewer(ViewOf(Path("datos.fifo")));
+    viewer.show();
+    QSignalSpy reloaded(&viewer, &Viewer::dataReloaded);
+    viewer.startReload();
+    ASSERT_TRUE(viewer.reading());
+
+    // Timers fire, the window takes a new size and the chart follows it,
+    // all while the read waits for its data.
+    int ticks = 0;
+    QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout, [&] { ++ticks; });
+    tick.start(0);
+    while (ticks < 20) QCoreApplication::processEvents(QEventLoop::AllEvents);
+    const QSize before = viewer.chart().picture().size();
+    viewer.resize(viewer.size() + QSize(40, 30));
+    ticks = 0;
+    while (ticks < 20) QCoreApplication::processEvents(QEventLoop::AllEvents);
+    EXPECT_NE(viewer.chart().picture().size(), before) << "the chart was not redrawn at its new size";
+    EXPECT_TRUE(viewer.reading());
+    EXPECT_TRUE(reloaded.isEmpty());
+    EXPECT_EQ(viewer.statusText(), "Leyendo datos… 0 %");
+
+    fifo.feed(Rows(50000));
+    ASSERT_TRUE(reloaded.wait(60000));
+    EXPECT_TRUE(reloaded.at(0).at(0).toBool());
+    EXPECT_EQ(ColumnCount(viewer), 50000);
+    EXPECT_FALSE(viewer.reading());
+    EXPECT_EQ(viewer.statusText(), "Datos leídos de nuevo: 50000 columnas");
+}
+
+TEST_F(ViewerOutputTest, ANewerReadSupersedesAnOlderOne) {
+    Fifo slow(Path("lento.fifo"));
+    if (!slow.ok()) GTEST_SKIP() << "no FIFO can be made here";
+    WriteFile(Path("nuevo.csv"), "A,1\nB,2\n");
+    DataLoader loader;
+    std::vector<std::pair<std::uint64_t, std::size_t>> got;
+    QObject::connect(&loader, &DataLoader::finished,
+                     [&](std::uint64_t read, const Status&, const std::shared_ptr<std::vector<InputColumn>>& c) {
+                         got.emplace_back(read, c->size());
+                     });
+    bool olderBegan = false;
+    QObject::connect(&loader, &DataLoader::progress, [&](std::uint64_t, int) { olderBegan = true; });
+    const std::uint64_t older = loader.start(Path("lento.fifo"));
+    // Past its start it waits on the FIFO until the test writes to it.
+    while (!olderBegan) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    const std::uint64_t newer = loader.start(Path("nuevo.csv"));
+    while (got.empty()) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    slow.feed(Rows(10));  // the older read ends now, too late
+    loader.wait();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0].first, newer);
+    EXPECT_NE(got[0].first, older);
+    EXPECT_EQ(got[0].second, 2u);
+    EXPECT_FALSE(loader.busy());
+}
+
+TEST_F(ViewerOutputTest, AFileThatKeepsChangingIsStillRedrawn) {
+    const QString data = Path("registro.csv");
+    WriteFile(data, "nombre,valor\nC0,1\n");
+    Viewer viewer(ViewOf(data));
+    ASSERT_TRUE(viewer.open().ok());
+    int drawn = 0, appended = 0;
+    QObject::connect(&viewer, &Viewer::dataReloaded, [&](bool ok) { drawn += ok ? 1 : 0; });
+    // A line every 30 ms: closer together than the notices are gathered,
+    // so a wait restarted by each one would never end while this goes on.
+    QTimer writer;
+    QObject::connect(&writer, &QTimer::timeout, [&] {
+        QFile f(data);
+        if (f.open(QIODevice::Append)) f.write("C" + QByteArray::number(++appended) + ",2\n");
+    });
+    writer.start(30);
+    while (appended < 80) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    writer.stop();
+    const int whileChanging = drawn;
+    EXPECT_GE(whileChanging, 1) << "not redrawn while the file kept changing";
+    // Once it rests, the last state shows.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ColumnCount(viewer) == appended + 1; }, 10000))
+        << ColumnCount(viewer) << " columns shown of " << appended + 1;
+}
+
+}  // namespace
+}  // namespace xelt::tools::test

@@ -1,0 +1,128 @@
+// Export, clipboard and printing of the viewer's chart, all from the bytes
+// RenderToBytes makes of the chart's present state.
+#include "tools/export.h"
+
+#include <vector>
+
+#include <QClipboard>
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QImage>
+#include <QMimeData>
+#include <QPainter>
+#include <QPrinter>
+
+#include "qt/canvas.h"
+#include "qt/property_file.h"
+#include "tools/output_file.h"
+#include "tools/render.h"
+
+namespace xelt::tools {
+
+namespace {
+
+Status HostError(const QString& text) { return Status(ErrorCode::ErrorDelHost, text.toStdString()); }
+
+// What RenderToBytes and DrawChart take to draw the chart as it stands.
+struct Snapshot {
+    qt::PropertyFile look;
+    Options options;
+    std::vector<InputColumn> columns;
+};
+
+Status TakeSnapshot(qt::XeltGrafWidget& chart, Snapshot& out) {
+    // The look as the control would save it; the title is not saved, so
+    // it goes as the command line's.
+    XG_TRY(chart.call([&](XeltGraf& c) { return c.WriteProperties(out.look); }));
+    out.options.size = chart.size();
+    const XeltGraf& control = chart.control();
+    out.options.look.title = QString::fromStdString(control.Título());
+    // The columns with the colours they were drawn with: those the control
+    // gave them when they came, not its present Color_Barra1/2.
+    if (const auto& held = control.Estado().Columnas) {
+        out.columns.reserve(static_cast<std::size_t>(held->Count()));
+        for (const CColumnas& c : *held) out.columns.push_back({c.Nombre, c.Valor, c.Color_Fondo1, c.Color_Fondo2, 0});
+    }
+    return {};
+}
+
+}  // namespace
+
+bool FormatOfPath(const QString& path, OutputFormat& out) {
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    if (suffix == QLatin1String("png")) out = OutputFormat::Png;
+    else if (suffix == QLatin1String("svg")) out = OutputFormat::Svg;
+    else if (suffix == QLatin1String("pdf")) out = OutputFormat::Pdf;
+    else return false;
+    return true;
+}
+
+Status PictureBytes(qt::XeltGrafWidget& chart, OutputFormat format, QByteArray& out) {
+    out.clear();
+    Snapshot snap;
+    XG_TRY(TakeSnapshot(chart, snap));
+    snap.options.format = format;
+    QString message;
+    if (RenderToBytes(snap.options, &snap.look, snap.columns, out, message) != kSalidaCorrecta)
+        return HostError(message);
+    return {};
+}
+
+Status ExportPicture(qt::XeltGrafWidget& chart, const QString& path, OutputFormat format) {
+    QByteArray bytes;
+    XG_TRY(PictureBytes(chart, format, bytes));
+    QString why;
+    // The one place a picture reaches a file, as `dibujar` writes it.
+    if (!WriteOutputFile(path, bytes, why))
+        return Status(ErrorCode::ErrorDeArchivo,
+                      QStringLiteral("no se puede escribir %1: %2").arg(path, why).toStdString());
+    return {};
+}
+
+Status CopyPicture(qt::XeltGrafWidget& chart) {
+    QByteArray png, svg;
+    XG_TRY(PictureBytes(chart, OutputFormat::Png, png));
+    XG_TRY(PictureBytes(chart, OutputFormat::Svg, svg));
+    QImage image;
+    if (!image.loadFromData(png, "PNG")) return HostError(QStringLiteral("no se puede leer la imagen dibujada"));
+    auto* data = new QMimeData;
+    data->setImageData(image);
+    data->setData(QStringLiteral("image/svg+xml"), svg);
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    if (clipboard == nullptr) {
+        delete data;
+        return HostError(QStringLiteral("no hay portapapeles"));
+    }
+    clipboard->setMimeData(data);
+    return {};
+}
+
+Status PrintPicture(qt::XeltGrafWidget& chart, QPrinter& printer) {
+    Snapshot snap;
+    XG_TRY(TakeSnapshot(chart, snap));
+    // The chart is laid out for the printable area, at the control's own
+    // 96 units an inch, as the PDF export draws it: text keeps its point
+    // size and every line and letter stays a vector where the printer
+    // takes them.
+    printer.setResolution(static_cast<int>(qt::PainterCanvas::kDpiFijo));
+    printer.setFullPage(false);
+    if (printer.docName().isEmpty()) printer.setDocName(*snap.options.look.title);
+    qt::PainterCanvas canvas;
+    canvas.setKeepWidths(false);
+    canvas.setPalette(chart.palette());
+    canvas.setDevice(&printer);
+    FailedStep step = FailedStep::None;
+    Status drawn;
+    {
+        qt::PainterCanvas::Session session(canvas);
+        drawn = DrawChart(canvas, snap.options, &snap.look, snap.columns, step);
+    }
+    canvas.setDevice(nullptr);
+    if (!drawn.ok()) return drawn;
+    if (printer.printerState() == QPrinter::Error || printer.printerState() == QPrinter::Aborted)
+        return HostError(QStringLiteral("la impresora no ha aceptado el trabajo"));
+    return {};
+}
+
+}  // namespace xelt::tools
