@@ -17,7 +17,7 @@
 #include <QPainter>
 #include <QString>
 
-#include "qt/text_shaper.h"
+#include "qt/detail/text_shaper.h"
 
 namespace xelt::bench {
 namespace {

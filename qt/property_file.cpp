@@ -18,6 +18,8 @@
 #include <QJsonValue>
 #include <QSaveFile>
 
+#include "qt/conversions.h"
+
 #if defined(Q_OS_UNIX)
 #include <fcntl.h>
 #include <unistd.h>
@@ -29,7 +31,6 @@ namespace {
 constexpr char kFormato[] = "XeltGraficos.Propiedades";
 constexpr int kVersion = 1;
 
-QString Q(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 
 Status ErrorDeArchivo(const QString& path, const QString& what) {
     return Status(ErrorCode::ErrorDeArchivo,
@@ -38,7 +39,7 @@ Status ErrorDeArchivo(const QString& path, const QString& what) {
 
 QJsonObject FontToJson(const FontObject& f) {
     QJsonObject o;
-    o["Name"] = Q(f.Name);
+    o["Name"] = FromUtf8(f.Name);
     o["Size"] = static_cast<double>(f.Size);
     o["Bold"] = f.Bold;
     o["Italic"] = f.Italic;
@@ -61,7 +62,7 @@ QJsonObject ValueToJson(const Variant& v) {
                 // stored keeps its number, so it still reads as False.
                 valor = x.value == -1 ? QJsonValue(true) : x.value == 0 ? QJsonValue(false) : QJsonValue(x.value);
             } else if constexpr (std::is_same_v<T, std::string>) {
-                valor = Q(x);
+                valor = FromUtf8(x);
             } else if constexpr (std::is_same_v<T, FontRef>) {
                 valor = x ? QJsonValue(FontToJson(*x)) : QJsonValue(QJsonValue::Null);
             } else {
@@ -176,7 +177,7 @@ Variant Detached(const Variant& v) {
 
 QByteArray PropertyFile::toJson() const {
     QJsonObject props;
-    for (const auto& [key, value] : values_) props.insert(Q(key), ValueToJson(value));
+    for (const auto& [key, value] : values_) props.insert(FromUtf8(key), ValueToJson(value));
     const QJsonObject root{
         {"formato", QLatin1String(kFormato)},
         {"version", kVersion},

@@ -58,8 +58,7 @@ constexpr std::array<Papel, kUltimoColorDeSistema + 1> kPapeles = {{
 Status ResolveColour(Colour c, const QPalette& palette, QColor& out) {
     const std::uint32_t bits = ColourBits(c);
     if (!IsSystemColour(c)) {
-        out = QColor(static_cast<int>(bits & 0xFF), static_cast<int>((bits >> 8) & 0xFF),
-                     static_cast<int>((bits >> 16) & 0xFF));
+        out = QColorFrom(c);
         return {};
     }
     const std::uint32_t index = bits & 0x7FFFFFFFu;
@@ -68,12 +67,6 @@ Status ResolveColour(Colour c, const QPalette& palette, QColor& out) {
     out = palette.color(p.grupo, p.rol);
     out.setAlpha(255);
     return {};
-}
-
-Colour ColourFromQColor(const QColor& colour) {
-    const QColor rgb = colour.toRgb();
-    return static_cast<Colour>(static_cast<std::uint32_t>(rgb.red()) | (static_cast<std::uint32_t>(rgb.green()) << 8) |
-                               (static_cast<std::uint32_t>(rgb.blue()) << 16));
 }
 
 }  // namespace xelt::qt

@@ -8,6 +8,7 @@
 
 #include "host/status.h"
 #include "host/types.h"
+#include "qt/conversions.h"  // ColourFromQColor, the way back
 
 namespace xelt::qt {
 
@@ -21,8 +22,5 @@ inline constexpr int kUltimoColorDeSistema = 30;
 // 23/24 the tooltip text and background, and so on. An index above 30 is
 // the invalid-property-value error and leaves `out` unchanged.
 Status ResolveColour(Colour c, const QPalette& palette, QColor& out);
-
-// The colour the control would write for `colour`: 0x00BBGGRR.
-Colour ColourFromQColor(const QColor& colour);
 
 }  // namespace xelt::qt

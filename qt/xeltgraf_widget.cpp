@@ -17,7 +17,7 @@
 #include "qt/locale_separators.h"
 #include "qt/property_file.h"
 #include "qt/tooltip_windows.h"
-#include "qt/window_handles.h"
+#include "qt/detail/window_handles.h"
 
 namespace xelt::qt {
 namespace {

@@ -1,7 +1,7 @@
 // TextShaper. Sections: the face (its tables and character map); the sized
 // font (advances, buffer); which texts qualify; shaping; the check against
 // Qt; the per-thread caches.
-#include "qt/text_shaper.h"
+#include "qt/detail/text_shaper.h"
 
 #include <algorithm>
 #include <array>

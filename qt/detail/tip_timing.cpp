@@ -1,4 +1,4 @@
-#include "qt/tip_timing.h"
+#include "qt/detail/tip_timing.h"
 
 namespace xelt::qt {
 

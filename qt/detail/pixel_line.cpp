@@ -1,4 +1,4 @@
-#include "qt/pixel_line.h"
+#include "qt/detail/pixel_line.h"
 
 #include <algorithm>
 #include <cstdlib>
