@@ -476,7 +476,8 @@ void Memoria(State& state, int n) {
 // has printed before from their glyphs; on an RGB888 image every operation
 // goes through QPainter as it is. Both pictures must be the
 // same pixel for pixel, at pixel ratios 1 and 2. Returns the number of
-// pictures that differ, naming each on the standard error.
+// pictures that differ or whose drawing failed (two equally partial
+// pictures prove nothing), naming each on the standard error.
 int Verificar() {
     int distintas = 0;
     for (const bool barras : {true, false})
@@ -485,6 +486,7 @@ int Verificar() {
                 for (const int dpr : {1, 2}) {
                     const std::vector<Columna> columnas = Carga(n);
                     QImage imagenes[2];
+                    bool fallo = false;
                     const QImage::Format formatos[2] = {QImage::Format_RGB32, QImage::Format_RGB888};
                     for (int i = 0; i < 2; ++i) {
                         QImage img(t.ancho * dpr, t.alto * dpr, formatos[i]);
@@ -502,11 +504,18 @@ int Verificar() {
                             qt::PainterCanvas::Session sesion(lienzo);
                             s = control.Dibujar();
                         }
-                        if (!s.ok()) std::fprintf(stderr, "falla: %s\n", std::string(s.description()).c_str());
+                        if (!s.ok()) {
+                            fallo = true;
+                            std::fprintf(stderr, "falla: %s x%d: %s\n",
+                                         Nombre("dibujar", "xelt", barras, t, n).c_str(), dpr,
+                                         std::string(s.description()).c_str());
+                        }
                         lienzo.setDevice(nullptr);
                         imagenes[i] = img.convertToFormat(QImage::Format_RGB32);
                     }
-                    if (imagenes[0] != imagenes[1]) {
+                    if (fallo) {
+                        ++distintas;
+                    } else if (imagenes[0] != imagenes[1]) {
                         ++distintas;
                         std::fprintf(stderr, "distinta: %s x%d\n", Nombre("dibujar", "xelt", barras, t, n).c_str(), dpr);
                     }
