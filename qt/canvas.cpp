@@ -20,7 +20,7 @@ namespace {
 
 // Far beyond any device: snapped positions are clamped to it before they
 // become ints (the clipped part of a fill is invisible anyway).
-constexpr double kLejos = 1 << 22;
+constexpr double kFar = 1 << 22;
 
 Status NoDevice() { return Status(ErrorCode::ObjetoNoEstablecido); }
 
@@ -30,7 +30,7 @@ bool Finite(Single v) { return std::isfinite(v); }
 // land on the same pixel.
 double Snap(Single v) { return std::floor(static_cast<double>(v) + 0.5); }
 
-int ClampToInt(double v) { return static_cast<int>(std::clamp(v, -kLejos, kLejos)); }
+int ClampToInt(double v) { return static_cast<int>(std::clamp(v, -kFar, kFar)); }
 
 }  // namespace
 
@@ -206,7 +206,7 @@ Status PainterCanvas::FontSize(Single& out) {
 }
 
 Status PainterCanvas::SetFontSize(Single points) {
-    if (!(points > 0 && points <= detail::CanvasText::kTamanoMaximo)) return Status(ErrorCode::ValorDePropiedadNoValido);
+    if (!(points > 0 && points <= detail::CanvasText::kMaxPoints)) return Status(ErrorCode::ValorDePropiedadNoValido);
     font_->Size = points;
     return {};
 }

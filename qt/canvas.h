@@ -45,7 +45,9 @@ class Surface;
 
 class PainterCanvas final : public Canvas {
 public:
-    static constexpr double kDpiFijo = qt::kDpiFijo;
+    static constexpr double kFixedDpi = qt::kFixedDpi;
+    // The earlier name, which the tools still use.
+    static constexpr double kDpiFijo = kFixedDpi;
 
     // No device yet; system colours from the application's palette; the
     // live font object starts as the application's font.
@@ -160,7 +162,7 @@ private:
     std::function<void()> onDrawn_;
 
     QPalette palette_;
-    double fixedDpi_ = kDpiFijo;
+    double fixedDpi_ = kFixedDpi;
     Colour back_ = kSysVentana;
     Colour fore_ = kSysTextoVentana;
     QColor backColour_;

@@ -40,7 +40,7 @@ FontObject FontObjectFrom(const QFont& f) {
     if (f.pointSizeF() > 0)
         o.Size = static_cast<Single>(f.pointSizeF());
     else if (f.pixelSize() > 0)
-        o.Size = static_cast<Single>(f.pixelSize() * 72.0 / kDpiFijo);
+        o.Size = static_cast<Single>(f.pixelSize() * 72.0 / kFixedDpi);
     o.Bold = f.bold();
     o.Italic = f.italic();
     o.Strikethrough = f.strikeOut();

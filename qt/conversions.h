@@ -16,7 +16,7 @@
 namespace xelt::qt {
 
 // The resolution point sizes are measured against on every device.
-inline constexpr double kDpiFijo = 96;
+inline constexpr double kFixedDpi = 96;
 
 // UTF-8 as the control keeps its texts; invalid bytes become U+FFFD.
 QString FromUtf8(std::string_view text);

@@ -33,8 +33,8 @@ int ForEachLine(QStringView text, F&& f) {
 
 Status CanvasText::Select(const FontObject& a, double scale, const QPaintDevice* device) {
     if (current_ != nullptr && current_->scale == scale && current_->attributes == a) return {};
-    Fuente* victim = &fonts_[0];
-    for (Fuente& e : fonts_) {
+    FontEntry* victim = &fonts_[0];
+    for (FontEntry& e : fonts_) {
         if (e.id != 0 && e.scale == scale && e.attributes == a) {
             e.used = ++use_;
             current_ = &e;
@@ -42,10 +42,10 @@ Status CanvasText::Select(const FontObject& a, double scale, const QPaintDevice*
         }
         if (e.id == 0 || (victim->id != 0 && e.used < victim->used)) victim = &e;
     }
-    if (!(a.Size > 0 && a.Size <= kTamanoMaximo)) return Status(ErrorCode::ValorDePropiedadNoValido);
+    if (!(a.Size > 0 && a.Size <= kMaxPoints)) return Status(ErrorCode::ValorDePropiedadNoValido);
     QFont f = QFontFrom(a, scale);
     f.setStyleStrategy(QFont::NoAntialias);  // everything the canvas draws is aliased
-    Fuente& e = *victim;
+    FontEntry& e = *victim;
     e.attributes = a;
     e.scale = scale;
     e.metrics = device != nullptr ? QFontMetricsF(f, device) : QFontMetricsF(f);
@@ -62,7 +62,7 @@ Status CanvasText::Select(const FontObject& a, double scale, const QPaintDevice*
 }
 
 void CanvasText::Forget() {
-    for (Fuente& f : fonts_) {
+    for (FontEntry& f : fonts_) {
         f.id = 0;
         f.widths = {};
         f.labels = {};
@@ -73,7 +73,7 @@ void CanvasText::Forget() {
 void CanvasText::setKeep(bool keep) {
     keep_ = keep;
     if (!keep)
-        for (Fuente& f : fonts_) {
+        for (FontEntry& f : fonts_) {
             f.widths = {};
             f.labels = {};
         }
@@ -97,7 +97,7 @@ double CanvasText::Width(std::string_view text) {
         const QString& t = Text(text);
         widest = ShapeLine(text, t) ? shaped_.width : current_->metrics.horizontalAdvance(t);
         if (keep_) {
-            if (widths.size() >= kGuardados) widths.clear();
+            if (widths.size() >= kKeptPerFont) widths.clear();
             widths.emplace(text, widest);
         }
         return widest;
@@ -147,7 +147,7 @@ void CanvasText::PrintLine(QPainter& p, std::string_view text, const QString& t,
         p.drawText(at, t);
     }
     if (keep_) {
-        if (labels.size() >= kGuardados) labels.clear();
+        if (labels.size() >= kKeptPerFont) labels.clear();
         labels.emplace(text, std::move(run));
     }
 }

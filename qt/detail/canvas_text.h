@@ -5,7 +5,7 @@
 // A few fonts are kept built, since the names of a drawing switch between
 // two sizes for every name that has to shrink; a redraw measures and prints
 // the same names, title and labels again, so their widths and glyphs are
-// kept too (at most kGuardados per font, then forgotten all at once).
+// kept too (at most kKeptPerFont per font, then forgotten all at once).
 #pragma once
 
 #include <array>
@@ -35,12 +35,12 @@ namespace xelt::qt::detail {
 
 class CanvasText {
 public:
-    static constexpr std::size_t kGuardados = std::size_t{1} << 16;
-    static constexpr double kTamanoMaximo = 2160;  // points, as the runtime limits FontSize
+    static constexpr std::size_t kKeptPerFont = std::size_t{1} << 16;
+    static constexpr double kMaxPoints = 2160;  // points, as the runtime limits FontSize
 
     // Makes the font of these attributes at `scale` times their size on
     // `device` (nullptr: the screen) the current one, built or found kept.
-    // A size outside (0, kTamanoMaximo] is the invalid-property-value error.
+    // A size outside (0, kMaxPoints] is the invalid-property-value error.
     Status Select(const FontObject& attributes, double scale, const QPaintDevice* device);
     // Nothing is current any more and nothing kept is valid: the device or
     // its resolution changed.
@@ -64,25 +64,25 @@ public:
     void Print(QPainter& painter, std::string_view text, QPointF at, bool glyphs);
 
 private:
-    struct HashTexto {
+    struct TextHash {
         using is_transparent = void;
         std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
     };
-    struct Fuente {
+    struct FontEntry {
         FontObject attributes;
         double scale = 0;
         QFont font;
         QFontMetricsF metrics{QFont()};
         double lineSpacing = 0;
         double ascent = 0;
-        std::unordered_map<std::string, double, HashTexto, std::equal_to<>> widths;
+        std::unordered_map<std::string, double, TextHash, std::equal_to<>> widths;
         // None for a text the shaper does not take, which drawText prints.
-        std::unordered_map<std::string, std::optional<QGlyphRun>, HashTexto, std::equal_to<>> labels;
+        std::unordered_map<std::string, std::optional<QGlyphRun>, TextHash, std::equal_to<>> labels;
         std::shared_ptr<TextShaper> shaper;
         std::uint64_t id = 0;  // 0: empty; else unique among every font built
         std::uint64_t used = 0;
     };
-    static constexpr std::size_t kFuentes = 4;
+    static constexpr std::size_t kFonts = 4;
 
     const QString& Text(std::string_view text);
     // Shapes one line into shaped_, unless it is the line shaped last (a
@@ -90,13 +90,13 @@ private:
     bool ShapeLine(std::string_view text, const QString& t);
     void PrintLine(QPainter& p, std::string_view text, const QString& t, QPointF at, bool glyphs);
 
-    std::array<Fuente, kFuentes> fonts_;
-    Fuente* current_ = nullptr;
+    std::array<FontEntry, kFonts> fonts_;
+    FontEntry* current_ = nullptr;
     std::uint64_t generation_ = 0;  // the last id given to a built font
     std::uint64_t use_ = 0;
     bool keep_ = true;
     QString text_;  // reused for every conversion
-    LineaMoldeada shaped_;
+    ShapedLine shaped_;
     std::uint64_t shapedFont_ = 0;  // 0: none
     std::string shapedText_;
     QStringDecoder utf8_{QStringDecoder::Utf8, QStringDecoder::Flag::Stateless};
