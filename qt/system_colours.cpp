@@ -8,9 +8,9 @@
 namespace xelt::qt {
 namespace {
 
-struct Papel {
-    QPalette::ColorGroup grupo;
-    QPalette::ColorRole rol;
+struct PaletteRole {
+    QPalette::ColorGroup group;
+    QPalette::ColorRole role;
 };
 
 constexpr QPalette::ColorGroup A = QPalette::Active;
@@ -19,7 +19,7 @@ constexpr QPalette::ColorGroup I = QPalette::Inactive;
 
 // Index by index, the nearest role. Captions map to the selection colours,
 // the 3-D edges to Qt's bevel roles, and "grey" texts to the disabled group.
-constexpr std::array<Papel, kUltimoColorDeSistema + 1> kPapeles = {{
+constexpr std::array<PaletteRole, kLastSystemColour + 1> kRoles = {{
     {A, QPalette::Button},           // 0 scroll bar
     {A, QPalette::Dark},             // 1 desktop
     {A, QPalette::Highlight},        // 2 active caption
@@ -62,9 +62,9 @@ Status ResolveColour(Colour c, const QPalette& palette, QColor& out) {
         return {};
     }
     const std::uint32_t index = bits & 0x7FFFFFFFu;
-    if (index > kUltimoColorDeSistema) return Status(ErrorCode::ValorDePropiedadNoValido);
-    const Papel p = kPapeles[index];
-    out = palette.color(p.grupo, p.rol);
+    if (index > kLastSystemColour) return Status(ErrorCode::ValorDePropiedadNoValido);
+    const PaletteRole p = kRoles[index];
+    out = palette.color(p.group, p.role);
     out.setAlpha(255);
     return {};
 }

@@ -13,7 +13,7 @@
 namespace xelt::qt {
 
 // The highest index of the classic list (30, the menu bar).
-inline constexpr int kUltimoColorDeSistema = 30;
+inline constexpr int kLastSystemColour = 30;
 
 // Resolves `c`. A plain colour uses its low 24 bits (the top byte is
 // ignored, as the platform's drawing calls ignore it). A system colour

@@ -1,3 +1,4 @@
+// One-pixel lines written into an image as QPainter draws them (see the header).
 #include "qt/detail/pixel_line.h"
 
 #include <algorithm>

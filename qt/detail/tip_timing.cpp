@@ -1,3 +1,4 @@
+// The tip window's timing state machine (see the header).
 #include "qt/detail/tip_timing.h"
 
 namespace xelt::qt {
