@@ -29,7 +29,7 @@ int main(int argc, char** argv) {
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("aspecto.json"));
 
-    // The README's snippet, as it is there.
+    // The README's snippet; the failure handler prints what it would show.
     auto* chart = new xelt::qt::XeltGrafWidget(&parent);   // 579 x 450 until laid out
     QObject::connect(chart, &xelt::qt::XeltGrafWidget::failed,
                      [](const QString& event, int code, const QString& description) {
