@@ -32,6 +32,7 @@
 #include "chart/xeltgraf.h"
 #include "host/numbers.h"
 #include "qt/canvas.h"
+#include "qt/conversions.h"
 #include "qt/property_file.h"
 #include "qt/xeltgraf_widget.h"
 #include "tools/headless_host.h"
@@ -183,9 +184,9 @@ Escena EscenaDe(Grafico& g, bool barras) {
     const QFontMetricsF m(e.fuente, &g.imagen);
     const double asc = m.ascent();
     const double h = m.lineSpacing();
-    e.textos.push_back({QPointF((g.imagen.width() - m.horizontalAdvance(QString::fromStdString(s.Título))) / 2,
+    e.textos.push_back({QPointF((g.imagen.width() - m.horizontalAdvance(qt::FromUtf8(s.Título))) / 2,
                                 10 + asc),
-                        QString::fromStdString(s.Título)});
+                        qt::FromUtf8(s.Título)});
     e.lineas.emplace_back(s.Eje_X, s.Limite_Superior, s.Eje_X, s.Linea_Base);
     double y = s.Linea_Base - h / 2;
     for (int i = 0; i <= s.Divisiones; ++i, y -= 10 + h) {
@@ -196,7 +197,7 @@ Escena EscenaDe(Grafico& g, bool barras) {
     double suma = 0;
     for (const CColumnas& c : *s.Columnas) {
         e.lineas.emplace_back(c.X2, s.Linea_Base - 2, c.X2, s.Linea_Base + 2);
-        const QString nombre = QString::fromStdString(c.Nombre);
+        const QString nombre = qt::FromUtf8(c.Nombre);
         e.textos.push_back({QPointF((c.X1 + c.X2 - m.horizontalAdvance(nombre)) / 2, s.Linea_Base + 10 + asc), nombre});
         if (barras)
             e.barras.emplace_back(QPointF(c.X1, c.Y1), QPointF(c.X2, c.Y2));
@@ -277,7 +278,7 @@ struct GraficoQtCharts {
         QStringList nombres;
         double suma = 0;
         for (const Columna& c : columnas) {
-            nombres << QString::fromStdString(c.nombre);
+            nombres << qt::FromUtf8(c.nombre);
             suma += c.valor;
         }
         ejeX->append(nombres);
@@ -476,7 +477,8 @@ void Memoria(State& state, int n) {
 // has printed before from their glyphs; on an RGB888 image every operation
 // goes through QPainter as it is. Both pictures must be the
 // same pixel for pixel, at pixel ratios 1 and 2. Returns the number of
-// pictures that differ, naming each on the standard error.
+// pictures that differ or whose drawing failed (two equally partial
+// pictures prove nothing), naming each on the standard error.
 int Verificar() {
     int distintas = 0;
     for (const bool barras : {true, false})
@@ -485,6 +487,7 @@ int Verificar() {
                 for (const int dpr : {1, 2}) {
                     const std::vector<Columna> columnas = Carga(n);
                     QImage imagenes[2];
+                    bool fallo = false;
                     const QImage::Format formatos[2] = {QImage::Format_RGB32, QImage::Format_RGB888};
                     for (int i = 0; i < 2; ++i) {
                         QImage img(t.ancho * dpr, t.alto * dpr, formatos[i]);
@@ -502,11 +505,18 @@ int Verificar() {
                             qt::PainterCanvas::Session sesion(lienzo);
                             s = control.Dibujar();
                         }
-                        if (!s.ok()) std::fprintf(stderr, "falla: %s\n", std::string(s.description()).c_str());
+                        if (!s.ok()) {
+                            fallo = true;
+                            std::fprintf(stderr, "falla: %s x%d: %s\n",
+                                         Nombre("dibujar", "xelt", barras, t, n).c_str(), dpr,
+                                         std::string(s.description()).c_str());
+                        }
                         lienzo.setDevice(nullptr);
                         imagenes[i] = img.convertToFormat(QImage::Format_RGB32);
                     }
-                    if (imagenes[0] != imagenes[1]) {
+                    if (fallo) {
+                        ++distintas;
+                    } else if (imagenes[0] != imagenes[1]) {
                         ++distintas;
                         std::fprintf(stderr, "distinta: %s x%d\n", Nombre("dibujar", "xelt", barras, t, n).c_str(), dpr);
                     }

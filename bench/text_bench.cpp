@@ -17,7 +17,7 @@
 #include <QPainter>
 #include <QString>
 
-#include "qt/text_shaper.h"
+#include "qt/detail/text_shaper.h"
 
 namespace xelt::bench {
 namespace {
@@ -47,7 +47,7 @@ void AnchoQt(State& state) {
 void AnchoMoldeador(State& state) {
     Textos t;
     const auto moldeador = qt::TextShaper::For(t.fuente, &t.imagen);
-    qt::LineaMoldeada linea;
+    qt::ShapedLine linea;
     std::size_t i = 0;
     for (auto _ : state) {
         if (!moldeador->Shape(t.Nombre(i++), linea)) return state.SkipWithError("el moldeador no toma el texto");
@@ -71,7 +71,7 @@ void ImprimirQt(State& state) {
 void ImprimirMoldeador(State& state) {
     Textos t;
     const auto moldeador = qt::TextShaper::For(t.fuente, &t.imagen);
-    qt::LineaMoldeada linea;
+    qt::ShapedLine linea;
     QPainter p(&t.imagen);
     p.setRenderHint(QPainter::TextAntialiasing, false);
     std::size_t i = 0;

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <string>
 
-#include "chart/scale.h"
+#include "chart/detail/scale.h"
 #include "chart/xeltgraf.h"
 #include "host/arith.h"
 #include "host/numbers.h"

@@ -1,6 +1,6 @@
 // The marks of one column: Dibujar_Barra with its blend box
 // Dibujar_Degradado, and Dibujar_Punto for the line chart.
-#include "chart/marks.h"
+#include "chart/detail/marks.h"
 
 #include <cmath>
 #include <utility>

@@ -1,7 +1,7 @@
 // The plot frame and the vertical scale: Calcular_Divisiones, Valor_Maximo,
 // Calcular_Intervalo, Dibujar_Titulo, Dibujar_Eje_Vertical, and
 // Formato_Valor, which the axis labels and the tooltip share.
-#include "chart/scale.h"
+#include "chart/detail/scale.h"
 
 #include <limits>
 #include <string>

@@ -1,7 +1,9 @@
 # Install rules and the CMake package.
 #
 # Layout under the prefix:
-#   include/xeltgraficos/{chart,host,tooltip,qt}/*.h   included as "chart/x.h"
+#   include/xeltgraficos/{chart,host,tooltip,qt}/*.h   included as "chart/x.h": the
+#                                                      public headers only; a
+#                                                      detail/ folder is internal
 #   lib/libxeltgraficos.a, lib/libxeltgraficos-qt.a
 #   lib/cmake/XeltGraficos/                            find_package(XeltGraficos)
 #   lib/pkgconfig/xeltgraficos.pc                      the core only
@@ -24,10 +26,11 @@ install(TARGETS xeltgraficos_core EXPORT XeltGraficosTargets
   LIBRARY DESTINATION "${CMAKE_INSTALL_LIBDIR}"
   RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}"
   INCLUDES DESTINATION "${XELT_INCLUDE_DIR}")
-# Every header, internal ones too: a public header may include them.
+# What a user includes; no public header includes a detail/ one.
 install(DIRECTORY chart host tooltip
   DESTINATION "${XELT_INCLUDE_DIR}"
-  FILES_MATCHING PATTERN "*.h")
+  FILES_MATCHING PATTERN "*.h"
+  PATTERN detail EXCLUDE)
 install(EXPORT XeltGraficosTargets
   NAMESPACE XeltGraficos::
   DESTINATION "${XELT_CMAKE_DIR}")
@@ -42,7 +45,8 @@ if(TARGET xeltgraficos_qt)
     INCLUDES DESTINATION "${XELT_INCLUDE_DIR}")
   install(DIRECTORY qt
     DESTINATION "${XELT_INCLUDE_DIR}"
-    FILES_MATCHING PATTERN "*.h")
+    FILES_MATCHING PATTERN "*.h"
+    PATTERN detail EXCLUDE)
   install(EXPORT XeltGraficosQtTargets
     NAMESPACE XeltGraficos::
     DESTINATION "${XELT_CMAKE_DIR}")

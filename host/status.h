@@ -46,8 +46,6 @@ public:
     Status(ErrorCode code, std::string description)
         : code_(code), description_(std::move(description)) {}
 
-    static Status Ok() { return {}; }
-
     bool ok() const { return code_ == ErrorCode::Ninguno; }
     explicit operator bool() const { return ok(); }
     ErrorCode code() const { return code_; }

@@ -1,5 +1,7 @@
 // PainterCanvas: the control's canvas drawn with QPainter on any paint
-// device (the widget's image, a PNG image, an SVG generator, a PDF writer).
+// device (the widget's image, a PNG image, a PDF writer). This is what the
+// core sees: the canvas's rules of snapping, strokes, dash phase and dots;
+// the text side and the pixel writer behind it are in qt/detail/.
 //
 // Units are the device's logical pixels (its size divided by its pixel
 // ratio), origin at the top left. Coordinates are snapped to whole pixels,
@@ -14,40 +16,38 @@
 // session opens and closes the painter for itself.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
-#include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include <QColor>
 #include <QFont>
-#include <QFontMetricsF>
-#include <QGlyphRun>
-#include <QPainter>
 #include <QPalette>
-#include <QString>
-#include <QStringDecoder>
+#include <QPen>
 
 #include "host/canvas.h"
 #include "host/font.h"
 #include "host/status.h"
 #include "host/types.h"
-#include "qt/text_shaper.h"
+#include "qt/conversions.h"
 
 class QPaintDevice;
 
 namespace xelt::qt {
 
+namespace detail {
+class CanvasText;
+class Surface;
+}  // namespace detail
+
 class PainterCanvas final : public Canvas {
 public:
-    static constexpr double kDpiFijo = 96;
+    static constexpr double kFixedDpi = qt::kFixedDpi;
     // The largest font size, in points, as the runtime limits FontSize.
-    static constexpr double kTamanoFuenteMaximo = 2160;
+    static constexpr double kMaxFontPoints = 2160;
 
     // No device yet; system colours from the application's palette; the
     // live font object starts as the application's font.
@@ -74,11 +74,9 @@ public:
     // device's own resolution.
     void setFixedDpi(double dpi);
 
-    // Whether what the canvas learns of one-line texts is kept per font for
-    // later drawings (on by default): their widths and, on an image, the
-    // glyphs of the texts printed. At most 65,536 texts per font, about
-    // 200 bytes each. A canvas that draws once, as the command line's,
-    // saves the memory: a drawing measures and prints each text once.
+    // Whether the widths and glyphs of one-line texts are kept for later
+    // drawings (on by default; at most 65,536 texts per font, about 200
+    // bytes each). A canvas that draws once saves the memory.
     void setKeepWidths(bool keep);
 
     // Called once something has been drawn: when the outermost session
@@ -115,11 +113,9 @@ public:
     // Lines after the first go one line spacing lower. The current position
     // does not move.
     Status Print(std::string_view text) override;
-    // Both end points are drawn, but for one case of QPainter's own: a
-    // one-pixel line of exactly 45 degrees rising to the right comes out one
-    // pixel lower (where the canvas writes the pixels itself it does the
-    // same, so that the picture does not depend on the path taken). The
-    // line style applies at width 1 only; wider lines are solid.
+    // The pixels of QPainter's aliased stroke between the snapped points,
+    // both end points included. The line style applies at width 1 only;
+    // wider lines are solid.
     Status Line(Single x1, Single y1, Single x2, Single y2, std::optional<Colour> colour = std::nullopt,
                 bool box = false) override;
     // A filled dot covering `width` pixels across: width 1 is the pixel at
@@ -143,89 +139,30 @@ public:
     Status Font(FontRef& out) override;
 
 private:
-    struct HashTexto {
-        using is_transparent = void;
-        std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
-    };
-    // Kept per font, at most this many; then forgotten all at once.
-    static constexpr std::size_t kAnchosGuardados = std::size_t{1} << 16;
-
-    // One font as the attributes and the device's resolution make it. A
-    // few are kept, since the names of a drawing switch between two sizes
-    // for every name that has to shrink.
-    struct Fuente {
-        FontObject attributes;
-        double scale = 0;
-        QFont font;
-        QFontMetricsF metrics{QFont()};
-        double lineSpacing = 0;
-        double ascent = 0;
-        // Widths of one-line texts already measured in this font: a redraw
-        // measures the same names, the title and the labels again.
-        std::unordered_map<std::string, double, HashTexto, std::equal_to<>> widths;
-        // One-line texts printed in this font on a raster image, as glyphs
-        // from the baseline origin; none for a text the shaper does not
-        // take, which drawText prints.
-        std::unordered_map<std::string, std::optional<QGlyphRun>, HashTexto, std::equal_to<>> labels;
-        std::shared_ptr<TextShaper> shaper;
-        std::uint64_t id = 0;  // 0: empty; else unique among every font built
-        std::uint64_t used = 0;
-    };
-    static constexpr std::size_t kFuentes = 4;
-
-    // The image's own pixels, for fills that the canvas writes itself:
-    // opaque axis-aligned rectangles on an RGB32 or ARGB32 image at a whole
-    // pixel ratio. QPainter spends thousands of instructions on every fill,
-    // however small (a bar's blend is one fill per pixel column); written
-    // here they cost only their pixels, with the very same result. The
-    // pointer is the one the painter draws into, taken when it begins.
-    //
-    // Vertical strokes side by side (the blend of a bar) wait in a run and
-    // are written row by row when anything else is drawn or the painter
-    // ends, instead of one column at a time across every row.
-    struct Pixeles {
-        uchar* bits = nullptr;
-        qsizetype stride = 0;  // in pixels
-        int width = 0, height = 0, scale = 1;
-        long long runX = 0, runTop = 0, runBottom = 0;  // device pixels; rows [top, bottom)
-        std::vector<quint32> run;                        // one colour per device column
-    };
-
     void Leave();
     void Close();
-    // The open painter, or nullptr with success for an empty device.
-    Status Painter(QPainter*& out);
+    // Begins the painter if needed; `open` false with success for an
+    // empty device.
+    Status Open(bool& open);
     Status RefreshFont();
-    void ForgetFonts();
     double FontScale() const;
     Status Resolve(Colour c, QColor& out) const;
-    const QString& Text(std::string_view text);
     // One stroke between snapped pixel positions.
-    void Stroke(QPainter& p, double x1, double y1, double x2, double y2, const QColor& colour);
-    void PatternedAxisStroke(QPainter& p, double x1, double y1, double x2, double y2, const QColor& colour);
-    // Fills the rectangle of w x h pixels at (l, t), in logical pixels.
-    void Fill(QPainter& p, int l, int t, int w, int h, const QColor& colour);
-    // Writes the waiting run of strokes; before anything else is drawn.
-    void Flush();
-    void ForgetPixels();
-    // Shapes one line in the current font into shaped_, unless it is the
-    // line shaped last (a name is measured, then printed); false when the
-    // shaper does not take it.
-    bool ShapeLine(std::string_view text, const QString& t);
-    // Draws one line of text with its baseline origin at `at`.
-    void PrintLine(QPainter& p, std::string_view text, const QString& t, QPointF at);
+    void Stroke(double x1, double y1, double x2, double y2, const QColor& colour);
+    void PatternedAxisStroke(double x1, double y1, double x2, double y2, const QColor& colour);
     QPen& StrokePen(const QColor& colour);
     double LogicalWidth() const;
     double LogicalHeight() const;
 
     QPaintDevice* device_ = nullptr;
-    QPainter painter_;
+    std::unique_ptr<detail::Surface> surface_;
+    std::unique_ptr<detail::CanvasText> text_;
     int depth_ = 0;
     bool drawn_ = false;
     std::function<void()> onDrawn_;
 
     QPalette palette_;
-    double fixedDpi_ = kDpiFijo;
+    double fixedDpi_ = kFixedDpi;
     Colour back_ = kSysVentana;
     Colour fore_ = kSysTextoVentana;
     QColor backColour_;
@@ -238,21 +175,7 @@ private:
     QPen strokePen_;             // the last pen built for QPainter's strokes
     QPen textPen_;               // the fore colour's, for text
     bool strokePenValid_ = false;
-
-    Pixeles pixels_;
-
     FontRef font_;
-    std::array<Fuente, kFuentes> fonts_;
-    Fuente* current_ = nullptr;            // the current font's entry, once resolved
-    std::uint64_t fontGeneration_ = 0;     // the last id given to a built font
-    std::uint64_t fontUse_ = 0;
-    bool keepWidths_ = true;
-    std::uint64_t painterGeneration_ = 0;  // the id of the font the painter has
-    QString text_;  // reused for every conversion
-    LineaMoldeada shaped_;            // the line shaped last
-    std::uint64_t shapedFont_ = 0;    // its font's id; 0: none
-    std::string shapedText_;
-    QStringDecoder utf8_{QStringDecoder::Utf8, QStringDecoder::Flag::Stateless};
 };
 
 }  // namespace xelt::qt

@@ -1,3 +1,4 @@
+// The decimal and grouping separators of a QLocale (see the header).
 #include "qt/locale_separators.h"
 
 namespace xelt::qt {

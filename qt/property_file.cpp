@@ -18,6 +18,8 @@
 #include <QJsonValue>
 #include <QSaveFile>
 
+#include "qt/conversions.h"
+
 #if defined(Q_OS_UNIX)
 #include <fcntl.h>
 #include <unistd.h>
@@ -29,7 +31,6 @@ namespace {
 constexpr char kFormato[] = "XeltGraficos.Propiedades";
 constexpr int kVersion = 1;
 
-QString Q(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 
 // A property file is a few hundred bytes; the limits keep a wrong or hostile
 // file from costing memory without bound.
@@ -67,7 +68,7 @@ QString TooLong() { return QStringLiteral("el texto pasa del límite de %1 bytes
 
 QJsonObject FontToJson(const FontObject& f) {
     QJsonObject o;
-    o["Name"] = Q(f.Name);
+    o["Name"] = FromUtf8(f.Name);
     o["Size"] = static_cast<double>(f.Size);
     o["Bold"] = f.Bold;
     o["Italic"] = f.Italic;
@@ -90,7 +91,7 @@ QJsonObject ValueToJson(const Variant& v) {
                 // stored keeps its number, so it still reads as False.
                 valor = x.value == -1 ? QJsonValue(true) : x.value == 0 ? QJsonValue(false) : QJsonValue(x.value);
             } else if constexpr (std::is_same_v<T, std::string>) {
-                valor = Q(x);
+                valor = FromUtf8(x);
             } else if constexpr (std::is_same_v<T, FontRef>) {
                 valor = x ? QJsonValue(FontToJson(*x)) : QJsonValue(QJsonValue::Null);
             } else {
@@ -208,7 +209,7 @@ Variant Detached(const Variant& v) {
 
 QByteArray PropertyFile::toJson() const {
     QJsonObject props;
-    for (const auto& [key, value] : values_) props.insert(Q(key), ValueToJson(value));
+    for (const auto& [key, value] : values_) props.insert(FromUtf8(key), ValueToJson(value));
     const QJsonObject root{
         {"formato", QLatin1String(kFormato)},
         {"version", kVersion},

@@ -61,7 +61,6 @@ public:
     Status WriteProperty(std::string_view key, const Variant& value) override;
 
     const std::map<std::string, Variant, std::less<>>& values() const { return values_; }
-    void clear() { values_.clear(); }
 
 private:
     std::map<std::string, Variant, std::less<>> values_;

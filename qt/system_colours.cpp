@@ -8,9 +8,9 @@
 namespace xelt::qt {
 namespace {
 
-struct Papel {
-    QPalette::ColorGroup grupo;
-    QPalette::ColorRole rol;
+struct PaletteRole {
+    QPalette::ColorGroup group;
+    QPalette::ColorRole role;
 };
 
 constexpr QPalette::ColorGroup A = QPalette::Active;
@@ -19,7 +19,7 @@ constexpr QPalette::ColorGroup I = QPalette::Inactive;
 
 // Index by index, the nearest role. Captions map to the selection colours,
 // the 3-D edges to Qt's bevel roles, and "grey" texts to the disabled group.
-constexpr std::array<Papel, kUltimoColorDeSistema + 1> kPapeles = {{
+constexpr std::array<PaletteRole, kLastSystemColour + 1> kRoles = {{
     {A, QPalette::Button},           // 0 scroll bar
     {A, QPalette::Dark},             // 1 desktop
     {A, QPalette::Highlight},        // 2 active caption
@@ -58,22 +58,15 @@ constexpr std::array<Papel, kUltimoColorDeSistema + 1> kPapeles = {{
 Status ResolveColour(Colour c, const QPalette& palette, QColor& out) {
     const std::uint32_t bits = ColourBits(c);
     if (!IsSystemColour(c)) {
-        out = QColor(static_cast<int>(bits & 0xFF), static_cast<int>((bits >> 8) & 0xFF),
-                     static_cast<int>((bits >> 16) & 0xFF));
+        out = QColorFrom(c);
         return {};
     }
     const std::uint32_t index = bits & 0x7FFFFFFFu;
-    if (index > kUltimoColorDeSistema) return Status(ErrorCode::ValorDePropiedadNoValido);
-    const Papel p = kPapeles[index];
-    out = palette.color(p.grupo, p.rol);
+    if (index > kLastSystemColour) return Status(ErrorCode::ValorDePropiedadNoValido);
+    const PaletteRole p = kRoles[index];
+    out = palette.color(p.group, p.role);
     out.setAlpha(255);
     return {};
-}
-
-Colour ColourFromQColor(const QColor& colour) {
-    const QColor rgb = colour.toRgb();
-    return static_cast<Colour>(static_cast<std::uint32_t>(rgb.red()) | (static_cast<std::uint32_t>(rgb.green()) << 8) |
-                               (static_cast<std::uint32_t>(rgb.blue()) << 16));
 }
 
 }  // namespace xelt::qt

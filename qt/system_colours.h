@@ -8,11 +8,12 @@
 
 #include "host/status.h"
 #include "host/types.h"
+#include "qt/conversions.h"  // ColourFromQColor, the way back
 
 namespace xelt::qt {
 
 // The highest index of the classic list (30, the menu bar).
-inline constexpr int kUltimoColorDeSistema = 30;
+inline constexpr int kLastSystemColour = 30;
 
 // Resolves `c`. A plain colour uses its low 24 bits (the top byte is
 // ignored, as the platform's drawing calls ignore it). A system colour
@@ -21,8 +22,5 @@ inline constexpr int kUltimoColorDeSistema = 30;
 // 23/24 the tooltip text and background, and so on. An index above 30 is
 // the invalid-property-value error and leaves `out` unchanged.
 Status ResolveColour(Colour c, const QPalette& palette, QColor& out);
-
-// The colour the control would write for `colour`: 0x00BBGGRR.
-Colour ColourFromQColor(const QColor& colour);
 
 }  // namespace xelt::qt

@@ -26,8 +26,9 @@
 #include <QToolTip>
 #include <QWidget>
 
-#include "qt/tip_timing.h"
-#include "qt/window_handles.h"
+#include "qt/conversions.h"
+#include "qt/detail/tip_timing.h"
+#include "qt/detail/window_handles.h"
 
 namespace xelt::qt {
 namespace {
@@ -46,10 +47,7 @@ constexpr int kBelowCursor = 20;
 constexpr int kAboveCursor = 4;
 constexpr int kLeftOfPointer = 16;  // balloon: stem point this far from the left edge
 
-QColor FromColourRef(std::uint32_t bits) {
-    return QColor(static_cast<int>(bits & 0xFF), static_cast<int>((bits >> 8) & 0xFF),
-                  static_cast<int>((bits >> 16) & 0xFF));
-}
+QColor FromColourRef(std::uint32_t bits) { return QColorFrom(ColourFromBits(bits)); }
 
 // The platform's prefix rule for tips made without TTS_NOPREFIX.
 QString ApplyPrefixRule(const QString& text) {

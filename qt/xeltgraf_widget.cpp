@@ -22,7 +22,7 @@
 #include "qt/locale_separators.h"
 #include "qt/property_file.h"
 #include "qt/tooltip_windows.h"
-#include "qt/window_handles.h"
+#include "qt/detail/window_handles.h"
 #include "qt/xeltgraf_accessible.h"
 
 namespace xelt::qt {

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <limits>
 
-#include "chart/scale.h"
+#include "chart/detail/scale.h"
 #include "host/arith.h"
 
 namespace xelt::tools {

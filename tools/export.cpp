@@ -105,7 +105,7 @@ Status PrintPicture(qt::XeltGrafWidget& chart, QPrinter& printer) {
     // 96 units an inch, as the PDF export draws it: text keeps its point
     // size and every line and letter stays a vector where the printer
     // takes them.
-    printer.setResolution(static_cast<int>(qt::PainterCanvas::kDpiFijo));
+    printer.setResolution(static_cast<int>(qt::PainterCanvas::kFixedDpi));
     printer.setFullPage(false);
     if (printer.docName().isEmpty()) printer.setDocName(*snap.options.look.title);
     qt::PainterCanvas canvas;

@@ -64,7 +64,7 @@ const QList<OptionRow>& OptionTable() {
         {{"fuente"}, "nombre", "Nombre de la fuente de los textos. Ej.: --fuente \"DejaVu Sans\""},
         {{"tamano-fuente"}, "puntos",
          QStringLiteral("Tamaño de la fuente en puntos, de más de 0 y hasta %1. Ej.: --tamano-fuente 10")
-             .arg(qt::PainterCanvas::kTamanoFuenteMaximo)},
+             .arg(qt::PainterCanvas::kMaxFontPoints)},
         {{"p", "propiedades"}, "archivo",
          "Archivo de propiedades guardado por \"xeltgraf ver\" (botón Guardar): fondo, colores, tipo de gráfico, "
          "media y fuente; no guarda el título. Las opciones de esta línea de órdenes mandan sobre él. En \"ver\" "
@@ -368,10 +368,10 @@ ParseResult ParseCommandLine(const QStringList& arguments, Options& options, QSt
     if (parser.isSet("tamano-fuente")) {
         Single points = 0;
         if (ParseSingle(parser.value("tamano-fuente").toStdString(), points) != ValueParse::Ok || !(points > 0) ||
-            points > qt::PainterCanvas::kTamanoFuenteMaximo) {
+            points > qt::PainterCanvas::kMaxFontPoints) {
             text = QStringLiteral("opción --tamano-fuente: «%1» no es un tamaño en puntos de más de 0 y hasta %2")
                        .arg(parser.value("tamano-fuente"))
-                       .arg(qt::PainterCanvas::kTamanoFuenteMaximo);
+                       .arg(qt::PainterCanvas::kMaxFontPoints);
             return ParseResult::Error;
         }
         look.fontSize = points;

@@ -33,11 +33,11 @@ QString ColourText(Colour c) {
 
 QString ColourRule() {
     return QStringLiteral("se espera #RRGGBB, un número de 0 a 0x00FFFFFF o un color del sistema de 0x80000000 a %1")
-        .arg(Hex(0x80000000u + static_cast<unsigned>(qt::kUltimoColorDeSistema)));
+        .arg(Hex(0x80000000u + static_cast<unsigned>(qt::kLastSystemColour)));
 }
 
 QString SizeRule() {
-    return QStringLiteral("se espera un tamaño de más de 0 y hasta %1 puntos").arg(qt::PainterCanvas::kTamanoFuenteMaximo);
+    return QStringLiteral("se espera un tamaño de más de 0 y hasta %1 puntos").arg(qt::PainterCanvas::kMaxFontPoints);
 }
 
 struct ColourKey {

@@ -122,7 +122,7 @@ int RenderToBytes(const Options& options, PropertyStore* file, const std::vector
         QPdfWriter writer(&buffer);
         // One page exactly the chart's size, at the canvas's own 96 dpi, so
         // that a unit of the control is a pixel of the page.
-        const double dpi = qt::PainterCanvas::kDpiFijo;
+        const double dpi = qt::PainterCanvas::kFixedDpi;
         writer.setResolution(static_cast<int>(dpi));
         writer.setPageSize(QPageSize(QSizeF(size.width() * 72 / dpi, size.height() * 72 / dpi), QPageSize::Point,
                                      QString(), QPageSize::ExactMatch));

@@ -138,7 +138,7 @@ Status SvgCanvas::Print(std::string_view text) {
     // The family the text was measured with, which may stand in for the
     // requested one.
     xml_.writeAttribute(QStringLiteral("font-family"), QFontInfo(qfont).family());
-    xml_.writeAttribute(QStringLiteral("font-size"), Num(static_cast<double>(font->Size) * qt::PainterCanvas::kDpiFijo / 72));
+    xml_.writeAttribute(QStringLiteral("font-size"), Num(static_cast<double>(font->Size) * qt::PainterCanvas::kFixedDpi / 72));
     if (font->Bold) xml_.writeAttribute(QStringLiteral("font-weight"), QStringLiteral("bold"));
     if (font->Italic) xml_.writeAttribute(QStringLiteral("font-style"), QStringLiteral("italic"));
     QStringList decoration;

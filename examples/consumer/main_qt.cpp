@@ -1,30 +1,56 @@
 // The Qt side seen from outside: links XeltGraficos::qt and Qt's widgets
-// through the package, and checks that a widget's handle leads back to it
-// while the widget lives and to nothing after. Runs on any Qt platform,
-// offscreen included.
+// through the package and embeds the widget as the README shows it, then
+// checks that the chart was drawn at the widget's size and that its look
+// saved to a property file loads again. Runs on any Qt platform, offscreen
+// included.
 #include <cstdio>
 
 #include <QApplication>
+#include <QDir>
+#include <QImage>
+#include <QTemporaryDir>
 #include <QWidget>
 
-#include "qt/window_handles.h"
+#include "qt/conversions.h"
+#include "qt/xeltgraf_widget.h"
+
+namespace {
+
+int Fail(const char* what, const xelt::Status& s) {
+    std::fprintf(stderr, "consumer_qt: %s: %s\n", what, qPrintable(xelt::qt::Described(s)));
+    return 1;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    xelt::HWND32 handle = 0;
-    {
-        QWidget widget;
-        handle = xelt::qt::HandleForWidget(&widget);
-        if (handle == 0 || xelt::qt::WidgetForHandle(handle) != &widget ||
-            xelt::qt::HandleForWidget(&widget) != handle) {
-            std::fputs("consumer_qt: the widget's handle does not lead back to it\n", stderr);
-            return 1;
-        }
-    }
-    if (xelt::qt::WidgetForHandle(handle) != nullptr) {
-        std::fputs("consumer_qt: a destroyed widget's handle still finds it\n", stderr);
+    QWidget parent;
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("aspecto.json"));
+
+    // The README's snippet; the failure handler prints what it would show.
+    auto* chart = new xelt::qt::XeltGrafWidget(&parent);   // 579 x 450 until laid out
+    QObject::connect(chart, &xelt::qt::XeltGrafWidget::failed,
+                     [](const QString& event, int code, const QString& description) {
+                         std::fprintf(stderr, "%s: %d %s\n", qPrintable(event), code, qPrintable(description));
+                     });
+    const xelt::Status drawn = chart->call([](xelt::XeltGraf& c) -> xelt::Status {
+        XG_TRY(c.Título("Ventas"));
+        XG_TRY(c.Mostrar_Media(xelt::kTrue));
+        XG_TRY(c.Introducir("Enero", 120));
+        XG_TRY(c.Introducir("Febrero", 340.5f, 0x00FFFF, 0x0000FF));  // its own blend
+        return c.Dibujar();
+    });
+    const xelt::Status saved = chart->writeProperties(file);   // and readProperties() to load it
+
+    if (!drawn.ok()) return Fail("Dibujar", drawn);
+    if (!saved.ok()) return Fail("writeProperties", saved);
+    if (chart->picture().size() != chart->size() * chart->picture().devicePixelRatio()) {
+        std::fputs("consumer_qt: the picture does not have the widget's size\n", stderr);
         return 1;
     }
+    if (const xelt::Status s = chart->readProperties(file); !s.ok()) return Fail("readProperties", s);
     std::puts("consumer_qt: ok");
     return 0;
 }

@@ -1,6 +1,7 @@
 # One step of the packaging tests, run with cmake -P:
 #   STEP=install       install BUILD_DIR into PREFIX and check EXPECTED files
 #   STEP=find_package  configure, build and run the consumer against PREFIX
+#                      (with Qt, the embedding example too)
 #   STEP=subdirectory  the same with SOURCE_DIR built as its subdirectory
 #   STEP=pkg_config    compile the consumer with pkg-config's flags alone
 # Each step starts from an empty directory of its own under WORK.
@@ -32,7 +33,8 @@ function(program_path out bindir name)
   endif()
 endfunction()
 
-function(build_and_run_consumer bindir)
+# Configures and builds the project at `source` into `bindir`.
+function(build_project source bindir)
   set(generator -G "${GENERATOR}")
   if(GENERATOR_PLATFORM)
     list(APPEND generator -A "${GENERATOR_PLATFORM}")
@@ -55,8 +57,12 @@ function(build_and_run_consumer bindir)
   list(APPEND options ${ARGN})
 
   fresh_dir("${bindir}")
-  run(${CMAKE_COMMAND} ${generator} ${options} -S "${CONSUMER_SOURCE}" -B "${bindir}")
+  run(${CMAKE_COMMAND} ${generator} ${options} -S "${source}" -B "${bindir}")
   run(${CMAKE_COMMAND} --build "${bindir}" --config ${CONFIG} --parallel 2)
+endfunction()
+
+function(build_and_run_consumer bindir)
+  build_project("${CONSUMER_SOURCE}" "${bindir}" ${ARGN})
 
   set(ENV{QT_QPA_PLATFORM} offscreen)
   set(programs consumer)
@@ -83,6 +89,12 @@ if(STEP STREQUAL "install")
     string(REPLACE ";" "\n  " missing "${missing}")
     message(FATAL_ERROR "not installed:\n  ${missing}")
   endif()
+  # Internal headers stay in the source tree.
+  file(GLOB_RECURSE internal RELATIVE "${PREFIX}" "${PREFIX}/${INCLUDEDIR}/*/detail/*")
+  if(internal)
+    string(REPLACE ";" "\n  " internal "${internal}")
+    message(FATAL_ERROR "internal headers installed:\n  ${internal}")
+  endif()
 
 elseif(STEP STREQUAL "find_package")
   set(extra -DCMAKE_PREFIX_PATH=${PREFIX})
@@ -91,6 +103,15 @@ elseif(STEP STREQUAL "find_package")
     list(APPEND extra -DCMAKE_DISABLE_FIND_PACKAGE_Qt6=ON)
   endif()
   build_and_run_consumer("${WORK}/${NAME}" ${extra})
+  if(WITH_QT)
+    # The embedding example is a project of its own too.
+    build_project("${SOURCE_DIR}/examples/qt_embed" "${WORK}/${NAME}.qt_embed" ${extra})
+    program_path(exe "${WORK}/${NAME}.qt_embed" qt_embed)
+    run("${exe}" --captura "${WORK}/${NAME}.qt_embed/captura.png")
+    if(NOT EXISTS "${WORK}/${NAME}.qt_embed/captura.png")
+      message(FATAL_ERROR "qt_embed wrote no picture")
+    endif()
+  endif()
 
 elseif(STEP STREQUAL "subdirectory")
   build_and_run_consumer("${WORK}/${NAME}" -DXELT_CONSUMER_SOURCE_DIR=${SOURCE_DIR})
@@ -112,8 +133,9 @@ elseif(STEP STREQUAL "pkg_config")
   separate_arguments(linker_flags UNIX_COMMAND "${LINKER_FLAGS}")
   set(dir "${WORK}/${NAME}")
   fresh_dir("${dir}")
-  # The flags must suffice: no include path or library of the build tree.
-  run("${CXX_COMPILER}" -std=c++20 ${cxx_flags} "${CONSUMER_SOURCE}/main.cpp" ${flags} ${linker_flags}
+  # The flags must suffice, the language standard included: no include
+  # path or library of the build tree.
+  run("${CXX_COMPILER}" ${cxx_flags} "${CONSUMER_SOURCE}/main.cpp" ${flags} ${linker_flags}
       -o "${dir}/consumer${EXE_SUFFIX}")
   # Found at run time too, should the core have been built shared.
   set(ENV{LD_LIBRARY_PATH} "${PREFIX}/${LIBDIR}")

@@ -1,6 +1,8 @@
 // PainterCanvas on images: exact pixels of lines, boxes, dots and text, the
 // font object and its metrics, system colours, the painter's sessions, and
-// the separators of a locale.
+// the separators of a locale. The pixel tests run on both of the canvas's
+// paths: an RGB32 image, whose pixels the canvas writes itself, and an
+// RGB888 one, where QPainter draws everything (as on a PDF or SVG device).
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -26,11 +28,18 @@ using test::PixelAt;
 constexpr Colour kBlanco = 0xFFFFFF;
 constexpr Colour kRojo = 0x0000FF;
 
+// The two paths: the canvas's own pixel writer, and QPainter alone.
+const QImage::Format kFormatos[] = {QImage::Format_RGB32, QImage::Format_RGB888};
+
+std::string FormatName(const ::testing::TestParamInfo<QImage::Format>& info) {
+    return info.param == QImage::Format_RGB32 ? "Escritor" : "SoloQPainter";
+}
+
 // A white 40 x 30 image and a canvas on it.
-class CanvasTest : public ::testing::Test {
+class CanvasTest : public ::testing::TestWithParam<QImage::Format> {
 protected:
     void SetUp() override {
-        image = QImage(40, 30, QImage::Format_RGB32);
+        image = QImage(40, 30, GetParam());
         canvas.setDevice(&image);
         ASSERT_TRUE(canvas.BackColor(kBlanco).ok());
         ASSERT_TRUE(canvas.Cls().ok());
@@ -51,7 +60,7 @@ protected:
 
 using Pixels = std::vector<std::pair<int, int>>;
 
-TEST_F(CanvasTest, ClsFillsWithTheBackColourAndReturnsToTheOrigin) {
+TEST_P(CanvasTest, ClsFillsWithTheBackColourAndReturnsToTheOrigin) {
     ASSERT_TRUE(canvas.BackColor(0x123456).ok());
     ASSERT_TRUE(canvas.CurrentX(20).ok());
     ASSERT_TRUE(canvas.CurrentY(20).ok());
@@ -69,7 +78,7 @@ TEST_F(CanvasTest, ClsFillsWithTheBackColourAndReturnsToTheOrigin) {
     EXPECT_LT(minY, 6);
 }
 
-TEST_F(CanvasTest, StrokesAreOnePixelExact) {
+TEST_P(CanvasTest, StrokesAreOnePixelExact) {
     struct Case {
         const char* name;
         Single x1, y1, x2, y2;
@@ -96,13 +105,13 @@ TEST_F(CanvasTest, StrokesAreOnePixelExact) {
     }
 }
 
-TEST_F(CanvasTest, LineWithoutColourUsesTheForeColour) {
+TEST_P(CanvasTest, LineWithoutColourUsesTheForeColour) {
     ASSERT_TRUE(canvas.ForeColor(0x00AA00).ok());
     ASSERT_TRUE(canvas.Line(0, 0, 3, 0).ok());
     EXPECT_EQ(PixelAt(image, 3, 0), 0x00AA00);
 }
 
-TEST_F(CanvasTest, DottedLinesAlternatePixelsFromTheirFirstPoint) {
+TEST_P(CanvasTest, DottedLinesAlternatePixelsFromTheirFirstPoint) {
     ASSERT_TRUE(canvas.DrawStyle(kPunteado).ok());
     ASSERT_TRUE(canvas.Line(3, 2, 9, 2, kRojo).ok());
     EXPECT_EQ(Painted(), (Pixels{{3, 2}, {5, 2}, {7, 2}, {9, 2}}));
@@ -123,7 +132,7 @@ TEST_F(CanvasTest, DottedLinesAlternatePixelsFromTheirFirstPoint) {
     EXPECT_EQ(Painted().size(), 4u);
 }
 
-TEST_F(CanvasTest, PSetIsADotAsWideAsThePenCentredOnThePoint) {
+TEST_P(CanvasTest, PSetIsADotAsWideAsThePenCentredOnThePoint) {
     ASSERT_TRUE(canvas.PSet(5, 5, kRojo).ok());
     EXPECT_EQ(Painted(), (Pixels{{5, 5}}));
 
@@ -142,7 +151,7 @@ TEST_F(CanvasTest, PSetIsADotAsWideAsThePenCentredOnThePoint) {
     EXPECT_EQ(Painted().size(), 32u);
 }
 
-TEST_F(CanvasTest, InvalidSettingsFailAndChangeNothing) {
+TEST_P(CanvasTest, InvalidSettingsFailAndChangeNothing) {
     EXPECT_EQ(canvas.DrawWidth(0).code(), ErrorCode::ValorDePropiedadNoValido);
     EXPECT_EQ(canvas.DrawStyle(7).code(), ErrorCode::ValorDePropiedadNoValido);
     EXPECT_EQ(canvas.SetFontSize(0).code(), ErrorCode::ValorDePropiedadNoValido);
@@ -168,7 +177,7 @@ TEST(CanvasDevice, WithoutADeviceOperationsFailAndAnEmptyDeviceDrawsNothing) {
     EXPECT_EQ(w, 0);
 }
 
-TEST_F(CanvasTest, PrintPutsTheTopLeftAtTheCurrentPositionWithoutBackground) {
+TEST_P(CanvasTest, PrintPutsTheTopLeftAtTheCurrentPositionWithoutBackground) {
     ASSERT_TRUE(canvas.BackColor(0x00FFFF).ok());  // must not show behind the text
     ASSERT_TRUE(canvas.ForeColor(kRojo).ok());
     ASSERT_TRUE(canvas.CurrentX(10).ok());
@@ -188,7 +197,7 @@ TEST_F(CanvasTest, PrintPutsTheTopLeftAtTheCurrentPositionWithoutBackground) {
     }
 }
 
-TEST_F(CanvasTest, MetricsAreThoseOfTheCurrentFontAt96Dpi) {
+TEST_P(CanvasTest, MetricsAreThoseOfTheCurrentFontAt96Dpi) {
     FontRef font;
     ASSERT_TRUE(canvas.Font(font).ok());
     EXPECT_EQ(font->Name, "DejaVu Sans");
@@ -213,7 +222,7 @@ TEST_F(CanvasTest, MetricsAreThoseOfTheCurrentFontAt96Dpi) {
     EXPECT_EQ(w, 0);
 }
 
-TEST_F(CanvasTest, PointSizesMapToTheSamePixelsOnEveryDevice) {
+TEST_P(CanvasTest, PointSizesMapToTheSamePixelsOnEveryDevice) {
     Single w96 = 0, h96 = 0;
     ASSERT_TRUE(canvas.TextWidth("Gráfico", w96).ok());
     ASSERT_TRUE(canvas.TextHeight("H", h96).ok());
@@ -234,7 +243,7 @@ TEST_F(CanvasTest, PointSizesMapToTheSamePixelsOnEveryDevice) {
     EXPECT_NEAR(h, 2 * h96, 1);
 }
 
-TEST_F(CanvasTest, FontSettersChangeTheLiveObjectAndLaterText) {
+TEST_P(CanvasTest, FontSettersChangeTheLiveObjectAndLaterText) {
     FontRef font;
     ASSERT_TRUE(canvas.Font(font).ok());
     Single before = 0;
@@ -269,6 +278,8 @@ TEST_F(CanvasTest, FontSettersChangeTheLiveObjectAndLaterText) {
     EXPECT_FLOAT_EQ(after, before);
 }
 
+INSTANTIATE_TEST_SUITE_P(Caminos, CanvasTest, ::testing::ValuesIn(kFormatos), FormatName);
+
 TEST(CanvasSessions, OnePainterPerSessionAndOneRepaintRequest) {
     QImage image(10, 10, QImage::Format_RGB32);
     PainterCanvas canvas;
@@ -298,8 +309,10 @@ TEST(CanvasSessions, OnePainterPerSessionAndOneRepaintRequest) {
     EXPECT_EQ(drawn, 2);
 }
 
-TEST(CanvasHiDpi, LogicalUnitsOnADoubleRatioImageCoverTwoByTwoPixels) {
-    QImage image(40, 40, QImage::Format_RGB32);
+class CanvasHiDpi : public ::testing::TestWithParam<QImage::Format> {};
+
+TEST_P(CanvasHiDpi, LogicalUnitsOnADoubleRatioImageCoverTwoByTwoPixels) {
+    QImage image(40, 40, GetParam());
     image.setDevicePixelRatio(2);
     PainterCanvas canvas;
     canvas.setDevice(&image);
@@ -315,6 +328,8 @@ TEST(CanvasHiDpi, LogicalUnitsOnADoubleRatioImageCoverTwoByTwoPixels) {
             ASSERT_EQ(PixelAt(image, x, y), on ? kRojo : kBlanco) << x << "," << y;
         }
 }
+
+INSTANTIATE_TEST_SUITE_P(Caminos, CanvasHiDpi, ::testing::ValuesIn(kFormatos), FormatName);
 
 TEST(SystemColours, IndicesResolveAgainstThePalette) {
     QPalette p;

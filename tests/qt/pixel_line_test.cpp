@@ -19,7 +19,7 @@
 #include <QPoint>
 #include <QRect>
 
-#include "qt/pixel_line.h"
+#include "qt/detail/pixel_line.h"
 
 namespace xelt::qt {
 namespace {

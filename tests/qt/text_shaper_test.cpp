@@ -15,7 +15,7 @@
 #include <QPainter>
 #include <QString>
 
-#include "qt/text_shaper.h"
+#include "qt/detail/text_shaper.h"
 
 namespace xelt::qt {
 namespace {
@@ -41,19 +41,19 @@ const char16_t* const kRechazados[] = {
     u"x\u200By",       // zero width space: a format character
 };
 
-struct Fuente {
+struct FontEntry {
     const char* family;
     bool bold, italic;
 };
 
-const Fuente kFuentes[] = {
+const FontEntry kFonts[] = {
     {"DejaVu Sans", false, false}, {"DejaVu Sans", true, false},  {"DejaVu Sans", false, true},
     {"DejaVu Serif", false, false}, {"DejaVu Serif", true, true}, {"DejaVu Sans Mono", false, false},
 };
 
 const double kTamanos[] = {6, 7.5, 8.25, 9, 10, 12, 13.5, 18, 24, 36};
 
-QFont Font(const Fuente& f, double points) {
+QFont Font(const FontEntry& f, double points) {
     QFont font(f.family);
     font.setPointSizeF(points);
     font.setBold(f.bold);
@@ -72,7 +72,7 @@ QImage Blank() {
 // prints: a whole pixel across, the ascent (often fractional) below a whole
 // pixel down.
 bool DrawsAsQt(const QFont& font, const QFontMetricsF& metrics, const TextShaper& shaper,
-               const LineaMoldeada& line, const QString& text) {
+               const ShapedLine& line, const QString& text) {
     const QPointF origin(3, 20 + metrics.ascent());
     QImage expected = Blank(), actual = Blank();
     {
@@ -98,7 +98,7 @@ bool DrawsAsQt(const QFont& font, const QFontMetricsF& metrics, const TextShaper
 TEST(TextShaper, WidthsAndGlyphsAreQtsOwn) {
     QImage device(8, 8, QImage::Format_RGB32);
     int compared = 0;
-    for (const Fuente& f : kFuentes) {
+    for (const FontEntry& f : kFonts) {
         for (const double points : kTamanos) {
             const QFont font = Font(f, points);
             const QFontMetricsF metrics(font, &device);
@@ -107,7 +107,7 @@ TEST(TextShaper, WidthsAndGlyphsAreQtsOwn) {
                 const QString text = QString::fromUtf16(t);
                 SCOPED_TRACE(std::string(f.family) + (f.bold ? " bold" : "") + (f.italic ? " italic" : "") + " " +
                              std::to_string(points) + " '" + text.toStdString() + "'");
-                LineaMoldeada line;
+                ShapedLine line;
                 ASSERT_TRUE(shaper->Shape(text, line));
                 EXPECT_EQ(line.width, metrics.horizontalAdvance(text));
 
@@ -116,7 +116,7 @@ TEST(TextShaper, WidthsAndGlyphsAreQtsOwn) {
             }
         }
     }
-    EXPECT_EQ(compared, std::size(kFuentes) * std::size(kTamanos) * std::size(kTextos));
+    EXPECT_EQ(compared, std::size(kFonts) * std::size(kTamanos) * std::size(kTextos));
 }
 
 // Random texts from the blocks where the rules of what is taken matter:
@@ -131,7 +131,7 @@ TEST(TextShaper, RandomTextsItTakesAreQtsOwn) {
     std::mt19937 random(7);
     QImage device(8, 8, QImage::Format_RGB32);
     int taken = 0;
-    for (const Fuente& f : kFuentes) {
+    for (const FontEntry& f : kFonts) {
         for (const double points : {1.0, 9.0, 16.0}) {
             const QFont font = Font(f, points);
             const QFontMetricsF metrics(font, &device);
@@ -140,7 +140,7 @@ TEST(TextShaper, RandomTextsItTakesAreQtsOwn) {
                 QString text;
                 for (int n = 1 + static_cast<int>(random() % 8); n > 0; --n)
                     text.append(QChar(random() % 2 ? char16_t(0x20 + random() % 95) : pool[random() % pool.size()]));
-                LineaMoldeada line;
+                ShapedLine line;
                 if (!shaper->Shape(text, line)) continue;
                 ++taken;
                 SCOPED_TRACE(std::string(f.family) + " " + std::to_string(points) + " '" + text.toStdString() + "'");
@@ -155,11 +155,11 @@ TEST(TextShaper, RandomTextsItTakesAreQtsOwn) {
 
 TEST(TextShaper, RefusesWhatQtWouldShapeOtherwise) {
     QImage device(8, 8, QImage::Format_RGB32);
-    const auto shaper = TextShaper::For(Font(kFuentes[0], 9), &device);
+    const auto shaper = TextShaper::For(Font(kFonts[0], 9), &device);
     for (const char16_t* t : kRechazados) {
         const QString text = QString::fromUtf16(t);
         SCOPED_TRACE(text.toStdString());
-        LineaMoldeada line;
+        ShapedLine line;
         EXPECT_FALSE(shaper->Shape(text, line));
     }
 }
@@ -168,8 +168,8 @@ TEST(TextShaper, RefusesWhatQtWouldShapeOtherwise) {
 // fuzzer drew on): Qt's font for it has no family, and no pixel size.
 TEST(TextShaper, ADeviceWithoutResolutionIsLeftToQt) {
     QImage none;
-    const auto shaper = TextShaper::For(Font(kFuentes[0], 9), &none);
-    LineaMoldeada line;
+    const auto shaper = TextShaper::For(Font(kFonts[0], 9), &none);
+    ShapedLine line;
     EXPECT_FALSE(shaper->Shape(u"Media: 5", line));
 }
 
@@ -178,14 +178,14 @@ TEST(TextShaper, OneShaperPerFontAndResolution) {
     QImage print(8, 8, QImage::Format_RGB32);
     print.setDotsPerMeterX(11811);  // 300 dpi
     print.setDotsPerMeterY(11811);
-    const QFont font = Font(kFuentes[0], 9);
+    const QFont font = Font(kFonts[0], 9);
     const auto a = TextShaper::For(font, &screenLike);
     EXPECT_EQ(TextShaper::For(font, &screenLike), a);
     const auto b = TextShaper::For(font, &print);
     EXPECT_NE(b, a);
 
     // At 300 dpi the same points are more pixels; still Qt's width there.
-    LineaMoldeada line;
+    ShapedLine line;
     ASSERT_TRUE(b->Shape(u"Ventas por columna", line));
     EXPECT_EQ(line.width, QFontMetricsF(font, &print).horizontalAdvance(QStringLiteral("Ventas por columna")));
 }

@@ -1,5 +1,5 @@
 // The tip window's timing fed with tables of timed events.
-#include "qt/tip_timing.h"
+#include "qt/detail/tip_timing.h"
 
 #include <climits>
 #include <optional>

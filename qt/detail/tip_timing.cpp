@@ -1,4 +1,5 @@
-#include "qt/tip_timing.h"
+// The tip window's timing state machine (see the header).
+#include "qt/detail/tip_timing.h"
 
 namespace xelt::qt {
 

@@ -1,7 +1,7 @@
 // TextShaper. Sections: the face (its tables and character map); the sized
 // font (advances, buffer); which texts qualify; shaping; the check against
 // Qt; the per-thread caches.
-#include "qt/text_shaper.h"
+#include "qt/detail/text_shaper.h"
 
 #include <algorithm>
 #include <array>
@@ -26,7 +26,7 @@ namespace xelt::qt {
 
 namespace detail {
 
-struct Cara {
+struct Face {
     QRawFont raw;  // the tables are read through it
     hb_face_t* face = nullptr;
     hb_shape_plan_t* latin = nullptr;   // left to right, Latin script
@@ -38,10 +38,10 @@ struct Cara {
     std::array<quint32, 0x250> latinGlyphs;
     std::unordered_map<char16_t, quint32> otherGlyphs;
 
-    explicit Cara(const QRawFont& font);
-    ~Cara();
-    Cara(const Cara&) = delete;
-    Cara& operator=(const Cara&) = delete;
+    explicit Face(const QRawFont& font);
+    ~Face();
+    Face(const Face&) = delete;
+    Face& operator=(const Face&) = delete;
 
     quint32 Glyph(char16_t c);
 };
@@ -49,11 +49,11 @@ struct Cara {
 namespace {
 
 hb_blob_t* ReferenceTable(hb_face_t*, hb_tag_t tag, void* data) {
-    const auto* cara = static_cast<const Cara*>(data);
+    const auto* face = static_cast<const Face*>(data);
     char name[5];
     hb_tag_to_string(tag, name);
     name[4] = '\0';
-    auto* table = new QByteArray(cara->raw.fontTable(name));
+    auto* table = new QByteArray(face->raw.fontTable(name));
     if (table->isEmpty()) {
         delete table;
         return nullptr;
@@ -78,7 +78,7 @@ hb_shape_plan_t* Plan(hb_face_t* face, hb_script_t script) {
 
 }  // namespace
 
-Cara::Cara(const QRawFont& font) : raw(font) {
+Face::Face(const QRawFont& font) : raw(font) {
     latinGlyphs.fill(kUnknown);
     face = hb_face_create_for_tables(ReferenceTable, this, nullptr);
     hb_face_set_upem(face, static_cast<unsigned>(raw.unitsPerEm()));
@@ -91,13 +91,13 @@ Cara::Cara(const QRawFont& font) : raw(font) {
     }
 }
 
-Cara::~Cara() {
+Face::~Face() {
     hb_shape_plan_destroy(latin);
     hb_shape_plan_destroy(common);
     hb_face_destroy(face);
 }
 
-quint32 Cara::Glyph(char16_t c) {
+quint32 Face::Glyph(char16_t c) {
     quint32* slot = nullptr;
     if (c < latinGlyphs.size()) {
         slot = &latinGlyphs[c];
@@ -116,8 +116,8 @@ quint32 Cara::Glyph(char16_t c) {
 
 // ---- The sized font: HarfBuzz's font over the face, with Qt's advances ----
 
-struct Recursos {
-    Cara* cara = nullptr;
+struct HbResources {
+    Face* face = nullptr;
     const QRawFont* raw = nullptr;  // the shaper's, at this size: its advances are the engine's own
     hb_font_t* font = nullptr;
     hb_buffer_t* buffer = nullptr;
@@ -125,7 +125,7 @@ struct Recursos {
 
     static constexpr hb_position_t kNoAdvance = INT_MIN;
 
-    ~Recursos() {
+    ~HbResources() {
         hb_buffer_destroy(buffer);
         hb_font_destroy(font);
     }
@@ -148,13 +148,13 @@ namespace {
 
 hb_bool_t NominalGlyph(hb_font_t*, void* data, hb_codepoint_t unicode, hb_codepoint_t* glyph, void*) {
     if (unicode > 0xFFFF) return false;
-    *glyph = static_cast<Recursos*>(data)->cara->Glyph(static_cast<char16_t>(unicode));
+    *glyph = static_cast<HbResources*>(data)->face->Glyph(static_cast<char16_t>(unicode));
     return *glyph != 0;
 }
 
 void HorizontalAdvances(hb_font_t*, void* data, unsigned count, const hb_codepoint_t* glyph, unsigned glyphStride,
                         hb_position_t* advance, unsigned advanceStride, void*) {
-    auto* r = static_cast<Recursos*>(data);
+    auto* r = static_cast<HbResources*>(data);
     for (unsigned i = 0; i < count; ++i) {
         *advance = r->Advance(*glyph);
         glyph = reinterpret_cast<const hb_codepoint_t*>(reinterpret_cast<const char*>(glyph) + glyphStride);
@@ -222,8 +222,8 @@ bool TextShaper::Build(const QFont& resolved) {
         resolved.capitalization() != QFont::MixedCase || (resolved.stretch() != 0 && resolved.stretch() != 100) ||
         !resolved.kerning())
         return false;
-    hb_ = std::make_unique<detail::Recursos>();
-    hb_->cara = face_.get();
+    hb_ = std::make_unique<detail::HbResources>();
+    hb_->face = face_.get();
     hb_->raw = &raw_;
     hb_->font = hb_font_create(face_->face);
     hb_font_set_funcs(hb_->font, detail::FontFuncs(), hb_.get(), nullptr);
@@ -236,9 +236,9 @@ bool TextShaper::Build(const QFont& resolved) {
     return hb_buffer_allocation_successful(hb_->buffer);
 }
 
-bool TextShaper::Shape(QStringView text, LineaMoldeada& out) { return usable_ && ShapeUnchecked(text, out); }
+bool TextShaper::Shape(QStringView text, ShapedLine& out) { return usable_ && ShapeUnchecked(text, out); }
 
-bool TextShaper::ShapeUnchecked(QStringView text, LineaMoldeada& out) {
+bool TextShaper::ShapeUnchecked(QStringView text, ShapedLine& out) {
     if (text.size() > 4096) return false;  // Qt splits longer runs
     int kind = 1;
     for (const QChar c : text) {
@@ -278,7 +278,7 @@ bool TextShaper::Check(const QFont& font, const QPaintDevice* device) {
     static const char16_t* const probes[] = {u"AVATAR Ty. Wo", u"fi office 0123456789", u"Media: 512,34 ñáé",
                                              u" C12345 "};
     const QFontMetricsF qt = device != nullptr ? QFontMetricsF(font, device) : QFontMetricsF(font);
-    LineaMoldeada shaped;
+    ShapedLine shaped;
     bool checked = false;
     for (const char16_t* probe : probes) {
         const QString text = QString::fromUtf16(probe);
@@ -295,11 +295,11 @@ namespace {
 
 // Bounded: a program that goes through many fonts starts over now and then
 // (shapers still held by a canvas live on).
-constexpr qsizetype kLimite = 64;
+constexpr qsizetype kKept = 64;
 
 struct Caches {
     QHash<QString, std::shared_ptr<TextShaper>> shapers;
-    QHash<QByteArray, std::shared_ptr<detail::Cara>> faces;
+    QHash<QByteArray, std::shared_ptr<detail::Face>> faces;
 };
 
 Caches& ThreadCaches() {
@@ -322,7 +322,7 @@ std::shared_ptr<TextShaper> TextShaper::For(const QFont& font, const QPaintDevic
     const int dpiY = device != nullptr ? device->logicalDpiY() : 0;
     const QString key = font.key() + u'/' + QString::number(dpiX) + u'/' + QString::number(dpiY);
     if (const auto known = caches.shapers.constFind(key); known != caches.shapers.constEnd()) return known.value();
-    if (caches.shapers.size() >= kLimite) caches.shapers.clear();
+    if (caches.shapers.size() >= kKept) caches.shapers.clear();
 
     std::shared_ptr<TextShaper> shaper(new TextShaper);
     // A device without a resolution (a null image) gets a font of no size
@@ -342,8 +342,8 @@ std::shared_ptr<TextShaper> TextShaper::For(const QFont& font, const QPaintDevic
     if (!head.isEmpty() && !names.isEmpty()) {
         const QByteArray faceKey = head + names;
         if (!caches.faces.contains(faceKey)) {
-            if (caches.faces.size() >= kLimite) caches.faces.clear();
-            caches.faces.insert(faceKey, std::make_shared<detail::Cara>(raw));
+            if (caches.faces.size() >= kKept) caches.faces.clear();
+            caches.faces.insert(faceKey, std::make_shared<detail::Face>(raw));
         }
         shaper->face_ = caches.faces.value(faceKey);
         shaper->usable_ = shaper->face_->shapeable && shaper->Build(resolved) && shaper->Check(font, device);

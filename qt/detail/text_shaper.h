@@ -31,11 +31,11 @@ class QPaintDevice;
 namespace xelt::qt {
 
 namespace detail {
-struct Cara;      // a font file's HarfBuzz face and character map
-struct Recursos;  // one size of it: HarfBuzz's font and buffer, the advances
+struct Face;      // a font file's HarfBuzz face and character map
+struct HbResources;  // one size of it: HarfBuzz's font and buffer, the advances
 }  // namespace detail
 
-struct LineaMoldeada {
+struct ShapedLine {
     QList<quint32> glyphs;
     QList<QPointF> positions;  // from the origin on the baseline
     double width = 0;          // what QFontMetricsF::horizontalAdvance gives
@@ -56,7 +56,7 @@ public:
 
     // Shapes one line; false, with `out` unspecified, when the text is not
     // one this shaper stands for (see above) or the font failed its check.
-    bool Shape(QStringView text, LineaMoldeada& out);
+    bool Shape(QStringView text, ShapedLine& out);
 
     // The font the glyphs belong to, for a QGlyphRun.
     const QRawFont& rawFont() const { return raw_; }
@@ -64,12 +64,12 @@ public:
 private:
     TextShaper() = default;
     bool Build(const QFont& resolved);
-    bool ShapeUnchecked(QStringView text, LineaMoldeada& out);
+    bool ShapeUnchecked(QStringView text, ShapedLine& out);
     bool Check(const QFont& font, const QPaintDevice* device);
 
     QRawFont raw_;
-    std::shared_ptr<detail::Cara> face_;
-    std::unique_ptr<detail::Recursos> hb_;
+    std::shared_ptr<detail::Face> face_;
+    std::unique_ptr<detail::HbResources> hb_;
     bool usable_ = false;
 };
 

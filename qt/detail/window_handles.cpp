@@ -1,5 +1,5 @@
 // The process-wide table of window handles. All on the GUI thread.
-#include "qt/window_handles.h"
+#include "qt/detail/window_handles.h"
 
 #include <QHash>
 #include <QObject>

@@ -1,4 +1,5 @@
-#include "qt/pixel_line.h"
+// One-pixel lines written into an image as QPainter draws them (see the header).
+#include "qt/detail/pixel_line.h"
 
 #include <algorithm>
 #include <cstdlib>

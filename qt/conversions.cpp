@@ -1,0 +1,52 @@
+// Conversions between the control's values and Qt's.
+#include "qt/conversions.h"
+
+#include <cstdint>
+
+namespace xelt::qt {
+QString FromUtf8(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+
+QString DescriptionOf(const Status& status) { return FromUtf8(status.description()); }
+
+QString Described(const Status& status) {
+    return QStringLiteral("%1 (error %2)").arg(DescriptionOf(status)).arg(status.number());
+}
+
+QColor QColorFrom(Colour colour) {
+    const std::uint32_t bits = ColourBits(colour);
+    return QColor(static_cast<int>(bits & 0xFF), static_cast<int>((bits >> 8) & 0xFF),
+                  static_cast<int>((bits >> 16) & 0xFF));
+}
+
+Colour ColourFromQColor(const QColor& colour) {
+    const QColor rgb = colour.toRgb();
+    return static_cast<Colour>(static_cast<std::uint32_t>(rgb.red()) | (static_cast<std::uint32_t>(rgb.green()) << 8) |
+                               (static_cast<std::uint32_t>(rgb.blue()) << 16));
+}
+
+QFont QFontFrom(const FontObject& a, double scale) {
+    QFont f(QString::fromStdString(a.Name));
+    f.setPointSizeF((a.Size > 0 ? a.Size : FontObject{}.Size) * scale);
+    f.setWeight(a.Bold ? QFont::Bold : QFont::Normal);
+    f.setItalic(a.Italic);
+    f.setStrikeOut(a.Strikethrough);
+    f.setUnderline(a.Underline);
+    return f;
+}
+
+FontObject FontObjectFrom(const QFont& f) {
+    FontObject o;
+    o.Name = f.family().toStdString();
+    if (f.pointSizeF() > 0)
+        o.Size = static_cast<Single>(f.pointSizeF());
+    else if (f.pixelSize() > 0)
+        o.Size = static_cast<Single>(f.pixelSize() * 72.0 / kFixedDpi);
+    o.Bold = f.bold();
+    o.Italic = f.italic();
+    o.Strikethrough = f.strikeOut();
+    o.Underline = f.underline();
+    o.Weight = static_cast<std::int16_t>(f.weight());
+    return o;
+}
+
+}  // namespace xelt::qt

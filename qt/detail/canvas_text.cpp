@@ -1,0 +1,158 @@
+// CanvasText: fonts, metrics, widths and glyph runs of the canvas's texts.
+#include "qt/detail/canvas_text.h"
+
+#include <algorithm>
+#include <utility>
+
+#include <QPaintDevice>
+#include <QPainter>
+#include <QStringView>
+
+#include "qt/canvas.h"
+#include "qt/conversions.h"
+
+namespace xelt::qt::detail {
+
+static_assert(CanvasText::kMaxPoints == PainterCanvas::kMaxFontPoints, "one font size limit");
+namespace {
+
+// Splits at '\n' (a '\r' before it belongs to the break) and calls f on
+// each line; returns the number of lines.
+template <class F>
+int ForEachLine(QStringView text, F&& f) {
+    int lines = 0;
+    qsizetype start = 0;
+    for (;;) {
+        const qsizetype nl = text.indexOf(u'\n', start);
+        QStringView line = text.mid(start, nl < 0 ? -1 : nl - start);
+        if (line.endsWith(u'\r')) line.chop(1);
+        f(line, lines++);
+        if (nl < 0) return lines;
+        start = nl + 1;
+    }
+}
+
+}  // namespace
+
+Status CanvasText::Select(const FontObject& a, double scale, const QPaintDevice* device) {
+    if (current_ != nullptr && current_->scale == scale && current_->attributes == a) return {};
+    FontEntry* victim = &fonts_[0];
+    for (FontEntry& e : fonts_) {
+        if (e.id != 0 && e.scale == scale && e.attributes == a) {
+            e.used = ++use_;
+            current_ = &e;
+            return {};
+        }
+        if (e.id == 0 || (victim->id != 0 && e.used < victim->used)) victim = &e;
+    }
+    if (!(a.Size > 0 && a.Size <= kMaxPoints)) return Status(ErrorCode::ValorDePropiedadNoValido);
+    QFont f = QFontFrom(a, scale);
+    f.setStyleStrategy(QFont::NoAntialias);  // everything the canvas draws is aliased
+    FontEntry& e = *victim;
+    e.attributes = a;
+    e.scale = scale;
+    e.metrics = device != nullptr ? QFontMetricsF(f, device) : QFontMetricsF(f);
+    e.lineSpacing = e.metrics.lineSpacing();
+    e.ascent = e.metrics.ascent();
+    e.shaper = TextShaper::For(f, device);
+    e.font = std::move(f);
+    e.widths.clear();
+    e.labels.clear();
+    e.id = ++generation_;
+    e.used = ++use_;
+    current_ = &e;
+    return {};
+}
+
+void CanvasText::Forget() {
+    for (FontEntry& f : fonts_) {
+        f.id = 0;
+        f.widths = {};
+        f.labels = {};
+    }
+    current_ = nullptr;
+}
+
+void CanvasText::setKeep(bool keep) {
+    keep_ = keep;
+    if (!keep)
+        for (FontEntry& f : fonts_) {
+            f.widths = {};
+            f.labels = {};
+        }
+}
+
+const QString& CanvasText::Text(std::string_view text) {
+    // UTF-16 never needs more units than UTF-8 has bytes; once the buffer
+    // is large enough no conversion allocates.
+    text_.resize(static_cast<qsizetype>(text.size()));
+    const QChar* end =
+        utf8_.appendToBuffer(text_.data(), QByteArrayView(text.data(), static_cast<qsizetype>(text.size())));
+    text_.resize(end - text_.constData());
+    return text_;
+}
+
+double CanvasText::Width(std::string_view text) {
+    double widest = 0;
+    if (text.find('\n') == std::string_view::npos) {
+        auto& widths = current_->widths;
+        if (const auto known = widths.find(text); known != widths.end()) return known->second;
+        const QString& t = Text(text);
+        widest = ShapeLine(text, t) ? shaped_.width : current_->metrics.horizontalAdvance(t);
+        if (keep_) {
+            if (widths.size() >= kKeptPerFont) widths.clear();
+            widths.emplace(text, widest);
+        }
+        return widest;
+    }
+    const QString& t = Text(text);
+    ForEachLine(t, [&](QStringView line, int) {
+        widest = std::max(widest, current_->metrics.horizontalAdvance(line.toString()));
+    });
+    return widest;
+}
+
+void CanvasText::Print(QPainter& p, std::string_view text, QPointF at, bool glyphs) {
+    const QString& t = Text(text);
+    if (text.find('\n') == std::string_view::npos) return PrintLine(p, text, t, at, glyphs);
+    const double step = current_->lineSpacing;
+    ForEachLine(t, [&](QStringView line, int i) { p.drawText(at + QPointF(0, i * step), line.toString()); });
+}
+
+bool CanvasText::ShapeLine(std::string_view text, const QString& t) {
+    if (shapedFont_ == current_->id && shapedText_ == text) return true;
+    shapedFont_ = 0;
+    if (!current_->shaper->Shape(t, shaped_)) return false;
+    shapedFont_ = current_->id;
+    shapedText_ = text;
+    return true;
+}
+
+void CanvasText::PrintLine(QPainter& p, std::string_view text, const QString& t, QPointF at, bool glyphs) {
+    // Without lines through or under the glyphs, which drawText adds.
+    const QFont& f = current_->font;
+    if (!glyphs || f.underline() || f.strikeOut() || f.overline()) return p.drawText(at, t);
+    auto& labels = current_->labels;
+    if (keep_) {
+        if (const auto known = labels.find(text); known != labels.end()) {
+            if (!known->second) return p.drawText(at, t);
+            return p.drawGlyphRun(at, *known->second);
+        }
+    }
+    std::optional<QGlyphRun> run;
+    if (ShapeLine(text, t)) {
+        run.emplace();
+        run->setRawFont(current_->shaper->rawFont());
+        run->setGlyphIndexes(shaped_.glyphs);
+        run->setPositions(shaped_.positions);
+        p.drawGlyphRun(at, *run);
+    } else {
+        p.drawText(at, t);
+    }
+    if (keep_) {
+        if (labels.size() >= kKeptPerFont) labels.clear();
+        labels.emplace(text, std::move(run));
+    }
+}
+
+}  // namespace xelt::qt::detail

@@ -1,0 +1,74 @@
+// RasterWriter: fills and one-pixel strokes written into an image's pixels.
+#include "qt/detail/raster_writer.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <QImage>
+
+#include "qt/detail/pixel_line.h"
+
+namespace xelt::qt::detail {
+
+bool RasterWriter::Takes(const QImage& image) {
+    const QImage::Format f = image.format();
+    const double dpr = image.devicePixelRatio();
+    return (f == QImage::Format_RGB32 || f == QImage::Format_ARGB32 || f == QImage::Format_ARGB32_Premultiplied) &&
+           dpr >= 1 && dpr <= 8 && dpr == std::floor(dpr);
+}
+
+RasterWriter::RasterWriter(QImage& image)
+    : bits_(image.bits()),
+      stride_(image.bytesPerLine() / 4),
+      width_(image.width()),
+      height_(image.height()),
+      scale_(static_cast<int>(image.devicePixelRatio())) {}
+
+void RasterWriter::Flush() {
+    if (run_.empty()) return;
+    auto* row = reinterpret_cast<quint32*>(bits_) + runTop_ * stride_ + runX_;
+    const std::size_t width = run_.size();
+    if (width <= 4) {
+        // Bars a pixel or two wide, as with many columns: a copy call per
+        // row would cost more than its pixels.
+        const quint32* from = run_.data();
+        for (long long y = runTop_; y < runBottom_; ++y, row += stride_)
+            for (std::size_t i = 0; i < width; ++i) row[i] = from[i];
+    } else {
+        for (long long y = runTop_; y < runBottom_; ++y, row += stride_) std::copy(run_.begin(), run_.end(), row);
+    }
+    run_.clear();
+}
+
+void RasterWriter::Fill(int l, int t, int w, int h, quint32 value) {
+    // In device pixels, clipped to the image: what the raster engine fills
+    // for this rectangle at a whole pixel ratio.
+    const long long k = scale_;
+    const long long x0 = std::max<long long>(0, l * k), y0 = std::max<long long>(0, t * k);
+    const long long x1 = std::min<long long>(width_, (static_cast<long long>(l) + w) * k);
+    const long long y1 = std::min<long long>(height_, (static_cast<long long>(t) + h) * k);
+    if (x0 >= x1 || y0 >= y1) return;
+    if (w == 1 && h > 1) {
+        const bool extends = !run_.empty() && runTop_ == y0 && runBottom_ == y1 &&
+                             runX_ + static_cast<long long>(run_.size()) == x0;
+        if (!extends) {
+            Flush();
+            runX_ = x0;
+            runTop_ = y0;
+            runBottom_ = y1;
+        }
+        run_.insert(run_.end(), static_cast<std::size_t>(x1 - x0), value);
+        return;
+    }
+    Flush();
+    auto* row = reinterpret_cast<quint32*>(bits_) + y0 * stride_;
+    for (long long y = y0; y < y1; ++y, row += stride_) std::fill(row + x0, row + x1, value);
+}
+
+bool RasterWriter::Line(int x1, int y1, int x2, int y2, quint32 value) {
+    if (scale_ != 1) return false;
+    Flush();
+    return WritePixelLine(reinterpret_cast<quint32*>(bits_), stride_, width_, height_, x1, y1, x2, y2, value);
+}
+
+}  // namespace xelt::qt::detail

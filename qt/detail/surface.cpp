@@ -1,0 +1,32 @@
+// Surface: the painter and the raster writer of one device.
+#include "qt/detail/surface.h"
+
+#include <QImage>
+#include <QPaintDevice>
+#include <QPaintEngine>
+
+namespace xelt::qt::detail {
+
+bool Surface::Begin(QPaintDevice* device) {
+    if (painter_.isActive()) return true;
+    if (!painter_.begin(device)) return false;
+    painter_.setRenderHint(QPainter::Antialiasing, false);
+    painter_.setRenderHint(QPainter::TextAntialiasing, false);
+    painter_.setBackgroundMode(Qt::TransparentMode);
+    fontId_ = 0;
+    if (device->devType() == QInternal::Image && painter_.paintEngine() != nullptr &&
+        painter_.paintEngine()->type() == QPaintEngine::Raster) {
+        auto* image = static_cast<QImage*>(device);
+        // The painter has detached the image as it began: these are the
+        // pixels it draws into.
+        if (RasterWriter::Takes(*image)) writer_.emplace(*image);
+    }
+    return true;
+}
+
+void Surface::End() {
+    writer_.reset();  // writes what waits
+    if (painter_.isActive()) painter_.end();
+}
+
+}  // namespace xelt::qt::detail

@@ -1,0 +1,75 @@
+// Surface: the one owner of a drawing's device, its painter and, on an
+// image that allows it, the raster writer over the same pixels.
+//
+// The writer and QPainter draw into the same buffer, so the writer's
+// waiting strokes must be written before QPainter draws anything. The
+// painter is reachable only through painter(), which writes them first:
+// no caller can forget it. QPainter's raster engine draws at once, so the
+// writer needs nothing done for it in the other direction.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+#include <QColor>
+#include <QPainter>
+#include <QRect>
+
+#include "qt/detail/raster_writer.h"
+
+class QPaintDevice;
+
+namespace xelt::qt::detail {
+
+class Surface {
+public:
+    Surface() = default;
+    ~Surface() { End(); }
+    Surface(const Surface&) = delete;
+    Surface& operator=(const Surface&) = delete;
+
+    // Begins the painter on `device`, aliased, unless it is already begun;
+    // false when QPainter cannot paint on it.
+    bool Begin(QPaintDevice* device);
+    // Writes what waits and ends the painter.
+    void End();
+
+    // The painter, once every pixel the writer holds is in the buffer.
+    QPainter& painter() {
+        if (writer_) writer_->Flush();
+        return painter_;
+    }
+
+    // Whether the canvas's own pixel writes and glyph runs are used: an
+    // image the writer takes, drawn by the raster engine.
+    bool writesPixels() const { return writer_.has_value(); }
+
+    // Fills a rectangle of logical pixels; opaque colours on a writable
+    // image go to the writer, everything else to QPainter.
+    void Fill(int l, int t, int w, int h, const QColor& colour) {
+        if (writer_ && colour.alpha() == 255) return writer_->Fill(l, t, w, h, colour.rgba());
+        painter().fillRect(QRect(l, t, w, h), colour);
+    }
+
+    // A solid one-pixel line between pixel positions, written by the writer
+    // where it draws it as QPainter would; false where QPainter must.
+    bool WriteLine(int x1, int y1, int x2, int y2, const QColor& colour) {
+        if (!writer_ || colour.alpha() != 255) return false;
+        return writer_->Line(x1, y1, x2, y2, colour.rgba());
+    }
+
+    // Sets the painter's font unless the font with this id is set already
+    // since the painter began.
+    void UseFont(const QFont& font, std::uint64_t id) {
+        if (fontId_ == id) return;
+        painter_.setFont(font);
+        fontId_ = id;
+    }
+
+private:
+    QPainter painter_;
+    std::optional<RasterWriter> writer_;
+    std::uint64_t fontId_ = 0;
+};
+
+}  // namespace xelt::qt::detail

@@ -1,0 +1,89 @@
+// The canvas's own pixels and glyph runs draw what QPainter draws: the
+// chart of the benchmarks' workload, bars and lines, at pixel ratios 1 and
+// 2, drawn three times (the third prints texts from the glyphs it kept) on
+// an RGB32 image and on an RGB888 one, where QPainter draws everything.
+// Every drawing must succeed and the two pictures must be equal.
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include <QImage>
+
+#include "bench/workload.h"
+#include "chart/xeltgraf.h"
+#include "qt/canvas.h"
+#include "tests/support/fake_container.h"
+#include "tests/support/recording_tooltips.h"
+
+namespace xelt::qt {
+namespace {
+
+struct Picture {
+    QImage image;
+    Status status;
+};
+
+Picture Draw(QImage::Format format, bench::Tamano size, int ratio, bool barras,
+             const std::vector<bench::Columna>& columnas) {
+    Picture out{QImage(size.ancho * ratio, size.alto * ratio, format), {}};
+    out.image.setDevicePixelRatio(ratio);
+    out.image.fill(Qt::magenta);
+    PainterCanvas canvas;
+    canvas.setDevice(&out.image);
+    test::FakeContainer container;
+    test::RecordingTooltips tips;
+    XeltGraf control(canvas, container, tips);
+    Status& s = out.status;
+    s = control.Initialize();
+    if (s.ok()) s = control.Título(bench::kTitulo);
+    if (s.ok()) s = control.Mostrar_Media(kTrue);
+    if (s.ok()) s = control.Gráfico_Barras(barras ? kTrue : kFalse);
+    for (const bench::Columna& c : columnas)
+        if (s.ok()) s = control.Introducir(c.nombre, c.valor);
+    for (int vez = 0; vez < 3 && s.ok(); ++vez) {
+        PainterCanvas::Session session(canvas);
+        s = control.Dibujar();
+    }
+    canvas.setDevice(nullptr);
+    out.image = out.image.convertToFormat(QImage::Format_RGB32);
+    return out;
+}
+
+struct Chart {
+    bool barras;
+    bench::Tamano size;
+};
+
+void PrintTo(const Chart& c, std::ostream* os) {
+    *os << (c.barras ? "barras " : "lineas ") << c.size.ancho << "x" << c.size.alto;
+}
+
+class FastPaths : public ::testing::TestWithParam<Chart> {};
+
+TEST_P(FastPaths, DrawWhatQPainterDraws) {
+    const Chart chart = GetParam();
+    for (const int n : {1, 3, 10, 100, 1000})
+        for (const int ratio : {1, 2}) {
+            SCOPED_TRACE("N = " + std::to_string(n) + ", ratio " + std::to_string(ratio));
+            const std::vector<bench::Columna> columnas = bench::Carga(n);
+            const Picture fast = Draw(QImage::Format_RGB32, chart.size, ratio, chart.barras, columnas);
+            const Picture plain = Draw(QImage::Format_RGB888, chart.size, ratio, chart.barras, columnas);
+            ASSERT_TRUE(fast.status.ok()) << fast.status.description();
+            ASSERT_TRUE(plain.status.ok()) << plain.status.description();
+            EXPECT_TRUE(fast.image == plain.image);
+        }
+}
+
+INSTANTIATE_TEST_SUITE_P(Graficos, FastPaths,
+                         ::testing::Values(Chart{true, bench::kTamanos[0]}, Chart{true, bench::kTamanos[1]},
+                                           Chart{false, bench::kTamanos[0]}, Chart{false, bench::kTamanos[1]}),
+                         [](const ::testing::TestParamInfo<Chart>& info) {
+                             return std::string(info.param.barras ? "barras_" : "lineas_") +
+                                    std::to_string(info.param.size.ancho) + "x" +
+                                    std::to_string(info.param.size.alto);
+                         });
+
+}  // namespace
+}  // namespace xelt::qt
