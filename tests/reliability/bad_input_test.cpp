@@ -431,6 +431,18 @@ struct EndlessRow {
     bool matched = false;
 };
 
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+#else
+constexpr bool kSanitized = false;
+#endif
+
 // Feeds `fifo` with `head` and then `pattern` until the reader goes away.
 class FifoWriter {
 public:
@@ -494,6 +506,10 @@ TEST(BadInput, EndlessOrHugeInputEndsInADataErrorWithinBoundedMemory) {
     };
     for (const EndlessRow& row : rows) {
         SCOPED_TRACE(row.what);
+        // A sanitizer's shadow memory does not fit under the address-space
+        // limit: there the rows run unlimited, and the one that needs the
+        // limit to end is left out.
+        if (kSanitized && row.matched) continue;
         QTemporaryDir dir;
         ASSERT_TRUE(dir.isValid());
         const QString data = dir.filePath("datos.csv");
@@ -508,7 +524,7 @@ TEST(BadInput, EndlessOrHugeInputEndsInADataErrorWithinBoundedMemory) {
         }
         const bool fromStdin = row.source == Source::StandardInput;
         const ToolRun r = RunIn(dir.path(), {"dibujar", "-o", "salida.png", fromStdin ? "-" : "datos.csv"},
-                                rlim_t{256} << 20, fromStdin ? data : QString());
+                                kSanitized ? 0 : rlim_t{256} << 20, fromStdin ? data : QString());
         writer.reset();
         ASSERT_TRUE(r.finished) << "still running after two minutes";
         ASSERT_FALSE(r.crashed) << r.err.toStdString();
