@@ -65,6 +65,7 @@ Status CanvasText::Select(const FontObject& a, double scale, const QPaintDevice*
 }
 
 void CanvasText::Forget() {
+    runFont_ = 0;
     for (FontEntry& f : fonts_) {
         f.id = 0;
         f.widths = {};
@@ -96,7 +97,8 @@ double CanvasText::Width(std::string_view text) {
     double widest = 0;
     if (text.find('\n') == std::string_view::npos) {
         auto& widths = current_->widths;
-        if (const auto known = widths.find(text); known != widths.end()) return known->second;
+        if (keep_)
+            if (const auto known = widths.find(text); known != widths.end()) return known->second;
         const QString& t = Text(text);
         widest = ShapeLine(text, t) ? shaped_.width : current_->metrics.horizontalAdvance(t);
         if (keep_) {
@@ -138,6 +140,17 @@ void CanvasText::PrintLine(QPainter& p, std::string_view text, const QString& t,
             if (!known->second) return p.drawText(at, t);
             return p.drawGlyphRun(at, *known->second);
         }
+    }
+    if (!keep_) {
+        // Drawn once: a run over the shaped glyphs themselves, no copies.
+        if (!ShapeLine(text, t)) return p.drawText(at, t);
+        if (runFont_ != current_->id) {
+            run_.setRawFont(current_->shaper->rawFont());
+            runFont_ = current_->id;
+        }
+        run_.setRawData(shaped_.glyphs.constData(), shaped_.positions.constData(),
+                        static_cast<int>(shaped_.glyphs.size()));
+        return p.drawGlyphRun(at, run_);
     }
     std::optional<QGlyphRun> run;
     if (ShapeLine(text, t)) {

@@ -99,6 +99,8 @@ private:
     ShapedLine shaped_;
     std::uint64_t shapedFont_ = 0;  // 0: none
     std::string shapedText_;
+    QGlyphRun run_;              // over shaped_, where nothing is kept
+    std::uint64_t runFont_ = 0;  // the font run_ has, 0: none
     QStringDecoder utf8_{QStringDecoder::Utf8, QStringDecoder::Flag::Stateless};
 };
 

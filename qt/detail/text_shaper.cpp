@@ -270,8 +270,13 @@ struct HbResources {
     // Per plan and pair of characters; kNoAdvance in x for a pair that does
     // not shape pairwise.
     std::unordered_map<std::uint64_t, PairShift> pairs;
+    // The same for printable ASCII pairs (and such a character alone, as
+    // the second one), in a table: the names of a chart are made of them.
+    static constexpr int kAscii = 0x7F - 0x20;
+    std::array<std::vector<PairShift>, 2> ascii;
 
     static constexpr hb_position_t kNoAdvance = INT_MIN;
+    static constexpr hb_position_t kUnmeasured = INT_MIN + 1;
 
     ~HbResources() {
         hb_buffer_destroy(buffer);
@@ -470,14 +475,30 @@ bool TextShaper::ShapePairwise(QStringView text, int plan, ShapedLine& out) {
 // b = 0: the character alone (no text has a NUL: it is a control).
 const detail::PairShift* TextShaper::Pair(int plan, char16_t a, char16_t b, quint32 ga, quint32 gb) {
     using Shift = detail::PairShift;
-    auto& pairs = hb_->pairs;
-    const std::uint64_t key = std::uint64_t(plan) << 32 | std::uint64_t(a) << 16 | b;
-    if (const auto known = pairs.find(key); known != pairs.end())
-        return known->second.x == detail::HbResources::kNoAdvance ? nullptr : &known->second;
-    if (pairs.size() >= (std::size_t{1} << 16)) pairs.clear();
+    using R = detail::HbResources;
+    Shift* slot = nullptr;
+    if (a >= 0x20 && a < 0x7F && (b == 0 || (b >= 0x20 && b < 0x7F))) {
+        auto& table = hb_->ascii[plan];
+        if (table.empty()) table.assign(R::kAscii * (R::kAscii + 1), Shift{R::kUnmeasured, 0, 0});
+        slot = &table[(a - 0x20) * (R::kAscii + 1) + (b == 0 ? R::kAscii : b - 0x20)];
+    } else {
+        auto& pairs = hb_->pairs;
+        const std::uint64_t key = std::uint64_t(plan) << 32 | std::uint64_t(a) << 16 | b;
+        if (const auto known = pairs.find(key); known != pairs.end()) {
+            slot = &known->second;
+        } else {
+            if (pairs.size() >= (std::size_t{1} << 16)) pairs.clear();
+            slot = &pairs.emplace(key, Shift{R::kUnmeasured, 0, 0}).first->second;
+        }
+    }
+    if (slot->x == R::kUnmeasured) *slot = MeasurePair(plan, a, b, ga, gb);
+    return slot->x == R::kNoAdvance ? nullptr : slot;
+}
+
+detail::PairShift TextShaper::MeasurePair(int plan, char16_t a, char16_t b, quint32 ga, quint32 gb) {
     const char16_t chars[] = {a, b};
     const QStringView pair(chars, b == 0 ? 1 : 2);
-    Shift shift{detail::HbResources::kNoAdvance, 0, 0};
+    detail::PairShift shift{detail::HbResources::kNoAdvance, 0, 0};
     ShapedLine line;
     const bool shaped = ShapeByHarfBuzz(pair, plan, line);
     hb_buffer_t* buf = hb_->buffer;
@@ -487,12 +508,11 @@ const detail::PairShift* TextShaper::Pair(int plan, char16_t a, char16_t b, quin
     const bool single = b == 0;
     const bool same = shaped && count == (single ? 1u : 2u) && info[0].codepoint == ga && (single || info[1].codepoint == gb);
     if (same && (single || (pos[1].x_advance == hb_->Advance(gb) && pos[1].x_offset == 0 && pos[1].y_offset == 0))) {
-        shift = Shift{pos[0].x_advance - hb_->Advance(ga), pos[0].x_offset, pos[0].y_offset};
+        shift = detail::PairShift{pos[0].x_advance - hb_->Advance(ga), pos[0].x_offset, pos[0].y_offset};
         // Alone, nothing can act at a glyph that is pairwise.
         if (single && (shift.x != 0 || shift.xOffset != 0 || shift.yOffset != 0)) shift.x = detail::HbResources::kNoAdvance;
     }
-    const auto it = pairs.emplace(key, shift).first;
-    return it->second.x == detail::HbResources::kNoAdvance ? nullptr : &it->second;
+    return shift;
 }
 
 // ---- The check against Qt ----

@@ -73,6 +73,7 @@ private:
     bool ShapeByHarfBuzz(QStringView text, int plan, ShapedLine& out);
     bool ShapePairwise(QStringView text, int plan, ShapedLine& out);
     const detail::PairShift* Pair(int plan, char16_t a, char16_t b, quint32 ga, quint32 gb);
+    detail::PairShift MeasurePair(int plan, char16_t a, char16_t b, quint32 ga, quint32 gb);
     bool Check(const QFont& font, const QPaintDevice* device);
 
     QRawFont raw_;
