@@ -100,8 +100,10 @@ double CanvasText::Width(std::string_view text) {
         if (keep_)
             if (const auto known = widths.find(text); known != widths.end()) return known->second;
         const QString& t = Text(text);
-        widest = ShapeLine(text, t) ? shaped_.width : current_->metrics.horizontalAdvance(t);
-        if (keep_) {
+        const bool shaped = ShapeLine(text, t);
+        widest = shaped ? shaped_.width : current_->metrics.horizontalAdvance(t);
+        // A text shaped pairwise is shaped again faster than it is kept.
+        if (keep_ && !(shaped && shapedPairwise_)) {
             if (widths.size() >= kKeptPerFont) widths.clear();
             widths.emplace(text, widest);
         }
@@ -125,6 +127,7 @@ bool CanvasText::ShapeLine(std::string_view text, const QString& t) {
     if (shapedFont_ == current_->id && shapedText_ == text) return true;
     shapedFont_ = 0;
     if (!current_->shaper->Shape(t, shaped_)) return false;
+    shapedPairwise_ = current_->shaper->shapedPairwise();
     shapedFont_ = current_->id;
     shapedText_ = text;
     return true;
@@ -141,9 +144,11 @@ void CanvasText::PrintLine(QPainter& p, std::string_view text, const QString& t,
             return p.drawGlyphRun(at, *known->second);
         }
     }
-    if (!keep_) {
-        // Drawn once: a run over the shaped glyphs themselves, no copies.
-        if (!ShapeLine(text, t)) return p.drawText(at, t);
+    const bool shaped = ShapeLine(text, t);
+    if (!keep_ || (shaped && shapedPairwise_)) {
+        // Drawn once, or shaped again faster than kept: a run over the
+        // shaped glyphs themselves, no copies.
+        if (!shaped) return p.drawText(at, t);
         if (runFont_ != current_->id) {
             run_.setRawFont(current_->shaper->rawFont());
             runFont_ = current_->id;
@@ -153,7 +158,7 @@ void CanvasText::PrintLine(QPainter& p, std::string_view text, const QString& t,
         return p.drawGlyphRun(at, run_);
     }
     std::optional<QGlyphRun> run;
-    if (ShapeLine(text, t)) {
+    if (shaped) {
         run.emplace();
         run->setRawFont(current_->shaper->rawFont());
         run->setGlyphIndexes(shaped_.glyphs);
