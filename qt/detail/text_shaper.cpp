@@ -396,13 +396,14 @@ bool TextShaper::ShapeUnchecked(QStringView text, ShapedLine& out) {
     int kind = 1;
     const auto n = static_cast<int>(text.size());
     out.glyphs.resize(n);
+    quint32* glyphs = out.glyphs.data();  // once: QList's operator[] checks for sharing each time
     for (int i = 0; i < n; ++i) {
         const char16_t c = text[i].unicode();
         const int k = detail::Kind(c);
         if (k == 0) return false;
         const quint32 g = face_->Glyph(c);
         if (g == 0) return false;
-        out.glyphs[i] = g;
+        glyphs[i] = g;
         kind = std::max(kind, k);
     }
     const int plan = kind == 2 ? 0 : 1;
@@ -456,17 +457,20 @@ bool TextShaper::ShapeByHarfBuzz(QStringView text, int plan, ShapedLine& out) {
 bool TextShaper::ShapePairwise(QStringView text, int plan, ShapedLine& out) {
     if (face_->notPairwise[plan] == nullptr) return false;
     const auto n = static_cast<int>(text.size());
+    const quint32* glyphs = out.glyphs.constData();
     for (int i = 0; i < n; ++i)
-        if (!face_->Pairwise(plan, out.glyphs[i])) return false;
+        if (!face_->Pairwise(plan, glyphs[i])) return false;
     out.positions.resize(n);
+    QPointF* positions = out.positions.data();
+    const char16_t* chars = text.utf16();
     long long pen = 0;  // 26.6
     for (int i = 0; i < n; ++i) {
-        const quint32 g = out.glyphs[i];
+        const bool last = i + 1 == n;
         const detail::PairShift* shift =
-            Pair(plan, text[i].unicode(), i + 1 < n ? text[i + 1].unicode() : u'\0', g, i + 1 < n ? out.glyphs[i + 1] : 0);
+            Pair(plan, chars[i], last ? u'\0' : chars[i + 1], glyphs[i], last ? 0 : glyphs[i + 1]);
         if (shift == nullptr) return false;
-        out.positions[i] = QPointF(static_cast<double>(pen + shift->xOffset) / 64, shift->yOffset / 64.0);
-        pen += hb_->Advance(g) + shift->x;
+        positions[i] = QPointF(static_cast<double>(pen + shift->xOffset) / 64, shift->yOffset / 64.0);
+        pen += hb_->Advance(glyphs[i]) + shift->x;
     }
     out.width = static_cast<double>(pen) / 64;
     return true;
