@@ -8,6 +8,8 @@
 #   XELT_BENCH_QUICK=1 bench/run.sh   # one repetition, shorter runs
 #   XELT_BENCH_TABLE=1 bench/run.sh   # only the table, from the last results
 #   XELT_BENCH_PROCESSES=1 bench/run.sh   # the whole processes again, then the table
+#   XELT_BENCH_FIRST=1 bench/run.sh   # only the first drawings against Qt Charts, in rounds
+#   XELT_BENCH_ROWS=1 bench/run.sh    # only 10^5 and 10^6 rows to PNG, time and peak memory
 #
 # Environment: XELT_BENCH_BUILD (build directory, default build-bench),
 # XELT_BENCH_OUT (where the JSON and the table go, default
@@ -23,6 +25,57 @@ RUNS=30
 BATCH_RUNS=5
 if [ -n "${XELT_BENCH_QUICK:-}" ]; then REPS=1; MIN_TIME=0.1; RUNS=10; BATCH_RUNS=2; fi
 
+# The first drawing against Qt Charts, both at every point in each round and
+# the rounds one after the other, so that a change of the machine's load
+# falls on both sides of a ratio; a point's verdict is given per round.
+first_drawings() {
+  local rounds=${XELT_BENCH_ROUNDS:-9} r
+  rm -f "$OUT"/primera_*.json
+  for r in $(seq 1 "$rounds"); do
+    "$BENCH" --benchmark_filter='^dibujar/(xelt_primera|qtcharts)/' --benchmark_min_time=0.2 \
+      --benchmark_out="$OUT/primera_$r.json" --benchmark_out_format=json >/dev/null 2>&1
+  done
+  for f in "$OUT"/primera_*.json; do
+    jq -r '.benchmarks[] | [.run_name, .real_time] | @tsv' "$f"
+  done | awk -F'\t' -v rounds="$rounds" '
+    { split($1, k, "/"); key = k[3] "/" k[4] "/" k[5]
+      if (k[2] == "xelt_primera") { ours[key, ++no[key]] = $2 } else if (k[2] == "qtcharts") { theirs[key, ++nt[key]] = $2 } }
+    function median(a, key, n,   i, j, v, t) {
+      for (i = 1; i <= n; ++i) v[i] = a[key, i]
+      for (i = 1; i <= n; ++i) for (j = i + 1; j <= n; ++j) if (v[j] < v[i]) { t = v[i]; v[i] = v[j]; v[j] = t }
+      return n % 2 ? v[(n + 1) / 2] : (v[n / 2] + v[n / 2 + 1]) / 2
+    }
+    END {
+      print "| chart | size | N | ours first | Qt Charts | first/Qt Charts, lowest | median | highest | rounds at or under 1/15 |"
+      print "|---|---|---|---|---|---|---|---|---|"
+      split("barras lineas", charts, " "); split("579x450 1920x1080", sizes, " "); split("10 100 1000 10000 32767", ns, " ")
+      for (c = 1; c <= 2; ++c) for (s = 1; s <= 2; ++s) for (i = 1; i <= 5; ++i) {
+        key = charts[c] "/" sizes[s] "/" ns[i]; n = no[key] < nt[key] ? no[key] : nt[key]
+        lo = 1e9; hi = 0; met = 0
+        for (j = 1; j <= n; ++j) { r = ours[key, j] / theirs[key, j]; ratio[key, j] = r
+          if (r < lo) lo = r; if (r > hi) hi = r; if (r <= 1 / 15) ++met }
+        printf "| %s | %s | %s | %.0f | %.0f | %.3f | %.3f | %.3f | %d of %d |\n", charts[c], sizes[s], ns[i],
+          median(ours, key, no[key]), median(theirs, key, nt[key]), lo, median(ratio, key, n), hi, met, n
+      }
+    }' | tee "$OUT/primera.md"
+}
+
+# 10^5 and 10^6 rows of W(N) to PNG, whole process, in turns.
+rows() {
+  local runs=${XELT_BENCH_ROWS_RUNS:-5} n i
+  for n in 100000 1000000; do "$BUILD/bench/workload_csv" "$n" "$OUT/w$n.csv"; done
+  echo "| rows | CSV (bytes) | seconds, lowest | median | us per row (median) | peak memory (KiB) | memory / CSV |"
+  echo "|---|---|---|---|---|---|---|"
+  for n in 100000 1000000; do
+    for i in $(seq 1 "$runs"); do
+      /usr/bin/time -f '%e %M' "$XELT" dibujar -t "Ventas por columna" -m -o "$OUT/filas_$n.png" "$OUT/w$n.csv" 2>&1 >/dev/null | tail -1
+    done | sort -n | awk -v n="$n" -v bytes="$(stat -c %s "$OUT/w$n.csv")" -v runs="$runs" '
+      { t[NR] = $1; if ($2 > m) m = $2 }
+      END { med = t[int((runs + 1) / 2)]
+            printf "| %d | %d | %.2f | %.2f | %.2f | %d | %.1f |\n", n, bytes, t[1], med, med * 1e6 / n, m, m * 1024 / bytes }'
+  done | tee "$OUT/filas.md"
+}
+
 if [ -z "${XELT_BENCH_TABLE:-}" ]; then
 bash "$ROOT/bench/setup.sh"
 cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DXELT_TESTS=OFF >/dev/null
@@ -32,6 +85,9 @@ export QT_QPA_PLATFORM=offscreen
 BENCH=$BUILD/bench/xelt_bench
 XELT=$BUILD/tools/xeltgraf
 QTMIN=$BUILD/bench/qt_minimal
+
+if [ -n "${XELT_BENCH_FIRST:-}" ]; then first_drawings; exit 0; fi
+if [ -n "${XELT_BENCH_ROWS:-}" ]; then rows; exit 0; fi
 
 if [ -z "${XELT_BENCH_PROCESSES:-}" ]; then
 echo "== The fast canvas against plain QPainter, pixel for pixel"

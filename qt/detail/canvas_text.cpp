@@ -65,6 +65,7 @@ Status CanvasText::Select(const FontObject& a, double scale, const QPaintDevice*
 }
 
 void CanvasText::Forget() {
+    runFont_ = 0;
     for (FontEntry& f : fonts_) {
         f.id = 0;
         f.widths = {};
@@ -96,10 +97,13 @@ double CanvasText::Width(std::string_view text) {
     double widest = 0;
     if (text.find('\n') == std::string_view::npos) {
         auto& widths = current_->widths;
-        if (const auto known = widths.find(text); known != widths.end()) return known->second;
+        if (keep_)
+            if (const auto known = widths.find(text); known != widths.end()) return known->second;
         const QString& t = Text(text);
-        widest = ShapeLine(text, t) ? shaped_.width : current_->metrics.horizontalAdvance(t);
-        if (keep_) {
+        const bool shaped = ShapeLine(text, t);
+        widest = shaped ? shaped_.width : current_->metrics.horizontalAdvance(t);
+        // A text shaped pairwise is shaped again faster than it is kept.
+        if (keep_ && !(shaped && shapedPairwise_)) {
             if (widths.size() >= kKeptPerFont) widths.clear();
             widths.emplace(text, widest);
         }
@@ -123,6 +127,7 @@ bool CanvasText::ShapeLine(std::string_view text, const QString& t) {
     if (shapedFont_ == current_->id && shapedText_ == text) return true;
     shapedFont_ = 0;
     if (!current_->shaper->Shape(t, shaped_)) return false;
+    shapedPairwise_ = current_->shaper->shapedPairwise();
     shapedFont_ = current_->id;
     shapedText_ = text;
     return true;
@@ -139,8 +144,21 @@ void CanvasText::PrintLine(QPainter& p, std::string_view text, const QString& t,
             return p.drawGlyphRun(at, *known->second);
         }
     }
+    const bool shaped = ShapeLine(text, t);
+    if (!keep_ || (shaped && shapedPairwise_)) {
+        // Drawn once, or shaped again faster than kept: a run over the
+        // shaped glyphs themselves, no copies.
+        if (!shaped) return p.drawText(at, t);
+        if (runFont_ != current_->id) {
+            run_.setRawFont(current_->shaper->rawFont());
+            runFont_ = current_->id;
+        }
+        run_.setRawData(shaped_.glyphs.constData(), shaped_.positions.constData(),
+                        static_cast<int>(shaped_.glyphs.size()));
+        return p.drawGlyphRun(at, run_);
+    }
     std::optional<QGlyphRun> run;
-    if (ShapeLine(text, t)) {
+    if (shaped) {
         run.emplace();
         run->setRawFont(current_->shaper->rawFont());
         run->setGlyphIndexes(shaped_.glyphs);

@@ -5,7 +5,8 @@
 // A few fonts are kept built, since the names of a drawing switch between
 // two sizes for every name that has to shrink; a redraw measures and prints
 // the same names, title and labels again, so their widths and glyphs are
-// kept too (at most kKeptPerFont per font, then forgotten all at once).
+// kept too (at most kKeptPerFont per font, then forgotten all at once),
+// except those the shaper shapes pairwise, which it shapes again faster.
 #pragma once
 
 #include <array>
@@ -99,6 +100,9 @@ private:
     ShapedLine shaped_;
     std::uint64_t shapedFont_ = 0;  // 0: none
     std::string shapedText_;
+    bool shapedPairwise_ = false;  // shaped_ came from the shaper's pairwise way
+    QGlyphRun run_;              // over shaped_, where nothing is kept
+    std::uint64_t runFont_ = 0;  // the font run_ has, 0: none
     QStringDecoder utf8_{QStringDecoder::Utf8, QStringDecoder::Flag::Stateless};
 };
 

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <climits>
+#include <cstdint>
 #include <cmath>
 #include <unordered_map>
 #include <vector>
@@ -18,6 +19,7 @@
 #include <QPaintDevice>
 #include <QString>
 
+#include <hb-ot.h>
 #include <hb.h>
 
 namespace xelt::qt {
@@ -37,6 +39,12 @@ struct Face {
     static constexpr quint32 kUnknown = UINT32_MAX;
     std::array<quint32, 0x250> latinGlyphs;
     std::unordered_map<char16_t, quint32> otherGlyphs;
+    // Per plan (0 Latin, 1 Common): the glyphs at which some lookup of the
+    // plan other than a plain pair adjustment could start. A text of other
+    // glyphs shapes as their advances plus one adjustment per adjacent pair.
+    // Null when the font's layout is not one this reasoning covers.
+    std::array<hb_set_t*, 2> notPairwise{};
+    std::array<std::vector<std::uint8_t>, 2> pairwise;  // per glyph: 0 unknown, 1 pairwise, 2 not
 
     explicit Face(const QRawFont& font);
     ~Face();
@@ -44,6 +52,7 @@ struct Face {
     Face& operator=(const Face&) = delete;
 
     quint32 Glyph(char16_t c);
+    bool Pairwise(int plan, quint32 glyph);
 };
 
 namespace {
@@ -76,6 +85,123 @@ hb_shape_plan_t* Plan(hb_face_t* face, hb_script_t script) {
     return hb_shape_plan_create_cached(face, &props, nullptr, 0, nullptr);
 }
 
+// The bytes of a table, bounds-checked.
+struct Table {
+    hb_blob_t* blob = nullptr;
+    const unsigned char* data = nullptr;
+    unsigned size = 0;
+    explicit Table(hb_face_t* face, const char* tag) : blob(hb_face_reference_table(face, hb_tag_from_string(tag, 4))) {
+        data = reinterpret_cast<const unsigned char*>(hb_blob_get_data(blob, &size));
+    }
+    ~Table() { hb_blob_destroy(blob); }
+    Table(const Table&) = delete;
+    Table& operator=(const Table&) = delete;
+    bool U16(unsigned at, unsigned& out) const {
+        if (data == nullptr || at + 2 > size || at + 2 < at) return false;
+        out = static_cast<unsigned>(data[at]) << 8 | data[at + 1];
+        return true;
+    }
+};
+
+// Adds the glyphs of the coverage table at `at` to `set`.
+bool AddCoverage(const Table& t, unsigned at, hb_set_t* set) {
+    unsigned format = 0, count = 0;
+    if (!t.U16(at, format) || !t.U16(at + 2, count)) return false;
+    for (unsigned i = 0; i < count; ++i) {
+        if (format == 1) {
+            unsigned g = 0;
+            if (!t.U16(at + 4 + 2 * i, g)) return false;
+            hb_set_add(set, g);
+        } else if (format == 2) {
+            unsigned first = 0, last = 0;
+            if (!t.U16(at + 4 + 6 * i, first) || !t.U16(at + 6 + 6 * i, last)) return false;
+            if (first <= last) hb_set_add_range(set, first, last);
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
+// How one GPOS lookup can act on glyphs that are no marks. `pairwise`: it
+// only adjusts the first glyph of a pair of neighbours (pair adjustment,
+// skipping nothing but marks, no value for the second glyph, which would
+// make it skip the next pair). Else `starts` gets every glyph it could act
+// at: a mark attachment's marks, or all it names. False: unreadable.
+bool ClassifyPositioning(hb_face_t* face, const Table& gpos, unsigned index, bool& pairwise, hb_set_t* starts) {
+    unsigned lookups = 0, count = 0, offset = 0, type = 0, flag = 0, subtables = 0;
+    if (!gpos.U16(8, lookups) || !gpos.U16(lookups, count) || index >= count ||
+        !gpos.U16(lookups + 2 + 2 * index, offset))
+        return false;
+    const unsigned lookup = lookups + offset;
+    if (!gpos.U16(lookup, type) || !gpos.U16(lookup + 2, flag) || !gpos.U16(lookup + 4, subtables)) return false;
+    bool pairs = (flag & 0x0006) == 0;  // neither base glyphs nor ligatures skipped
+    bool marks = true;
+    for (unsigned s = 0; s < subtables; ++s) {
+        unsigned sub = 0, t = type;
+        if (!gpos.U16(lookup + 6 + 2 * s, sub)) return false;
+        sub += lookup;
+        if (type == 9) {  // an extension: the real subtable is further on
+            unsigned hi = 0, lo = 0;
+            if (!gpos.U16(sub + 2, t) || !gpos.U16(sub + 4, hi) || !gpos.U16(sub + 6, lo)) return false;
+            sub += hi << 16 | lo;
+        }
+        unsigned second = 0;
+        if (t != 2 || !gpos.U16(sub + 6, second) || second != 0) pairs = false;
+        if (t >= 4 && t <= 6) {
+            unsigned markCoverage = 0;
+            if (!gpos.U16(sub + 2, markCoverage) || !AddCoverage(gpos, sub + markCoverage, starts)) return false;
+        } else {
+            marks = false;
+        }
+    }
+    pairwise = pairs;
+    if (pairs || marks) return true;
+    hb_set_t* input = hb_set_create();
+    hb_ot_layout_lookup_collect_glyphs(face, HB_OT_TAG_GPOS, index, nullptr, input, nullptr, nullptr);
+    hb_set_union(starts, input);
+    hb_set_destroy(input);
+    return true;
+}
+
+// The glyphs of `plan` that some lookup other than a pairwise one could
+// act at; null when the font's layout is outside what is reasoned about.
+hb_set_t* NotPairwise(hb_face_t* face, hb_shape_plan_t* plan) {
+    // Apple's layout tables replace OpenType's; an old kern table is
+    // applied, split between the pair, where GPOS has no kerning.
+    if (HasTable(face, "morx") || HasTable(face, "mort") || HasTable(face, "kerx")) return nullptr;
+    if (HasTable(face, "kern")) {
+        hb_tag_t tags[256];
+        unsigned n = std::size(tags);
+        hb_ot_layout_table_get_feature_tags(face, HB_OT_TAG_GPOS, 0, &n, tags);
+        if (std::find(tags, tags + n, HB_TAG('k', 'e', 'r', 'n')) == tags + n) return nullptr;
+    }
+    hb_set_t* starts = hb_set_create();
+    hb_set_t* lookups = hb_set_create();
+    hb_set_t* input = hb_set_create();
+    hb_ot_shape_plan_collect_lookups(plan, HB_OT_TAG_GSUB, lookups);
+    for (hb_codepoint_t i = HB_SET_VALUE_INVALID; hb_set_next(lookups, &i);) {
+        hb_set_clear(input);
+        hb_ot_layout_lookup_collect_glyphs(face, HB_OT_TAG_GSUB, i, nullptr, input, nullptr, nullptr);
+        hb_set_union(starts, input);
+    }
+    hb_set_clear(lookups);
+    hb_ot_shape_plan_collect_lookups(plan, HB_OT_TAG_GPOS, lookups);
+    const Table gpos(face, "GPOS");
+    bool readable = true;
+    for (hb_codepoint_t i = HB_SET_VALUE_INVALID; readable && hb_set_next(lookups, &i);) {
+        bool pairwise = false;
+        readable = ClassifyPositioning(face, gpos, i, pairwise, starts);
+    }
+    hb_set_destroy(input);
+    hb_set_destroy(lookups);
+    if (!readable || hb_set_allocation_successful(starts) == 0) {
+        hb_set_destroy(starts);
+        return nullptr;
+    }
+    return starts;
+}
+
 }  // namespace
 
 Face::Face(const QRawFont& font) : raw(font) {
@@ -88,10 +214,12 @@ Face::Face(const QRawFont& font) : raw(font) {
     if (shapeable) {
         latin = Plan(face, HB_SCRIPT_LATIN);
         common = Plan(face, HB_SCRIPT_COMMON);
+        notPairwise = {NotPairwise(face, latin), NotPairwise(face, common)};
     }
 }
 
 Face::~Face() {
+    for (hb_set_t* s : notPairwise) hb_set_destroy(s);
     hb_shape_plan_destroy(latin);
     hb_shape_plan_destroy(common);
     hb_face_destroy(face);
@@ -114,7 +242,24 @@ quint32 Face::Glyph(char16_t c) {
     return *slot;
 }
 
+bool Face::Pairwise(int plan, quint32 glyph) {
+    std::vector<std::uint8_t>& state = pairwise[plan];
+    if (glyph >= state.size()) state.resize(glyph + 1, 0);
+    if (state[glyph] == 0) {
+        // A mark could be skipped over, or attached.
+        const bool no = hb_set_has(notPairwise[plan], glyph) ||
+                        hb_ot_layout_get_glyph_class(face, glyph) == HB_OT_LAYOUT_GLYPH_CLASS_MARK;
+        state[glyph] = no ? 2 : 1;
+    }
+    return state[glyph] == 1;
+}
+
 // ---- The sized font: HarfBuzz's font over the face, with Qt's advances ----
+
+// 26.6 pixels, as HarfBuzz gives them.
+struct PairShift {
+    hb_position_t x = 0, xOffset = 0, yOffset = 0;
+};
 
 struct HbResources {
     Face* face = nullptr;
@@ -122,8 +267,16 @@ struct HbResources {
     hb_font_t* font = nullptr;
     hb_buffer_t* buffer = nullptr;
     std::vector<hb_position_t> advances;  // 26.6 pixels per glyph; kNoAdvance until asked
+    // Per plan and pair of characters; kNoAdvance in x for a pair that does
+    // not shape pairwise.
+    std::unordered_map<std::uint64_t, PairShift> pairs;
+    // The same for printable ASCII pairs (and such a character alone, as
+    // the second one), in a table: the names of a chart are made of them.
+    static constexpr int kAscii = 0x7F - 0x20;
+    std::array<std::vector<PairShift>, 2> ascii;
 
     static constexpr hb_position_t kNoAdvance = INT_MIN;
+    static constexpr hb_position_t kUnmeasured = INT_MIN + 1;
 
     ~HbResources() {
         hb_buffer_destroy(buffer);
@@ -241,20 +394,44 @@ bool TextShaper::Shape(QStringView text, ShapedLine& out) { return usable_ && Sh
 bool TextShaper::ShapeUnchecked(QStringView text, ShapedLine& out) {
     if (text.size() > 4096) return false;  // Qt splits longer runs
     int kind = 1;
+    const auto n = static_cast<int>(text.size());
+    out.glyphs.resize(n);
+    quint32* glyphs = out.glyphs.data();  // once: QList's operator[] checks for sharing each time
+    for (int i = 0; i < n; ++i) {
+        const char16_t c = text[i].unicode();
+        const int k = detail::Kind(c);
+        if (k == 0) return false;
+        const quint32 g = face_->Glyph(c);
+        if (g == 0) return false;
+        glyphs[i] = g;
+        kind = std::max(kind, k);
+    }
+    const int plan = kind == 2 ? 0 : 1;
+    pairwise_ = ShapePairwise(text, plan, out);
+    return pairwise_ || ShapeByHarfBuzz(text, plan, out);
+}
+
+bool TextShaper::ShapeByHarfBuzz(QStringView text, ShapedLine& out) {
+    if (!usable_ || text.size() > 4096) return false;
+    int kind = 1;
     for (const QChar c : text) {
         const int k = detail::Kind(c.unicode());
         if (k == 0 || face_->Glyph(c.unicode()) == 0) return false;
         kind = std::max(kind, k);
     }
+    return ShapeByHarfBuzz(text, kind == 2 ? 0 : 1, out);
+}
+
+bool TextShaper::ShapeByHarfBuzz(QStringView text, int plan, ShapedLine& out) {
     hb_buffer_t* b = hb_->buffer;
     hb_buffer_clear_contents(b);
     const auto n = static_cast<int>(text.size());
     hb_buffer_add_utf16(b, reinterpret_cast<const uint16_t*>(text.utf16()), n, 0, n);
     hb_segment_properties_t props = HB_SEGMENT_PROPERTIES_DEFAULT;
     props.direction = HB_DIRECTION_LTR;
-    props.script = kind == 2 ? HB_SCRIPT_LATIN : HB_SCRIPT_COMMON;
+    props.script = plan == 0 ? HB_SCRIPT_LATIN : HB_SCRIPT_COMMON;
     hb_buffer_set_segment_properties(b, &props);
-    if (!hb_shape_plan_execute(kind == 2 ? face_->latin : face_->common, hb_->font, b, nullptr, 0)) return false;
+    if (!hb_shape_plan_execute(plan == 0 ? face_->latin : face_->common, hb_->font, b, nullptr, 0)) return false;
     unsigned count = 0;
     const hb_glyph_info_t* info = hb_buffer_get_glyph_infos(b, &count);
     const hb_glyph_position_t* pos = hb_buffer_get_glyph_positions(b, &count);
@@ -269,6 +446,77 @@ bool TextShaper::ShapeUnchecked(QStringView text, ShapedLine& out) {
     }
     out.width = static_cast<double>(pen) / 64;
     return true;
+}
+
+// Where no lookup of the plan but plain pair adjustments can act at any
+// glyph of the text (Face::notPairwise), HarfBuzz gives each glyph its
+// advance, plus, for every pair of neighbours, what it gives the first of
+// them when it shapes that pair alone. That pair's shaping is done once per
+// size and kept; it also confirms that the pair comes out as its own two
+// glyphs with the second one untouched.
+bool TextShaper::ShapePairwise(QStringView text, int plan, ShapedLine& out) {
+    if (face_->notPairwise[plan] == nullptr) return false;
+    const auto n = static_cast<int>(text.size());
+    const quint32* glyphs = out.glyphs.constData();
+    for (int i = 0; i < n; ++i)
+        if (!face_->Pairwise(plan, glyphs[i])) return false;
+    out.positions.resize(n);
+    QPointF* positions = out.positions.data();
+    const char16_t* chars = text.utf16();
+    long long pen = 0;  // 26.6
+    for (int i = 0; i < n; ++i) {
+        const bool last = i + 1 == n;
+        const detail::PairShift* shift =
+            Pair(plan, chars[i], last ? u'\0' : chars[i + 1], glyphs[i], last ? 0 : glyphs[i + 1]);
+        if (shift == nullptr) return false;
+        positions[i] = QPointF(static_cast<double>(pen + shift->xOffset) / 64, shift->yOffset / 64.0);
+        pen += hb_->Advance(glyphs[i]) + shift->x;
+    }
+    out.width = static_cast<double>(pen) / 64;
+    return true;
+}
+
+// b = 0: the character alone (no text has a NUL: it is a control).
+const detail::PairShift* TextShaper::Pair(int plan, char16_t a, char16_t b, quint32 ga, quint32 gb) {
+    using Shift = detail::PairShift;
+    using R = detail::HbResources;
+    Shift* slot = nullptr;
+    if (a >= 0x20 && a < 0x7F && (b == 0 || (b >= 0x20 && b < 0x7F))) {
+        auto& table = hb_->ascii[plan];
+        if (table.empty()) table.assign(R::kAscii * (R::kAscii + 1), Shift{R::kUnmeasured, 0, 0});
+        slot = &table[(a - 0x20) * (R::kAscii + 1) + (b == 0 ? R::kAscii : b - 0x20)];
+    } else {
+        auto& pairs = hb_->pairs;
+        const std::uint64_t key = std::uint64_t(plan) << 32 | std::uint64_t(a) << 16 | b;
+        if (const auto known = pairs.find(key); known != pairs.end()) {
+            slot = &known->second;
+        } else {
+            if (pairs.size() >= (std::size_t{1} << 16)) pairs.clear();
+            slot = &pairs.emplace(key, Shift{R::kUnmeasured, 0, 0}).first->second;
+        }
+    }
+    if (slot->x == R::kUnmeasured) *slot = MeasurePair(plan, a, b, ga, gb);
+    return slot->x == R::kNoAdvance ? nullptr : slot;
+}
+
+detail::PairShift TextShaper::MeasurePair(int plan, char16_t a, char16_t b, quint32 ga, quint32 gb) {
+    const char16_t chars[] = {a, b};
+    const QStringView pair(chars, b == 0 ? 1 : 2);
+    detail::PairShift shift{detail::HbResources::kNoAdvance, 0, 0};
+    ShapedLine line;
+    const bool shaped = ShapeByHarfBuzz(pair, plan, line);
+    hb_buffer_t* buf = hb_->buffer;
+    unsigned count = 0;
+    const hb_glyph_info_t* info = hb_buffer_get_glyph_infos(buf, &count);
+    const hb_glyph_position_t* pos = hb_buffer_get_glyph_positions(buf, &count);
+    const bool single = b == 0;
+    const bool same = shaped && count == (single ? 1u : 2u) && info[0].codepoint == ga && (single || info[1].codepoint == gb);
+    if (same && (single || (pos[1].x_advance == hb_->Advance(gb) && pos[1].x_offset == 0 && pos[1].y_offset == 0))) {
+        shift = detail::PairShift{pos[0].x_advance - hb_->Advance(ga), pos[0].x_offset, pos[0].y_offset};
+        // Alone, nothing can act at a glyph that is pairwise.
+        if (single && (shift.x != 0 || shift.xOffset != 0 || shift.yOffset != 0)) shift.x = detail::HbResources::kNoAdvance;
+    }
+    return shift;
 }
 
 // ---- The check against Qt ----

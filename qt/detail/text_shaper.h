@@ -33,6 +33,7 @@ namespace xelt::qt {
 namespace detail {
 struct Face;      // a font file's HarfBuzz face and character map
 struct HbResources;  // one size of it: HarfBuzz's font and buffer, the advances
+struct PairShift;    // what HarfBuzz adds to the first glyph of a pair
 }  // namespace detail
 
 struct ShapedLine {
@@ -57,6 +58,10 @@ public:
     // Shapes one line; false, with `out` unspecified, when the text is not
     // one this shaper stands for (see above) or the font failed its check.
     bool Shape(QStringView text, ShapedLine& out);
+    // The same, always through HarfBuzz, and whether the last Shape took
+    // the pairwise way: for the tests that hold the two to each other.
+    bool ShapeByHarfBuzz(QStringView text, ShapedLine& out);
+    bool shapedPairwise() const { return pairwise_; }
 
     // The font the glyphs belong to, for a QGlyphRun.
     const QRawFont& rawFont() const { return raw_; }
@@ -65,12 +70,17 @@ private:
     TextShaper() = default;
     bool Build(const QFont& resolved);
     bool ShapeUnchecked(QStringView text, ShapedLine& out);
+    bool ShapeByHarfBuzz(QStringView text, int plan, ShapedLine& out);
+    bool ShapePairwise(QStringView text, int plan, ShapedLine& out);
+    const detail::PairShift* Pair(int plan, char16_t a, char16_t b, quint32 ga, quint32 gb);
+    detail::PairShift MeasurePair(int plan, char16_t a, char16_t b, quint32 ga, quint32 gb);
     bool Check(const QFont& font, const QPaintDevice* device);
 
     QRawFont raw_;
     std::shared_ptr<detail::Face> face_;
     std::unique_ptr<detail::HbResources> hb_;
     bool usable_ = false;
+    bool pairwise_ = false;
 };
 
 }  // namespace xelt::qt

@@ -153,6 +153,58 @@ TEST(TextShaper, RandomTextsItTakesAreQtsOwn) {
     EXPECT_GT(taken, 1000);  // the rules are not so strict as to take nothing
 }
 
+// Where the shaper adds up advances and pair adjustments instead of running
+// HarfBuzz over the whole text, the glyphs, positions and width must be
+// HarfBuzz's own, to the bit: the names of a chart, the texts above, and
+// random ones, at the sizes a shrunk name takes too.
+TEST(TextShaper, PairwiseShapingIsHarfBuzzsOwn) {
+    std::vector<QString> texts;
+    for (const char16_t* t : kTextos) texts.push_back(QString::fromUtf16(t));
+    for (int i = 1; i <= 1000000; i = i * 7 + 3) texts.push_back(u'C' + QString::number(i));
+    std::mt19937 random(11);
+    const char16_t extra[] = u"AVTWYoaey.,:;-'\"fiflÀÉñ€½ ";
+    for (int i = 0; i < 300; ++i) {
+        QString text;
+        for (int n = 1 + static_cast<int>(random() % 9); n > 0; --n)
+            text.append(QChar(random() % 3 ? char16_t(0x20 + random() % 95) : extra[random() % (std::size(extra) - 1)]));
+        texts.push_back(text);
+    }
+    QImage device(8, 8, QImage::Format_RGB32);
+    int pairwise = 0;
+    for (const FontEntry& f : kFonts) {
+        for (const double points : {1.0, 2.0, 3.5, 6.0, 7.5, 9.0, 13.5, 24.0}) {
+            const auto shaper = TextShaper::For(Font(f, points), &device);
+            for (const QString& text : texts) {
+                SCOPED_TRACE(std::string(f.family) + (f.bold ? " bold" : "") + (f.italic ? " italic" : "") + " " +
+                             std::to_string(points) + " '" + text.toStdString() + "'");
+                ShapedLine fast, full;
+                const bool taken = shaper->Shape(text, fast);
+                pairwise += taken && shaper->shapedPairwise();
+                ASSERT_EQ(shaper->ShapeByHarfBuzz(text, full), taken);
+                if (!taken) continue;
+                EXPECT_EQ(fast.glyphs, full.glyphs);
+                EXPECT_EQ(fast.positions, full.positions);
+                EXPECT_EQ(fast.width, full.width);
+            }
+        }
+    }
+    EXPECT_GT(pairwise, 1000);
+}
+
+// Names like a chart's, in the chart's own font, take the pairwise way.
+TEST(TextShaper, NamesShapePairwise) {
+    QImage device(8, 8, QImage::Format_RGB32);
+    for (const double points : {1.0, 9.0}) {
+        const auto shaper = TextShaper::For(Font(kFonts[0], points), &device);
+        for (const char16_t* t : {u"C1", u"C32767", u"C999999", u"1000", u"512,34"}) {
+            SCOPED_TRACE(QString::fromUtf16(t).toStdString());
+            ShapedLine line;
+            ASSERT_TRUE(shaper->Shape(QString::fromUtf16(t), line));
+            EXPECT_TRUE(shaper->shapedPairwise());
+        }
+    }
+}
+
 TEST(TextShaper, RefusesWhatQtWouldShapeOtherwise) {
     QImage device(8, 8, QImage::Format_RGB32);
     const auto shaper = TextShaper::For(Font(kFonts[0], 9), &device);
