@@ -6,7 +6,10 @@
 // Units are the device's logical pixels (its size divided by its pixel
 // ratio), origin at the top left. Coordinates are snapped to whole pixels,
 // halves upwards, so that strokes are one-pixel exact at every pixel ratio;
-// everything is drawn aliased, text included.
+// axis-aligned strokes, fills and one-pixel dots are always whole pixels.
+// Antialiasing (on by default, setAntialiasing) smooths the text (grey
+// levels, the font's hinting), slanted strokes and the wider dots; off, the
+// classic look, everything is aliased.
 //
 // Point sizes are measured against a fixed 96 dpi, whatever the device's
 // own resolution, so a font covers the same units on every device.
@@ -27,6 +30,7 @@
 #include <QFont>
 #include <QPalette>
 #include <QPen>
+#include <QSizeF>
 
 #include "host/canvas.h"
 #include "host/font.h"
@@ -63,6 +67,12 @@ public:
     void setDevice(QPaintDevice* device);
     QPaintDevice* device() const { return device_; }
 
+    // The size in logical pixels the control sees (ScaleWidth, ScaleHeight),
+    // instead of the device's size over its pixel ratio; an empty size goes
+    // back to that. At a fractional ratio the device's pixels round up, and
+    // this keeps the layout of the size asked for.
+    void setLogicalSize(const QSizeF& size) { logicalSize_ = size; }
+
     // The palette that system colours resolve against. The current back and
     // fore colours follow it.
     void setPalette(const QPalette& palette);
@@ -78,6 +88,16 @@ public:
     // drawings (on by default; at most 65,536 texts per font, about 200
     // bytes each). A canvas that draws once saves the memory.
     void setKeepWidths(bool keep);
+
+    // Whether text, slanted strokes and dots wider than a pixel are drawn
+    // antialiased (on by default). Takes effect at the next operation.
+    void setAntialiasing(bool on);
+    bool antialiasing() const { return antialiasing_; }
+
+    // Every operation through QPainter as it is, without the canvas's own
+    // pixel writes and glyph runs (off by default): the reference that
+    // checks of those fast paths compare against, on the same image format.
+    void setPainterOnly(bool on);
 
     // Called once something has been drawn: when the outermost session
     // ends, or after an operation that ran outside any session.
@@ -162,7 +182,9 @@ private:
     std::function<void()> onDrawn_;
 
     QPalette palette_;
+    QSizeF logicalSize_;
     double fixedDpi_ = kFixedDpi;
+    bool antialiasing_ = true;
     Colour back_ = kSysVentana;
     Colour fore_ = kSysTextoVentana;
     QColor backColour_;
