@@ -134,12 +134,14 @@ public:
     // does not move.
     Status Print(std::string_view text) override;
     // The pixels of QPainter's aliased stroke between the snapped points,
-    // both end points included. The line style applies at width 1 only;
-    // wider lines are solid.
+    // both end points included; a slanted one is QPainter's antialiased
+    // stroke through the same pixel centres when antialiasing is on. The
+    // line style applies at width 1 only; wider lines are solid.
     Status Line(Single x1, Single y1, Single x2, Single y2, std::optional<Colour> colour = std::nullopt,
                 bool box = false) override;
     // A filled dot covering `width` pixels across: width 1 is the pixel at
-    // (x, y); width w spans x - w/2 .. x - w/2 + w - 1 (w/2 rounded down).
+    // (x, y); width w spans x - w/2 .. x - w/2 + w - 1 (w/2 rounded down),
+    // a disc in that box, its edge smoothed when antialiasing is on.
     Status PSet(Single x, Single y, Colour colour) override;
     // 1 or more; 0 and below are the invalid-property-value error.
     Status DrawWidth(std::int16_t width) override;
