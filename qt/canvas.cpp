@@ -8,6 +8,7 @@
 #include <utility>
 
 #include <QGuiApplication>
+#include <QImage>
 #include <QPaintDevice>
 #include <QRectF>
 
@@ -356,8 +357,14 @@ void PainterCanvas::Stroke(double x1, double y1, double x2, double y2, const QCo
     if (drawWidth_ == 1 && pattern_.empty() && !antialiasing_ &&
         surface_->WriteLine(ClampToInt(x1), ClampToInt(y1), ClampToInt(x2), ClampToInt(y2), colour))
         return;
-    QPainter& p = surface_->painter(antialiasing_ && !axis);
-    p.setPen(StrokePen(colour));
+    const bool smooth = antialiasing_ && !axis;
+    QPainter& p = surface_->painter(smooth);
+    // One device pixel is one unit at ratio 1: the cosmetic stroker draws
+    // that line smooth at a fraction of the cost of the general one.
+    const bool cosmetic = smooth && drawWidth_ == 1 && device_->devicePixelRatioF() == 1;
+    QPen& pen = StrokePen(colour);
+    if (pen.isCosmetic() != cosmetic) pen.setCosmetic(cosmetic);
+    p.setPen(pen);
     // Through the pixels' centres.
     p.drawLine(QPointF(x1 + 0.5, y1 + 0.5), QPointF(x2 + 0.5, y2 + 0.5));
 }
@@ -394,6 +401,22 @@ Status PainterCanvas::Line(Single x1, Single y1, Single x2, Single y2, std::opti
     return {};
 }
 
+const QImage& PainterCanvas::DotImage(int width, qreal ratio, const QColor& colour) {
+    if (dot_.colour == colour && dot_.width == width && dot_.ratio == ratio) return dot_.image;
+    const int side = static_cast<int>(width * ratio);
+    dot_.image = QImage(side, side, QImage::Format_ARGB32_Premultiplied);
+    dot_.image.setDevicePixelRatio(ratio);
+    dot_.image.fill(Qt::transparent);
+    QPainter p(&dot_.image);
+    p.setRenderHint(QPainter::Antialiasing, true);
+    p.setPen(Qt::NoPen);
+    p.setBrush(colour);
+    p.drawEllipse(QRectF(0, 0, width, width));
+    p.end();
+    dot_ = {dot_.image, colour, width, ratio};
+    return dot_.image;
+}
+
 Status PainterCanvas::PSet(Single x, Single y, Colour colour) {
     if (!Finite(x) || !Finite(y)) return Status(ErrorCode::LlamadaNoValida);
     QColor c;
@@ -408,7 +431,16 @@ Status PainterCanvas::PSet(Single x, Single y, Colour colour) {
     const int left = ClampToInt(Snap(x)) - w / 2;
     const int top = ClampToInt(Snap(y)) - w / 2;
     if (antialiasing_ && w > 1) {
-        // The same box, its disc smoothed at the edge.
+        // The same box, its disc smoothed at the edge. On an image at a
+        // whole ratio every dot of a colour covers the same pixels alike,
+        // so the disc is drawn once and blended in where each dot goes: a
+        // line chart has a dot per column.
+        const qreal ratio = device_->devicePixelRatioF();
+        if (device_->devType() == QInternal::Image && ratio == std::floor(ratio)) {
+            QPainter& p = surface_->painter();
+            p.drawImage(QPointF(left, top), DotImage(w, ratio, c));
+            return {};
+        }
         QPainter& p = surface_->painter(true);
         p.setPen(Qt::NoPen);
         p.setBrush(c);

@@ -28,6 +28,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <QImage>
 #include <QPalette>
 #include <QPen>
 #include <QSizeF>
@@ -173,6 +174,8 @@ private:
     void Stroke(double x1, double y1, double x2, double y2, const QColor& colour);
     void PatternedAxisStroke(double x1, double y1, double x2, double y2, const QColor& colour);
     QPen& StrokePen(const QColor& colour);
+    // A smooth dot of this width and colour at this pixel ratio, drawn once.
+    const QImage& DotImage(int width, qreal ratio, const QColor& colour);
     double LogicalWidth() const;
     double LogicalHeight() const;
 
@@ -200,6 +203,12 @@ private:
     QPen textPen_;               // the fore colour's, for text
     bool strokePenValid_ = false;
     FontRef font_;
+    struct Dot {
+        QImage image;
+        QColor colour;
+        int width = 0;
+        qreal ratio = 0;
+    } dot_;
 };
 
 }  // namespace xelt::qt
