@@ -333,6 +333,26 @@ TEST_P(CanvasHiDpi, LogicalUnitsOnADoubleRatioImageCoverTwoByTwoPixels) {
 
 INSTANTIATE_TEST_SUITE_P(Caminos, CanvasHiDpi, ::testing::ValuesIn(kFormatos), FormatName);
 
+// The look changes pixels, never measures: the chart's layout is the same
+// smooth and classic.
+TEST(CanvasLooks, TextMeasuresTheSameInBothLooks) {
+    QImage image(100, 40, QImage::Format_RGB32);
+    for (const Single points : {7.0f, 8.25f, 9.0f, 12.0f})
+        for (const char* text : {"Septiembre", "Media: 1,602.85", "Ventas de 2026", "C12345", "a\nb"}) {
+            Single width[2] = {}, height[2] = {};
+            for (const bool smooth : {false, true}) {
+                PainterCanvas canvas;
+                canvas.setAntialiasing(smooth);
+                canvas.setDevice(&image);
+                ASSERT_TRUE(canvas.SetFontSize(points).ok());
+                ASSERT_TRUE(canvas.TextWidth(text, width[smooth]).ok());
+                ASSERT_TRUE(canvas.TextHeight(text, height[smooth]).ok());
+            }
+            EXPECT_EQ(width[0], width[1]) << points << " " << text;
+            EXPECT_EQ(height[0], height[1]) << points << " " << text;
+        }
+}
+
 // Both looks on both paths at pixel ratios 1 and 2: smooth text, slanted
 // lines and dots have grey levels, classic ones none; axis-aligned lines
 // and fills are whole pixels in either look.
