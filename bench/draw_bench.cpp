@@ -131,10 +131,11 @@ struct Grafico {
 // `primera`: every iteration is the canvas's first drawing, with nothing
 // measured before (as `xeltgraf dibujar` draws once); otherwise a redraw,
 // as after a size change, a menu choice or new values under the same names.
-void DibujarXelt(State& state, Tamano t, bool barras, int n, bool primera) {
+void DibujarXelt(State& state, Tamano t, bool barras, int n, bool primera, bool suave = true) {
     Status s;
     Grafico g(t, barras, Carga(n), s);
     if (Fallo(state, s)) return;
+    g.lienzo.setAntialiasing(suave);
     const long long vivos = g_live.load();
     if (!primera) {
         // The ones before: the second one shapes the texts into glyphs.
@@ -474,53 +475,63 @@ void Memoria(State& state, int n) {
 // ---- The fast canvas draws what QPainter draws ----
 
 // The canvas writes some fills into RGB32 images itself and draws texts it
-// has printed before from their glyphs; on an RGB888 image every operation
-// goes through QPainter as it is. Both pictures must be the
-// same pixel for pixel, at pixel ratios 1 and 2. Returns the number of
+// has printed before from their glyphs; with setPainterOnly, and on an
+// RGB888 image, every operation goes through QPainter as it is. The
+// pictures must be the same pixel for pixel, at pixel ratios 1 and 2, smooth
+// and aliased; smooth pictures are compared on RGB32 only (on RGB888 the
+// edges of smooth shapes blend one level apart). Returns the number of
 // pictures that differ or whose drawing failed (two equally partial
 // pictures prove nothing), naming each on the standard error.
 int Verificar() {
+    struct Forma {
+        QImage::Format formato;
+        bool soloQPainter;
+    };
+    const Forma formas[3] = {
+        {QImage::Format_RGB32, false}, {QImage::Format_RGB32, true}, {QImage::Format_RGB888, false}};
     int distintas = 0;
     for (const bool barras : {true, false})
         for (const Tamano t : kTamanos)
             for (const int n : {1, 3, 10, 100, 1000, 32767})
-                for (const int dpr : {1, 2}) {
-                    const std::vector<Columna> columnas = Carga(n);
-                    QImage imagenes[2];
-                    bool fallo = false;
-                    const QImage::Format formatos[2] = {QImage::Format_RGB32, QImage::Format_RGB888};
-                    for (int i = 0; i < 2; ++i) {
-                        QImage img(t.ancho * dpr, t.alto * dpr, formatos[i]);
-                        img.setDevicePixelRatio(dpr);
-                        img.fill(Qt::magenta);
-                        qt::PainterCanvas lienzo;
-                        lienzo.setDevice(&img);
-                        tools::HeadlessContainer contenedor;
-                        tools::NoTooltips tips;
-                        XeltGraf control(lienzo, contenedor, tips);
-                        Status s = Grafico::Preparar(control, barras, columnas);
-                        // Three drawings: the canvas draws a text that it has
-                        // printed twice before from its glyphs.
-                        for (int vez = 0; vez < 3 && s.ok(); ++vez) {
-                            qt::PainterCanvas::Session sesion(lienzo);
-                            s = control.Dibujar();
+                for (const int dpr : {1, 2})
+                    for (const bool suave : {true, false}) {
+                        const std::vector<Columna> columnas = Carga(n);
+                        const std::string nombre = Nombre("dibujar", "xelt", barras, t, n) + " x" +
+                                                   std::to_string(dpr) + (suave ? "" : " sin suavizado");
+                        QImage imagenes[3];
+                        bool fallo = false;
+                        const int cuantas = suave ? 2 : 3;
+                        for (int i = 0; i < cuantas; ++i) {
+                            QImage img(t.ancho * dpr, t.alto * dpr, formas[i].formato);
+                            img.setDevicePixelRatio(dpr);
+                            img.fill(Qt::magenta);
+                            qt::PainterCanvas lienzo;
+                            lienzo.setAntialiasing(suave);
+                            lienzo.setPainterOnly(formas[i].soloQPainter);
+                            lienzo.setDevice(&img);
+                            tools::HeadlessContainer contenedor;
+                            tools::NoTooltips tips;
+                            XeltGraf control(lienzo, contenedor, tips);
+                            Status s = Grafico::Preparar(control, barras, columnas);
+                            // Three drawings: the canvas draws a text that it
+                            // has printed twice before from its glyphs.
+                            for (int vez = 0; vez < 3 && s.ok(); ++vez) {
+                                qt::PainterCanvas::Session sesion(lienzo);
+                                s = control.Dibujar();
+                            }
+                            if (!s.ok()) {
+                                fallo = true;
+                                std::fprintf(stderr, "falla: %s: %s\n", nombre.c_str(),
+                                             std::string(s.description()).c_str());
+                            }
+                            lienzo.setDevice(nullptr);
+                            imagenes[i] = img.convertToFormat(QImage::Format_RGB32);
                         }
-                        if (!s.ok()) {
-                            fallo = true;
-                            std::fprintf(stderr, "falla: %s x%d: %s\n",
-                                         Nombre("dibujar", "xelt", barras, t, n).c_str(), dpr,
-                                         std::string(s.description()).c_str());
-                        }
-                        lienzo.setDevice(nullptr);
-                        imagenes[i] = img.convertToFormat(QImage::Format_RGB32);
+                        bool iguales = true;
+                        for (int i = 1; i < cuantas; ++i) iguales = iguales && imagenes[0] == imagenes[i];
+                        if (fallo || !iguales) ++distintas;
+                        if (!fallo && !iguales) std::fprintf(stderr, "distinta: %s\n", nombre.c_str());
                     }
-                    if (fallo) {
-                        ++distintas;
-                    } else if (imagenes[0] != imagenes[1]) {
-                        ++distintas;
-                        std::fprintf(stderr, "distinta: %s x%d\n", Nombre("dibujar", "xelt", barras, t, n).c_str(), dpr);
-                    }
-                }
     return distintas;
 }
 
@@ -535,6 +546,13 @@ void Registrar() {
                     ->Unit(benchmark::kMicrosecond);
                 benchmark::RegisterBenchmark(Nombre("dibujar", "xelt_primera", barras, t, n).c_str(),
                                              [=](State& s) { DibujarXelt(s, t, barras, n, true); })
+                    ->Unit(benchmark::kMicrosecond);
+                // The classic look (--sin-suavizado): what antialiasing costs.
+                benchmark::RegisterBenchmark(Nombre("dibujar", "xelt_clasico", barras, t, n).c_str(),
+                                             [=](State& s) { DibujarXelt(s, t, barras, n, false, false); })
+                    ->Unit(benchmark::kMicrosecond);
+                benchmark::RegisterBenchmark(Nombre("dibujar", "xelt_primera_clasico", barras, t, n).c_str(),
+                                             [=](State& s) { DibujarXelt(s, t, barras, n, true, false); })
                     ->Unit(benchmark::kMicrosecond);
                 benchmark::RegisterBenchmark(Nombre("dibujar", "suelo", barras, t, n).c_str(),
                                              [=](State& s) { DibujarSuelo(s, t, barras, n); })

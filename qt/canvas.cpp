@@ -8,6 +8,7 @@
 #include <utility>
 
 #include <QGuiApplication>
+#include <QImage>
 #include <QPaintDevice>
 #include <QRectF>
 
@@ -66,6 +67,17 @@ void PainterCanvas::setFixedDpi(double dpi) {
 
 void PainterCanvas::setKeepWidths(bool keep) { text_->setKeep(keep); }
 
+void PainterCanvas::setPainterOnly(bool on) {
+    surface_->End();
+    surface_->setPainterOnly(on);
+}
+
+void PainterCanvas::setAntialiasing(bool on) {
+    antialiasing_ = on;
+    surface_->SetTextAntialiasing(on);
+    text_->setAntialiasing(on);
+}
+
 void PainterCanvas::Leave() {
     if (--depth_ == 0) Close();
 }
@@ -103,9 +115,11 @@ Status PainterCanvas::ForeColor(Colour c) {
 }
 
 double PainterCanvas::LogicalWidth() const {
+    if (!logicalSize_.isEmpty() && device_->width() > 0) return logicalSize_.width();
     return device_->width() > 0 ? device_->width() / device_->devicePixelRatioF() : 0;
 }
 double PainterCanvas::LogicalHeight() const {
+    if (!logicalSize_.isEmpty() && device_->height() > 0) return logicalSize_.height();
     return device_->height() > 0 ? device_->height() / device_->devicePixelRatioF() : 0;
 }
 
@@ -194,7 +208,11 @@ Status PainterCanvas::Print(std::string_view text) {
     const QColor& ink = foreColour_.isValid() ? foreColour_ : QColor(Qt::black);
     if (textPen_.color() != ink) textPen_ = QPen(ink);
     if (p.pen() != textPen_) p.setPen(textPen_);
-    const QPointF at(Snap(currentX_), Snap(currentY_) + text_->ascent());
+    // Smooth glyphs go where their positions say, to a fraction of a pixel:
+    // the baseline goes to a whole pixel, where the font's hinting puts the
+    // stems, so that the text stays crisp.
+    const double ascent = antialiasing_ ? std::round(text_->ascent()) : text_->ascent();
+    const QPointF at(Snap(currentX_), Snap(currentY_) + ascent);
     // Glyph runs only where they become pixels: a PDF or SVG keeps its text.
     text_->Print(p, text, at, surface_->writesPixels());
     return {};
@@ -335,11 +353,18 @@ void PainterCanvas::Stroke(double x1, double y1, double x2, double y2, const QCo
         surface_->Fill(l, t, r - l + 1, b - t + 1, colour);
         return;
     }
-    if (drawWidth_ == 1 && pattern_.empty() &&
+    // Smooth slanted strokes are QPainter's; aliased ones, the writer's.
+    if (drawWidth_ == 1 && pattern_.empty() && !antialiasing_ &&
         surface_->WriteLine(ClampToInt(x1), ClampToInt(y1), ClampToInt(x2), ClampToInt(y2), colour))
         return;
-    QPainter& p = surface_->painter();
-    p.setPen(StrokePen(colour));
+    const bool smooth = antialiasing_ && !axis;
+    QPainter& p = surface_->painter(smooth);
+    // One device pixel is one unit at ratio 1: the cosmetic stroker draws
+    // that line smooth at a fraction of the cost of the general one.
+    const bool cosmetic = smooth && drawWidth_ == 1 && device_->devicePixelRatioF() == 1;
+    QPen& pen = StrokePen(colour);
+    if (pen.isCosmetic() != cosmetic) pen.setCosmetic(cosmetic);
+    p.setPen(pen);
     // Through the pixels' centres.
     p.drawLine(QPointF(x1 + 0.5, y1 + 0.5), QPointF(x2 + 0.5, y2 + 0.5));
 }
@@ -376,6 +401,22 @@ Status PainterCanvas::Line(Single x1, Single y1, Single x2, Single y2, std::opti
     return {};
 }
 
+const QImage& PainterCanvas::DotImage(int width, qreal ratio, const QColor& colour) {
+    if (dot_.colour == colour && dot_.width == width && dot_.ratio == ratio) return dot_.image;
+    const int side = static_cast<int>(width * ratio);
+    dot_.image = QImage(side, side, QImage::Format_ARGB32_Premultiplied);
+    dot_.image.setDevicePixelRatio(ratio);
+    dot_.image.fill(Qt::transparent);
+    QPainter p(&dot_.image);
+    p.setRenderHint(QPainter::Antialiasing, true);
+    p.setPen(Qt::NoPen);
+    p.setBrush(colour);
+    p.drawEllipse(QRectF(0, 0, width, width));
+    p.end();
+    dot_ = {dot_.image, colour, width, ratio};
+    return dot_.image;
+}
+
 Status PainterCanvas::PSet(Single x, Single y, Colour colour) {
     if (!Finite(x) || !Finite(y)) return Status(ErrorCode::LlamadaNoValida);
     QColor c;
@@ -389,6 +430,23 @@ Status PainterCanvas::PSet(Single x, Single y, Colour colour) {
     const int w = drawWidth_;
     const int left = ClampToInt(Snap(x)) - w / 2;
     const int top = ClampToInt(Snap(y)) - w / 2;
+    if (antialiasing_ && w > 1) {
+        // The same box, its disc smoothed at the edge. On an image at a
+        // whole ratio every dot of a colour covers the same pixels alike,
+        // so the disc is drawn once and blended in where each dot goes: a
+        // line chart has a dot per column.
+        const qreal ratio = device_->devicePixelRatioF();
+        if (device_->devType() == QInternal::Image && ratio == std::floor(ratio)) {
+            QPainter& p = surface_->painter();
+            p.drawImage(QPointF(left, top), DotImage(w, ratio, c));
+            return {};
+        }
+        QPainter& p = surface_->painter(true);
+        p.setPen(Qt::NoPen);
+        p.setBrush(c);
+        p.drawEllipse(QRectF(left, top, w, w));
+        return {};
+    }
     const double r = w / 2.0;
     const int first = std::max(0, -1 - top);
     const int last = std::min(w - 1, static_cast<int>(std::ceil(LogicalHeight())) - top);

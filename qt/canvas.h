@@ -6,7 +6,10 @@
 // Units are the device's logical pixels (its size divided by its pixel
 // ratio), origin at the top left. Coordinates are snapped to whole pixels,
 // halves upwards, so that strokes are one-pixel exact at every pixel ratio;
-// everything is drawn aliased, text included.
+// axis-aligned strokes, fills and one-pixel dots are always whole pixels.
+// Antialiasing (on by default, setAntialiasing) smooths the text (grey
+// levels, the font's hinting), slanted strokes and the wider dots; off, the
+// classic look, everything is aliased.
 //
 // Point sizes are measured against a fixed 96 dpi, whatever the device's
 // own resolution, so a font covers the same units on every device.
@@ -25,8 +28,10 @@
 
 #include <QColor>
 #include <QFont>
+#include <QImage>
 #include <QPalette>
 #include <QPen>
+#include <QSizeF>
 
 #include "host/canvas.h"
 #include "host/font.h"
@@ -63,6 +68,12 @@ public:
     void setDevice(QPaintDevice* device);
     QPaintDevice* device() const { return device_; }
 
+    // The size in logical pixels the control sees (ScaleWidth, ScaleHeight),
+    // instead of the device's size over its pixel ratio; an empty size goes
+    // back to that. At a fractional ratio the device's pixels round up, and
+    // this keeps the layout of the size asked for.
+    void setLogicalSize(const QSizeF& size) { logicalSize_ = size; }
+
     // The palette that system colours resolve against. The current back and
     // fore colours follow it.
     void setPalette(const QPalette& palette);
@@ -78,6 +89,16 @@ public:
     // drawings (on by default; at most 65,536 texts per font, about 200
     // bytes each). A canvas that draws once saves the memory.
     void setKeepWidths(bool keep);
+
+    // Whether text, slanted strokes and dots wider than a pixel are drawn
+    // antialiased (on by default). Takes effect at the next operation.
+    void setAntialiasing(bool on);
+    bool antialiasing() const { return antialiasing_; }
+
+    // Every operation through QPainter as it is, without the canvas's own
+    // pixel writes and glyph runs (off by default): the reference that
+    // checks of those fast paths compare against, on the same image format.
+    void setPainterOnly(bool on);
 
     // Called once something has been drawn: when the outermost session
     // ends, or after an operation that ran outside any session.
@@ -114,12 +135,14 @@ public:
     // does not move.
     Status Print(std::string_view text) override;
     // The pixels of QPainter's aliased stroke between the snapped points,
-    // both end points included. The line style applies at width 1 only;
-    // wider lines are solid.
+    // both end points included; a slanted one is QPainter's antialiased
+    // stroke through the same pixel centres when antialiasing is on. The
+    // line style applies at width 1 only; wider lines are solid.
     Status Line(Single x1, Single y1, Single x2, Single y2, std::optional<Colour> colour = std::nullopt,
                 bool box = false) override;
     // A filled dot covering `width` pixels across: width 1 is the pixel at
-    // (x, y); width w spans x - w/2 .. x - w/2 + w - 1 (w/2 rounded down).
+    // (x, y); width w spans x - w/2 .. x - w/2 + w - 1 (w/2 rounded down),
+    // a disc in that box, its edge smoothed when antialiasing is on.
     Status PSet(Single x, Single y, Colour colour) override;
     // 1 or more; 0 and below are the invalid-property-value error.
     Status DrawWidth(std::int16_t width) override;
@@ -151,6 +174,8 @@ private:
     void Stroke(double x1, double y1, double x2, double y2, const QColor& colour);
     void PatternedAxisStroke(double x1, double y1, double x2, double y2, const QColor& colour);
     QPen& StrokePen(const QColor& colour);
+    // A smooth dot of this width and colour at this pixel ratio, drawn once.
+    const QImage& DotImage(int width, qreal ratio, const QColor& colour);
     double LogicalWidth() const;
     double LogicalHeight() const;
 
@@ -162,7 +187,9 @@ private:
     std::function<void()> onDrawn_;
 
     QPalette palette_;
+    QSizeF logicalSize_;
     double fixedDpi_ = kFixedDpi;
+    bool antialiasing_ = true;
     Colour back_ = kSysVentana;
     Colour fore_ = kSysTextoVentana;
     QColor backColour_;
@@ -176,6 +203,12 @@ private:
     QPen textPen_;               // the fore colour's, for text
     bool strokePenValid_ = false;
     FontRef font_;
+    struct Dot {
+        QImage image;
+        QColor colour;
+        int width = 0;
+        qreal ratio = 0;
+    } dot_;
 };
 
 }  // namespace xelt::qt

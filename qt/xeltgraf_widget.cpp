@@ -224,6 +224,26 @@ void XeltGrafWidget::paintEvent(QPaintEvent* event) {
     PaintFocus(p);
 }
 
+void XeltGrafWidget::setAntialiasing(bool on) {
+    if (on == canvas_.antialiasing()) return;
+    canvas_.setAntialiasing(on);
+    Report("Resize", call([](XeltGraf& c) { return c.Resize(); }));
+}
+
+bool XeltGrafWidget::event(QEvent* event) {
+    // The window went to another screen, or its screen changed its ratio:
+    // drawn anew at once at the new ratio (paintEvent checks too, for a
+    // change that comes without either event).
+    const bool ratioMayChange = event->type() == QEvent::ScreenChangeInternal
+#if QT_VERSION >= QT_VERSION_CHECK(6, 6, 0)
+                                || event->type() == QEvent::DevicePixelRatioChange
+#endif
+        ;
+    const bool handled = QWidget::event(event);
+    if (ratioMayChange && FitPicture()) Report("Resize", call([](XeltGraf& c) { return c.Resize(); }));
+    return handled;
+}
+
 void XeltGrafWidget::changeEvent(QEvent* event) {
     if (event->type() == QEvent::PaletteChange) canvas_.setPalette(palette());
     if (event->type() == QEvent::LocaleChange) separadores_ = SeparadoresDelSistema();

@@ -97,6 +97,12 @@ public:
     // Lets the control write its properties and saves them to the file.
     Status writeProperties(const QString& path);
 
+    // Whether the chart is drawn antialiased (text in grey levels, slanted
+    // lines and dots smoothed; axis-aligned lines and fills stay on their
+    // pixels); on by default. A change redraws, as a size change does.
+    void setAntialiasing(bool on);
+    bool antialiasing() const { return canvas_.antialiasing(); }
+
     // Replaces the popup (a QMenu by default), e.g. for tests.
     void setMenuChooser(MenuChooser chooser) { chooser_ = std::move(chooser); }
 
@@ -255,6 +261,7 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void changeEvent(QEvent* event) override;
+    bool event(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;

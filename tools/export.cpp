@@ -36,6 +36,7 @@ Status TakeSnapshot(qt::XeltGrafWidget& chart, Snapshot& out) {
     // it goes as the command line's.
     XG_TRY(chart.call([&](XeltGraf& c) { return c.WriteProperties(out.look); }));
     out.options.size = chart.size();
+    out.options.smooth = chart.antialiasing();
     const XeltGraf& control = chart.control();
     out.options.look.title = QString::fromStdString(control.Título());
     // The columns with the colours they were drawn with: those the control

@@ -6,6 +6,8 @@
 //   ParseCommandLine validation of the values
 #include "tools/options.h"
 
+#include <cmath>
+
 #include <QCommandLineOption>
 #include <QCommandLineParser>
 #include <QDir>
@@ -74,6 +76,16 @@ const QList<OptionRow>& OptionTable() {
          "datos: columnas que no caben, valores negativos o todos menores que 1, una media que no se dibuja. Sin "
          "ella los avisos salen por la salida de errores y el gráfico se guarda. Ej.: --estricto",
          true, false},
+        {{"escala"}, "N",
+         "Dibuja el PNG a N veces su tamaño en píxeles (de 1 a 4; vale 1.5), con la misma disposición, como en "
+         "una pantalla de alta densidad: textos y líneas más finos, no la imagen ampliada; hasta 10000 píxeles por "
+         "lado. SVG y PDF no cambian. "
+         "Ej.: --escala 2",
+         true, false},
+        {{"sin-suavizado"}, "",
+         "Dibuja sin suavizado (el aspecto clásico): textos de un bit y líneas inclinadas y puntos escalonados. "
+         "Sin ella, los textos, las líneas inclinadas y los puntos se suavizan; las líneas horizontales y "
+         "verticales y los rellenos quedan siempre en sus píxeles. Ej.: --sin-suavizado"},
         {{"separador"}, ",|;|tab",
          "Separador de los campos de DATOS, en lugar del que se deduce de la primera línea. Ej.: --separador \";\""},
         {{"decimal"}, ".|,",
@@ -387,6 +399,17 @@ ParseResult ParseCommandLine(const QStringList& arguments, Options& options, QSt
     }
     if (parser.isSet("propiedades")) options.propertyFile = parser.value("propiedades");
     options.strict = draw && parser.isSet("estricto");
+    options.smooth = !parser.isSet("sin-suavizado");
+    if (draw && parser.isSet("escala")) {
+        bool ok = false;
+        const double n = parser.value("escala").trimmed().toDouble(&ok);
+        if (!ok || !(n >= 1 && n <= 4)) {
+            text = QStringLiteral("opción --escala: «%1» no es un número de 1 a 4, p. ej. 2 o 1.5")
+                       .arg(parser.value("escala"));
+            return ParseResult::Error;
+        }
+        options.scale = n;
+    }
     if (parser.isSet("separador")) {
         char c = 0;
         if (!ParseSeparator(parser.value("separador"), c)) {
@@ -449,6 +472,16 @@ ParseResult ParseCommandLine(const QStringList& arguments, Options& options, QSt
                        .arg(options.output);
             return ParseResult::Error;
         }
+    }
+    // A scaled PNG keeps to -s's limit of pixels a side.
+    if (options.scale != 1 && options.format == OutputFormat::Png &&
+        (std::ceil(options.size.width() * options.scale) > 10000 ||
+         std::ceil(options.size.height() * options.scale) > 10000)) {
+        text = QStringLiteral("opción --escala: %1x%2 a escala %3 pasa de 10000 píxeles por lado")
+                   .arg(options.size.width())
+                   .arg(options.size.height())
+                   .arg(options.scale);
+        return ParseResult::Error;
     }
     return ParseResult::Run;
 }

@@ -46,6 +46,8 @@ struct Options {
     QString output;        // `dibujar` only; "-" for standard output
     OutputFormat format = OutputFormat::Png;
     bool strict = false;   // --estricto: a warning about the picture is an error
+    bool smooth = true;    // antialiased text and slanted lines; --sin-suavizado: off
+    double scale = 1;      // --escala: a PNG's device pixel ratio, 1 to 4
     // Many charts at once (-d): every input, folders expanded, drawn into
     // `folder` with `threads` threads (0: one per core).
     QString folder;

@@ -4,6 +4,8 @@
 // data); tools/output_file.cpp writes it.
 #include "tools/render.h"
 
+#include <cmath>
+
 #include <QBuffer>
 #include <QImage>
 #include <QPageSize>
@@ -88,10 +90,17 @@ int RenderToBytes(const Options& options, PropertyStore* file, const std::vector
     Status drawn;
     switch (options.format) {
     case OutputFormat::Png: {
-        QImage image(size, QImage::Format_RGB32);
+        // At --escala N: N times the pixels at pixel ratio N, the layout of
+        // `size` in logical pixels, as on a screen of that ratio.
+        const double scale = options.scale;
+        QImage image(static_cast<int>(std::ceil(size.width() * scale)),
+                     static_cast<int>(std::ceil(size.height() * scale)), QImage::Format_RGB32);
         if (image.isNull()) return noMemory();
+        image.setDevicePixelRatio(scale);
         qt::PainterCanvas canvas;
         canvas.setKeepWidths(false);  // one drawing: nothing is measured twice
+        canvas.setAntialiasing(options.smooth);
+        canvas.setLogicalSize(QSizeF(size));
         canvas.setDevice(&image);
         {
             qt::PainterCanvas::Session session(canvas);
@@ -109,6 +118,7 @@ int RenderToBytes(const Options& options, PropertyStore* file, const std::vector
         SvgCanvas canvas(size);
         if (!canvas.valid()) return noMemory();
         canvas.raster().setKeepWidths(false);
+        canvas.raster().setAntialiasing(options.smooth);  // the same text widths as the PNG's
         {
             qt::PainterCanvas::Session session(canvas.raster());
             drawn = DrawChart(canvas, options, file, columns, step, &seen);
@@ -131,6 +141,7 @@ int RenderToBytes(const Options& options, PropertyStore* file, const std::vector
         if (options.look.title) writer.setTitle(*options.look.title);
         qt::PainterCanvas canvas;
         canvas.setKeepWidths(false);
+        canvas.setAntialiasing(options.smooth);
         canvas.setDevice(&writer);
         {
             qt::PainterCanvas::Session session(canvas);

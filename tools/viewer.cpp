@@ -83,6 +83,7 @@ Viewer::Viewer(const Options& options, QWidget* parent)
     : QMainWindow(parent), options_(options), propertyFile_(options.propertyFile) {
     auto* split = new QSplitter(this);
     chart_ = new qt::XeltGrafWidget(split);
+    chart_->setAntialiasing(options.smooth);
     panel_ = new PropertyPanel(*chart_, split);
     split->addWidget(chart_);
     split->addWidget(panel_);

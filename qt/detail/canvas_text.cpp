@@ -47,7 +47,9 @@ Status CanvasText::Select(const FontObject& a, double scale, const QPaintDevice*
     }
     if (!(a.Size > 0 && a.Size <= kMaxPoints)) return Status(ErrorCode::ValorDePropiedadNoValido);
     QFont f = QFontFrom(a, scale);
-    f.setStyleStrategy(QFont::NoAntialias);  // everything the canvas draws is aliased
+    // Grey levels or none: subpixel colours would depend on the screen.
+    f.setStyleStrategy(antialiasing_ ? QFont::StyleStrategy(QFont::PreferAntialias | QFont::NoSubpixelAntialias)
+                                     : QFont::NoAntialias);
     FontEntry& e = *victim;
     e.attributes = a;
     e.scale = scale;
@@ -72,6 +74,12 @@ void CanvasText::Forget() {
         f.labels = {};
     }
     current_ = nullptr;
+}
+
+void CanvasText::setAntialiasing(bool on) {
+    if (on == antialiasing_) return;
+    antialiasing_ = on;
+    Forget();
 }
 
 void CanvasText::setKeep(bool keep) {

@@ -48,6 +48,9 @@ public:
     void Forget();
     // Whether widths and glyph runs are kept for later drawings.
     void setKeep(bool keep);
+    // Whether glyphs are antialiased (grey levels, never subpixel colours);
+    // a change forgets the fonts built.
+    void setAntialiasing(bool on);
 
     // The current font; Select must have succeeded once.
     const QFont& font() const { return current_->font; }
@@ -96,6 +99,7 @@ private:
     std::uint64_t generation_ = 0;  // the last id given to a built font
     std::uint64_t use_ = 0;
     bool keep_ = true;
+    bool antialiasing_ = true;
     QString text_;  // reused for every conversion
     ShapedLine shaped_;
     std::uint64_t shapedFont_ = 0;  // 0: none

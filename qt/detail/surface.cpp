@@ -11,10 +11,11 @@ bool Surface::Begin(QPaintDevice* device) {
     if (painter_.isActive()) return true;
     if (!painter_.begin(device)) return false;
     painter_.setRenderHint(QPainter::Antialiasing, false);
-    painter_.setRenderHint(QPainter::TextAntialiasing, false);
+    painter_.setRenderHint(QPainter::TextAntialiasing, textAntialiasing_);
+    smooth_ = false;
     painter_.setBackgroundMode(Qt::TransparentMode);
     fontId_ = 0;
-    if (device->devType() == QInternal::Image && painter_.paintEngine() != nullptr &&
+    if (!painterOnly_ && device->devType() == QInternal::Image && painter_.paintEngine() != nullptr &&
         painter_.paintEngine()->type() == QPaintEngine::Raster) {
         auto* image = static_cast<QImage*>(device);
         // The painter has detached the image as it began: these are the

@@ -28,17 +28,33 @@ public:
     Surface(const Surface&) = delete;
     Surface& operator=(const Surface&) = delete;
 
-    // Begins the painter on `device`, aliased, unless it is already begun;
+    // Begins the painter on `device`, shapes aliased, unless it is already begun;
     // false when QPainter cannot paint on it.
     bool Begin(QPaintDevice* device);
     // Writes what waits and ends the painter.
     void End();
 
-    // The painter, once every pixel the writer holds is in the buffer.
-    QPainter& painter() {
+    // The painter, once every pixel the writer holds is in the buffer;
+    // `smooth` turns QPainter's antialiasing of shapes on, which is off
+    // otherwise, so that fills through the painter stay on whole pixels.
+    QPainter& painter(bool smooth = false) {
         if (writer_) writer_->Flush();
+        if (smooth != smooth_) {
+            painter_.setRenderHint(QPainter::Antialiasing, smooth);
+            smooth_ = smooth;
+        }
         return painter_;
     }
+
+    // Whether text is drawn in grey levels; for this painter and the next.
+    void SetTextAntialiasing(bool on) {
+        textAntialiasing_ = on;
+        if (painter_.isActive()) painter_.setRenderHint(QPainter::TextAntialiasing, on);
+    }
+
+    // No writer on any device: QPainter draws everything. Takes effect at
+    // the next Begin.
+    void setPainterOnly(bool on) { painterOnly_ = on; }
 
     // Whether the canvas's own pixel writes and glyph runs are used: an
     // image the writer takes, drawn by the raster engine.
@@ -70,6 +86,9 @@ private:
     QPainter painter_;
     std::optional<RasterWriter> writer_;
     std::uint64_t fontId_ = 0;
+    bool smooth_ = false;
+    bool painterOnly_ = false;
+    bool textAntialiasing_ = true;
 };
 
 }  // namespace xelt::qt::detail

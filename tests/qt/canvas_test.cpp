@@ -133,6 +133,7 @@ TEST_P(CanvasTest, DottedLinesAlternatePixelsFromTheirFirstPoint) {
 }
 
 TEST_P(CanvasTest, PSetIsADotAsWideAsThePenCentredOnThePoint) {
+    canvas.setAntialiasing(false);
     ASSERT_TRUE(canvas.PSet(5, 5, kRojo).ok());
     EXPECT_EQ(Painted(), (Pixels{{5, 5}}));
 
@@ -178,6 +179,7 @@ TEST(CanvasDevice, WithoutADeviceOperationsFailAndAnEmptyDeviceDrawsNothing) {
 }
 
 TEST_P(CanvasTest, PrintPutsTheTopLeftAtTheCurrentPositionWithoutBackground) {
+    canvas.setAntialiasing(false);  // every ink pixel is the colour itself
     ASSERT_TRUE(canvas.BackColor(0x00FFFF).ok());  // must not show behind the text
     ASSERT_TRUE(canvas.ForeColor(kRojo).ok());
     ASSERT_TRUE(canvas.CurrentX(10).ok());
@@ -330,6 +332,84 @@ TEST_P(CanvasHiDpi, LogicalUnitsOnADoubleRatioImageCoverTwoByTwoPixels) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Caminos, CanvasHiDpi, ::testing::ValuesIn(kFormatos), FormatName);
+
+// The look changes pixels, never measures: the chart's layout is the same
+// smooth and classic.
+TEST(CanvasLooks, TextMeasuresTheSameInBothLooks) {
+    QImage image(100, 40, QImage::Format_RGB32);
+    for (const Single points : {7.0f, 8.25f, 9.0f, 12.0f})
+        for (const char* text : {"Septiembre", "Media: 1,602.85", "Ventas de 2026", "C12345", "a\nb"}) {
+            Single width[2] = {}, height[2] = {};
+            for (const bool smooth : {false, true}) {
+                PainterCanvas canvas;
+                canvas.setAntialiasing(smooth);
+                canvas.setDevice(&image);
+                ASSERT_TRUE(canvas.SetFontSize(points).ok());
+                ASSERT_TRUE(canvas.TextWidth(text, width[smooth]).ok());
+                ASSERT_TRUE(canvas.TextHeight(text, height[smooth]).ok());
+            }
+            EXPECT_EQ(width[0], width[1]) << points << " " << text;
+            EXPECT_EQ(height[0], height[1]) << points << " " << text;
+        }
+}
+
+// Both looks on both paths at pixel ratios 1 and 2: smooth text, slanted
+// lines and dots have grey levels, classic ones none; axis-aligned lines
+// and fills are whole pixels in either look.
+TEST(CanvasLooks, OnlySmoothShapesHaveGreyLevelsAndAxisLinesStayExact) {
+    struct Case {
+        QImage::Format format;
+        int ratio;
+        bool smooth;
+    };
+    std::vector<Case> cases;
+    for (const QImage::Format f : kFormatos)
+        for (const int ratio : {1, 2})
+            for (const bool smooth : {true, false}) cases.push_back({f, ratio, smooth});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.format == QImage::Format_RGB32 ? "RGB32" : "RGB888") + " x" +
+                     std::to_string(c.ratio) + (c.smooth ? " smooth" : " classic"));
+        QImage image(100 * c.ratio, 60 * c.ratio, c.format);
+        image.setDevicePixelRatio(c.ratio);
+        PainterCanvas canvas;
+        canvas.setAntialiasing(c.smooth);
+        canvas.setDevice(&image);
+        PainterCanvas::Session session(canvas);
+        ASSERT_TRUE(canvas.BackColor(kBlanco).ok());
+        ASSERT_TRUE(canvas.ForeColor(0).ok());
+        ASSERT_TRUE(canvas.Cls().ok());
+        ASSERT_TRUE(canvas.CurrentX(2).ok());
+        ASSERT_TRUE(canvas.CurrentY(2).ok());
+        ASSERT_TRUE(canvas.Print("Media: 1,5").ok());  // in 2..60 x 2..20
+        ASSERT_TRUE(canvas.Line(62, 2, 97, 20, kRojo).ok());
+        ASSERT_TRUE(canvas.Line(2, 40, 97, 40, kRojo).ok());
+        ASSERT_TRUE(canvas.Line(50, 25, 50, 38, kRojo).ok());
+        ASSERT_TRUE(canvas.DrawWidth(6).ok());
+        ASSERT_TRUE(canvas.PSet(80, 50, kRojo).ok());  // in 77..82 x 47..52
+        const auto grey = [&](int l, int t, int r, int b) {
+            int n = 0;
+            for (int y = t * c.ratio; y < b * c.ratio; ++y)
+                for (int x = l * c.ratio; x < r * c.ratio; ++x) {
+                    const Colour p = PixelAt(image, x, y);
+                    n += p != kBlanco && p != 0 && p != kRojo;
+                }
+            return n;
+        };
+        EXPECT_EQ(grey(0, 0, 61, 22) > 0, c.smooth) << "text";
+        EXPECT_EQ(grey(61, 0, 100, 22) > 0, c.smooth) << "slanted line";
+        EXPECT_EQ(grey(76, 46, 84, 54) > 0, c.smooth) << "dot";
+        EXPECT_EQ(PixelAt(image, 80 * c.ratio, 50 * c.ratio), kRojo);  // the dot's centre
+        // The horizontal line is one unit, all of it, with nothing around.
+        for (int x = 2 * c.ratio; x < 98 * c.ratio; ++x)
+            for (int y = 39 * c.ratio; y < 42 * c.ratio; ++y)
+                ASSERT_EQ(PixelAt(image, x, y), y / c.ratio == 40 ? kRojo : kBlanco) << x << "," << y;
+        for (int y = 24 * c.ratio; y < 39 * c.ratio; ++y)
+            for (int x = 49 * c.ratio; x < 52 * c.ratio; ++x)
+                ASSERT_EQ(PixelAt(image, x, y), x / c.ratio == 50 && y >= 25 * c.ratio ? kRojo : kBlanco)
+                    << x << "," << y;
+        EXPECT_EQ(grey(0, 22, 76, 46), 0);
+    }
+}
 
 TEST(SystemColours, IndicesResolveAgainstThePalette) {
     QPalette p;

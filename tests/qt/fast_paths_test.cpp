@@ -1,8 +1,10 @@
 // The canvas's own pixels and glyph runs draw what QPainter draws: the
 // chart of the benchmarks' workload, bars and lines, at pixel ratios 1 and
-// 2, drawn three times (the third prints texts from the glyphs it kept) on
-// an RGB32 image and on an RGB888 one, where QPainter draws everything.
-// Every drawing must succeed and the two pictures must be equal.
+// 2, smooth and aliased, drawn three times (the third prints texts from the
+// glyphs it kept) on an RGB32 image, and again with QPainter drawing
+// everything: on RGB32 (setPainterOnly) and, aliased, on RGB888, which the
+// writer never takes (smooth edges blend one level apart there). Every
+// drawing must succeed and the pictures must be equal.
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -25,12 +27,14 @@ struct Picture {
     Status status;
 };
 
-Picture Draw(QImage::Format format, bench::Tamano size, int ratio, bool barras,
+Picture Draw(QImage::Format format, bool painterOnly, bench::Tamano size, int ratio, bool barras, bool smooth,
              const std::vector<bench::Columna>& columnas) {
     Picture out{QImage(size.ancho * ratio, size.alto * ratio, format), {}};
     out.image.setDevicePixelRatio(ratio);
     out.image.fill(Qt::magenta);
     PainterCanvas canvas;
+    canvas.setAntialiasing(smooth);
+    canvas.setPainterOnly(painterOnly);
     canvas.setDevice(&out.image);
     test::FakeContainer container;
     test::RecordingTooltips tips;
@@ -65,15 +69,21 @@ class FastPaths : public ::testing::TestWithParam<Chart> {};
 TEST_P(FastPaths, DrawWhatQPainterDraws) {
     const Chart chart = GetParam();
     for (const int n : {1, 3, 10, 100, 1000})
-        for (const int ratio : {1, 2}) {
-            SCOPED_TRACE("N = " + std::to_string(n) + ", ratio " + std::to_string(ratio));
-            const std::vector<bench::Columna> columnas = bench::Carga(n);
-            const Picture fast = Draw(QImage::Format_RGB32, chart.size, ratio, chart.barras, columnas);
-            const Picture plain = Draw(QImage::Format_RGB888, chart.size, ratio, chart.barras, columnas);
-            ASSERT_TRUE(fast.status.ok()) << fast.status.description();
-            ASSERT_TRUE(plain.status.ok()) << plain.status.description();
-            EXPECT_TRUE(fast.image == plain.image);
-        }
+        for (const int ratio : {1, 2})
+            for (const bool smooth : {true, false}) {
+                SCOPED_TRACE("N = " + std::to_string(n) + ", ratio " + std::to_string(ratio) +
+                             (smooth ? ", smooth" : ", aliased"));
+                const std::vector<bench::Columna> columnas = bench::Carga(n);
+                const Picture fast = Draw(QImage::Format_RGB32, false, chart.size, ratio, chart.barras, smooth, columnas);
+                const Picture plain = Draw(QImage::Format_RGB32, true, chart.size, ratio, chart.barras, smooth, columnas);
+                ASSERT_TRUE(fast.status.ok()) << fast.status.description();
+                ASSERT_TRUE(plain.status.ok()) << plain.status.description();
+                EXPECT_TRUE(fast.image == plain.image);
+                if (smooth) continue;
+                const Picture other = Draw(QImage::Format_RGB888, false, chart.size, ratio, chart.barras, smooth, columnas);
+                ASSERT_TRUE(other.status.ok()) << other.status.description();
+                EXPECT_TRUE(fast.image == other.image);
+            }
 }
 
 INSTANTIATE_TEST_SUITE_P(Graficos, FastPaths,

@@ -181,16 +181,20 @@ TEST_F(WidgetTest, TheAverageLineIsDottedInColorMedia) {
             EXPECT_NE(PixelAt(pic(), x, y), kMedia) << x;
     }
     EXPECT_NE(PixelAt(pic(), to + 1, y), kMedia);
-    // Its label stands on it, in the same colour.
+    // Its label stands on it, in the same colour (its smooth edges blend
+    // into the background; the stems are the colour itself).
     int labelInk = 0;
     for (int yy = y - Px(th); yy < y; ++yy)
         for (int x = from; x <= to; ++x) labelInk += PixelAt(pic(), x, yy) == kMedia;
-    EXPECT_GT(labelInk, 20);
+    EXPECT_GT(labelInk, 10);
 }
 
+// In the classic look, whose pixels are exact (the smooth dot is in
+// canvas_test.cpp).
 TEST_F(WidgetTest, LineChartDotsAreSixPixelsAcrossAndJoinedInColorBarra1) {
     constexpr Colour kLinea = 0x0000E0, kPunto = 0xE00000;
     Make(300, 200);
+    w->setAntialiasing(false);
     ASSERT_TRUE(c().Gráfico_Barras(kFalse).ok());
     ASSERT_TRUE(c().Color_Barra1(kLinea).ok());
     ASSERT_TRUE(c().Color_Barra2(kPunto).ok());

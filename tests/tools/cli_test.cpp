@@ -51,6 +51,75 @@ TEST_F(CliTest, PngHasTheRequestedSizeAndTheColumnsColours) {
     }
 }
 
+// --escala N: N times the pixels with the layout of ratio 1. Fills land on
+// whole device pixels, so every bar pixel of the plain picture is an N x N
+// block of the same colour at a whole N (the text is drawn anew, finer).
+TEST_F(CliTest, ScaleGivesMorePixelsOfTheSameLayout) {
+    const QString plainPath = Path("uno.png");
+    ASSERT_EQ(RunTool({"dibujar", "-o", plainPath, Example("ventas.csv")}).exitCode, 0);
+    const QImage plain = QImage(plainPath, "PNG").convertToFormat(QImage::Format_RGB32);
+    const auto bar = [](QRgb p) {
+        const QColor c(p);
+        return Navy(c) || OwnGreen(c) || OwnRed(c);
+    };
+    struct Row {
+        const char* scale;
+        QSize size;
+        int whole;  // 0 for a fractional scale
+    };
+    const Row rows[] = {{"1", {579, 450}, 1}, {"2", {1158, 900}, 2}, {"3", {1737, 1350}, 3},
+                        {"1.5", {869, 675}, 0}, {"4", {2316, 1800}, 4}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.scale);
+        const QString out = Path("escala.png");
+        const ToolRun r = RunTool({"dibujar", "--escala", row.scale, "-o", out, Example("ventas.csv")});
+        ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+        const QImage image = QImage(out, "PNG").convertToFormat(QImage::Format_RGB32);
+        ASSERT_EQ(image.size(), row.size);
+        if (row.whole == 0) {
+            EXPECT_GT(CountPixels(image, Navy), CountPixels(plain, Navy) * 2);
+            continue;
+        }
+        const int n = row.whole;
+        int bars = 0, moved = 0;
+        for (int y = 0; y < plain.height(); ++y)
+            for (int x = 0; x < plain.width(); ++x) {
+                const QRgb p = plain.pixel(x, y);
+                if (!bar(p)) continue;
+                ++bars;
+                for (int d = 0; d < n * n; ++d) moved += image.pixel(n * x + d % n, n * y + d / n) != p;
+            }
+        EXPECT_GT(bars, 10000);
+        EXPECT_EQ(moved, 0);
+    }
+    // SVG and PDF are not scaled.
+    const ToolRun svg = RunTool({"dibujar", "--escala", "2", "-o", Path("e.svg"), Example("ventas.csv")});
+    ASSERT_EQ(svg.exitCode, 0) << svg.err.toStdString();
+    EXPECT_TRUE(ReadFile(Path("e.svg")).contains("width=\"579\""));
+}
+
+// Smooth text has grey levels between the ink and the background; the
+// classic look (--sin-suavizado) has the two colours only.
+TEST_F(CliTest, TextIsSmoothUnlessAskedNot) {
+    for (const bool smooth : {true, false}) {
+        SCOPED_TRACE(smooth ? "smooth" : "classic");
+        const QString out = Path("t.png");
+        QStringList args{"dibujar", "-t", "Ventas de 2026", "--color-fondo", "#FFFFFF", "--color-texto", "#000000",
+                         "-o", out, Example("ventas.csv")};
+        if (!smooth) args << "--sin-suavizado";
+        const ToolRun r = RunTool(args);
+        ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+        const QImage image = QImage(out, "PNG").convertToFormat(QImage::Format_RGB32);
+        std::set<QRgb> title;
+        for (int y = 0; y < 30; ++y)
+            for (int x = 0; x < image.width(); ++x) title.insert(image.pixel(x, y) & 0xFFFFFF);
+        if (smooth)
+            EXPECT_GT(title.size(), 10u);
+        else
+            EXPECT_EQ(title, (std::set<QRgb>{0x000000, 0xFFFFFF}));
+    }
+}
+
 TEST_F(CliTest, BundledLookShapesTheExample) {
     const QString out = Path("ventas.png");
     const ToolRun r = RunTool({"dibujar", "-p", Example("ventas.props.json"), "-o", out, Example("ventas.csv")});
@@ -221,6 +290,9 @@ TEST_F(CliTest, BadInputIsReportedWithFileLineAndExitCode) {
         {"unknown option", "Enero,1\n", {"--colour", "1"}, 2, {"opción desconocida: --colour"}},
         {"missing option value", "Enero,1\n", {"-t"}, 2, {"falta el valor de la opción -t"}},
         {"bad size", "Enero,1\n", {"-s", "0x450"}, 2, {"--tamano", "«0x450»"}},
+        {"scale above 4", "Enero,1\n", {"--escala", "5"}, 2, {"--escala", "«5»"}},
+        {"scale below 1", "Enero,1\n", {"--escala", "0.5"}, 2, {"--escala", "«0.5»"}},
+        {"scaled beyond 10000 pixels", "Enero,1\n", {"-s", "3000x2000", "--escala", "4"}, 2, {"--escala", "10000"}},
         {"bad colour option", "Enero,1\n", {"--color-fondo", "rojo"}, 2, {"--color-fondo", "«rojo»"}},
         {"bad font size", "Enero,1\n", {"--tamano-fuente", "0"}, 2, {"--tamano-fuente"}},
         {"both chart types", "Enero,1\n", {"-b", "-l"}, 2, {"se excluyen"}},
@@ -397,7 +469,7 @@ TEST_F(CliTest, HelpDocumentsEveryOptionWithAnExample) {
     for (const char* option : {"--salida", "--formato", "--titulo", "--tamano", "--barras", "--lineas", "--media",
                                "--sin-media", "--color-fondo", "--color-texto", "--color-barra1", "--color-barra2",
                                "--color-media", "--fuente", "--tamano-fuente", "--propiedades", "--estricto",
-                               "--separador", "--decimal", "--help"}) {
+                               "--separador", "--decimal", "--escala", "--sin-suavizado", "--help"}) {
         const QRegularExpression head(QStringLiteral("^  (-\\w, )?%1[ ,\\n]").arg(QLatin1String(option)));
         EXPECT_TRUE(std::any_of(entries.begin(), entries.end(), [&](const QString& e) { return head.match(e).hasMatch(); }))
             << option;
