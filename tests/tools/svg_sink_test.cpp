@@ -1,16 +1,37 @@
 // The SVG record: every drawing call the control makes is one element, in
-// the order of the calls, at the coordinates the control passed.
+// the order of the calls, at the coordinates the control passed, written by
+// the one canvas through its sink.
+#include <optional>
 #include <vector>
 
+#include <QBuffer>
 #include <QXmlStreamReader>
 
 #include <gtest/gtest.h>
 
 #include "tools/render.h"
-#include "tools/svg_canvas.h"
+#include "qt/canvas.h"
+#include "tools/svg_sink.h"
 
 namespace xelt::tools::test {
 namespace {
+
+// The canvas of the SVG output, recording into a buffer.
+struct SvgRecord {
+    explicit SvgRecord(QSize size) {
+        buffer.open(QIODevice::WriteOnly);
+        sink.emplace(buffer, size);
+        canvas.setSink(&*sink, size);
+    }
+    QByteArray document() {
+        (void)sink->finish();
+        return bytes;
+    }
+    QByteArray bytes;
+    QBuffer buffer{&bytes};
+    std::optional<SvgSink> sink;
+    qt::PainterCanvas canvas;
+};
 
 struct Op {
     QString cls;
@@ -18,11 +39,11 @@ struct Op {
     QString text;
 };
 
-// Passes every call on to the SVG canvas and logs the drawing calls that
-// succeeded.
+// Passes every call on to the SVG output's canvas and logs the drawing
+// calls that succeeded.
 class LoggingCanvas final : public Canvas {
 public:
-    explicit LoggingCanvas(SvgCanvas& svg) : svg_(svg) {}
+    explicit LoggingCanvas(Canvas& svg) : svg_(svg) {}
     std::vector<Op> log;
 
     Status BackColor(Colour c) override { return svg_.BackColor(c); }
@@ -63,7 +84,7 @@ private:
         if (s.ok()) log.push_back(std::move(op));
         return s;
     }
-    SvgCanvas& svg_;
+    Canvas& svg_;
     Single x_ = 0;
 };
 
@@ -112,8 +133,8 @@ TEST(SvgCanvasTest, EachDrawingCallIsOneElementInOrderAtTheControlsCoordinates) 
         options.look.title = QStringLiteral("Título & <prueba>");
         options.look.bars = row.bars;
         options.look.average = true;
-        SvgCanvas svg(options.size);
-        LoggingCanvas logging(svg);
+        SvgRecord svg(options.size);
+        LoggingCanvas logging(svg.canvas);
         FailedStep step = FailedStep::None;
         ASSERT_TRUE(DrawChart(logging, options, nullptr, columns, step).ok());
 
@@ -135,7 +156,8 @@ TEST(SvgCanvasTest, EachDrawingCallIsOneElementInOrderAtTheControlsCoordinates) 
 }
 
 TEST(SvgCanvasTest, AFailingCallRecordsNothing) {
-    SvgCanvas svg({100, 80});
+    SvgRecord record({100, 80});
+    Canvas& svg = record.canvas;
     ASSERT_TRUE(svg.Cls().ok());
     const Colour noSuchSystemColour = ColourFromBits(0x80000063u);
     const std::pair<const char*, std::function<Status()>> calls[] = {
@@ -151,7 +173,7 @@ TEST(SvgCanvasTest, AFailingCallRecordsNothing) {
         SCOPED_TRACE(what);
         EXPECT_FALSE(call().ok());
     }
-    const std::vector<Element> elements = Elements(svg.document());
+    const std::vector<Element> elements = Elements(record.document());
     ASSERT_EQ(elements.size(), 1u);
     EXPECT_EQ(elements[0].cls, "Cls");
 }
