@@ -117,7 +117,7 @@ std::vector<Element> Elements(const QByteArray& svg, QString* error = nullptr) {
     return out;
 }
 
-TEST(SvgCanvasTest, EachDrawingCallIsOneElementInOrderAtTheControlsCoordinates) {
+TEST(SvgSinkTest, EachDrawingCallIsOneElementInOrderAtTheControlsCoordinates) {
     const std::vector<InputColumn> columns = {
         {"Enero", 120.5f, -1, -1, 1}, {"Febrero", 80, 0x0000FF, 0x00FF00, 2}, {"Marzo", 0, -1, -1, 3},
         {"Un nombre muy largo que no cabe", 310.25f, -1, -1, 4}, {"Mayo", 42, -1, -1, 5},
@@ -155,7 +155,7 @@ TEST(SvgCanvasTest, EachDrawingCallIsOneElementInOrderAtTheControlsCoordinates) 
     }
 }
 
-TEST(SvgCanvasTest, AFailingCallRecordsNothing) {
+TEST(SvgSinkTest, AFailingCallRecordsNothing) {
     SvgRecord record({100, 80});
     Canvas& svg = record.canvas;
     ASSERT_TRUE(svg.Cls().ok());
