@@ -44,10 +44,14 @@ constexpr std::int16_t kHiddenStyle = 5;
 
 }  // namespace
 
-SvgSink::SvgSink(QIODevice& device, QSize size) : xml_(&device) {
+// Characters of XML held before they go to the device.
+constexpr qsizetype kDrainAt = qsizetype{1} << 16;
+
+SvgSink::SvgSink(QIODevice& device, QSize size) : device_(device), xml_(&text_) {
     xml_.setAutoFormatting(true);
     xml_.setAutoFormattingIndent(1);
-    xml_.writeStartDocument();
+    // Written here, since a writer into a string names no encoding.
+    text_ = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>");
     xml_.writeStartElement(QStringLiteral("svg"));
     xml_.writeDefaultNamespace(QStringLiteral("http://www.w3.org/2000/svg"));
     xml_.writeAttribute(QStringLiteral("version"), QStringLiteral("1.1"));
@@ -60,15 +64,23 @@ SvgSink::SvgSink(QIODevice& device, QSize size) : xml_(&device) {
     xml_.writeAttribute(QStringLiteral("text-rendering"), QStringLiteral("optimizeLegibility"));
 }
 
+void SvgSink::Drain(qsizetype atLeast) {
+    if (text_.size() < atLeast) return;
+    if (!failed_ && device_.write(text_.toUtf8()) < 0) failed_ = true;
+    text_.clear();
+}
+
 bool SvgSink::finish() {
     if (!ended_) {
         xml_.writeEndDocument();
+        Drain(0);
         ended_ = true;
     }
-    return !xml_.hasError();
+    return !failed_;
 }
 
 void SvgSink::Clear(QSizeF size, const QColor& back) {
+    Drain(kDrainAt);
     xml_.writeEmptyElement(QStringLiteral("rect"));
     xml_.writeAttribute(QStringLiteral("class"), QStringLiteral("Cls"));
     xml_.writeAttribute(QStringLiteral("x"), QStringLiteral("0"));
@@ -79,6 +91,7 @@ void SvgSink::Clear(QSizeF size, const QColor& back) {
 }
 
 void SvgSink::Text(const qt::SinkText& t, std::span<const QStringView> lines) {
+    Drain(kDrainAt);
     const FontObject& font = *t.attributes;
     xml_.writeStartElement(QStringLiteral("text"));
     xml_.writeAttribute(QStringLiteral("class"), QStringLiteral("Print"));
@@ -123,6 +136,7 @@ void SvgSink::StrokeAttributes(const QColor& colour, const qt::SinkStroke& strok
 }
 
 void SvgSink::Line(QPointF from, QPointF to, const QColor& colour, const qt::SinkStroke& stroke) {
+    Drain(kDrainAt);
     xml_.writeEmptyElement(QStringLiteral("line"));
     xml_.writeAttribute(QStringLiteral("class"), QStringLiteral("Line"));
     xml_.writeAttribute(QStringLiteral("x1"), Coord(from.x()));
@@ -133,6 +147,7 @@ void SvgSink::Line(QPointF from, QPointF to, const QColor& colour, const qt::Sin
 }
 
 void SvgSink::Box(QPointF a, QPointF b, const QColor& colour, const qt::SinkStroke& stroke) {
+    Drain(kDrainAt);
     xml_.writeEmptyElement(QStringLiteral("rect"));
     xml_.writeAttribute(QStringLiteral("class"), QStringLiteral("Line box"));
     xml_.writeAttribute(QStringLiteral("x"), Coord(std::fmin(a.x(), b.x())));
@@ -143,6 +158,7 @@ void SvgSink::Box(QPointF a, QPointF b, const QColor& colour, const qt::SinkStro
 }
 
 void SvgSink::Dot(QPointF at, int width, const QColor& colour) {
+    Drain(kDrainAt);
     xml_.writeEmptyElement(QStringLiteral("circle"));
     xml_.writeAttribute(QStringLiteral("class"), QStringLiteral("PSet"));
     xml_.writeAttribute(QStringLiteral("cx"), Coord(at.x()));

@@ -17,6 +17,7 @@
 
 #include <QIODevice>
 #include <QSize>
+#include <QString>
 #include <QXmlStreamWriter>
 
 #include "qt/canvas_sink.h"
@@ -42,9 +43,17 @@ public:
 
 private:
     void StrokeAttributes(const QColor& colour, const qt::SinkStroke& stroke);
+    // Hands what the writer holds to the device once it is `atLeast` long.
+    void Drain(qsizetype atLeast);
 
+    // The writer writes into text_, which goes to the device in large
+    // chunks: a device write for every attribute would cost more than the
+    // drawing.
+    QIODevice& device_;
+    QString text_;
     QXmlStreamWriter xml_;
     bool ended_ = false;
+    bool failed_ = false;
 };
 
 }  // namespace xelt::tools
