@@ -10,6 +10,7 @@
 #include <QEvent>
 #include <QVariant>
 
+#include "qt/conversions.h"
 #include "qt/property_file.h"
 #include "qt/property_values.h"
 #include "qt/xeltgraf_widget.h"
@@ -132,10 +133,7 @@ bool XeltGrafWidget::Remember(const Status& status) {
 
 int XeltGrafWidget::lastErrorNumber() const { return lastStatus_.number(); }
 
-QString XeltGrafWidget::lastErrorDescription() const {
-    const std::string_view d = lastStatus_.description();
-    return QString::fromUtf8(d.data(), static_cast<qsizetype>(d.size()));
-}
+QString XeltGrafWidget::lastErrorDescription() const { return DescriptionOf(lastStatus_); }
 
 // ---- Properties ----
 
