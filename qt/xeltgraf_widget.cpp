@@ -110,7 +110,7 @@ public:
     }
 
     Status NumberSeparators(Separadores& out) override {
-        out = w_.separadores_;
+        out = w_.separators_;
         return {};
     }
 
@@ -124,7 +124,7 @@ XeltGrafWidget::XeltGrafWidget(TooltipPlatform& tooltips, QWidget* parent)
     : QWidget(parent),
       host_(std::make_unique<Host>(*this)),
       chooser_(ShowQMenu),
-      separadores_(SeparadoresDelSistema()),
+      separators_(SeparadoresDelSistema()),
       control_(canvas_, *host_, tooltips) {
     setMouseTracking(true);
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -225,7 +225,7 @@ void XeltGrafWidget::paintEvent(QPaintEvent* event) {
 
 void XeltGrafWidget::changeEvent(QEvent* event) {
     if (event->type() == QEvent::PaletteChange) canvas_.setPalette(palette());
-    if (event->type() == QEvent::LocaleChange) separadores_ = SeparadoresDelSistema();
+    if (event->type() == QEvent::LocaleChange) separators_ = SeparadoresDelSistema();
     QWidget::changeEvent(event);
 }
 
