@@ -1,7 +1,9 @@
 // The SVG record: every drawing call the control makes is one element, in
 // the order of the calls, at the coordinates the control passed, written by
 // the one canvas through its sink.
+#include <algorithm>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include <QBuffer>
@@ -176,6 +178,43 @@ TEST(SvgSinkTest, AFailingCallRecordsNothing) {
     const std::vector<Element> elements = Elements(record.document());
     ASSERT_EQ(elements.size(), 1u);
     EXPECT_EQ(elements[0].cls, "Cls");
+}
+
+// Records the size of every write it is given.
+class WriteLog final : public QIODevice {
+public:
+    WriteLog() { open(QIODevice::WriteOnly); }
+    std::vector<qint64> writes;
+    QByteArray all;
+
+protected:
+    qint64 readData(char*, qint64) override { return -1; }
+    qint64 writeData(const char* data, qint64 size) override {
+        writes.push_back(size);
+        all.append(data, static_cast<qsizetype>(size));
+        return size;
+    }
+};
+
+// A large chart's document goes to the device in bounded pieces as it is
+// drawn, never held whole.
+TEST(SvgSinkTest, ALargeDrawingReachesTheDeviceInBoundedChunks) {
+    std::vector<InputColumn> columns;
+    for (int i = 0; i < 20000; ++i)
+        columns.push_back({"Columna " + std::to_string(i), static_cast<Single>(i % 97), -1, -1, i + 1});
+    Options options;
+    options.format = OutputFormat::Svg;
+    options.size = {1920, 1080};
+    WriteLog device;
+    QString message;
+    ASSERT_EQ(RenderTo(options, nullptr, columns, device, message), kSalidaCorrecta) << message.toStdString();
+    ASSERT_GT(device.writes.size(), 10u);
+    constexpr qint64 kBound = 1 << 20;  // the writer's chunk, in UTF-8, with its last element
+    EXPECT_LE(*std::max_element(device.writes.begin(), device.writes.end()), kBound);
+    QString error;
+    const std::vector<Element> elements = Elements(device.all, &error);
+    EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+    EXPECT_GT(elements.size(), columns.size());
 }
 
 }  // namespace
