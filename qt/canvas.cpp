@@ -1,6 +1,6 @@
-// PainterCanvas: the canvas's rules over its surface and its text side.
-// Sections: the device and its sessions; colours and the inner size; text
-// and fonts; lines and dots.
+// PainterCanvas: the canvas's rules over its surface, or its sink, and its
+// text side. Sections: the device and its sessions; colours and the inner
+// size; text and fonts; lines and dots.
 #include "qt/canvas.h"
 
 #include <algorithm>
@@ -12,8 +12,10 @@
 #include <QPaintDevice>
 #include <QRectF>
 
+#include "qt/canvas_sink.h"
 #include "qt/detail/canvas_text.h"
 #include "qt/detail/surface.h"
+#include "qt/detail/text_lines.h"
 #include "qt/system_colours.h"
 
 namespace xelt::qt {
@@ -54,6 +56,19 @@ void PainterCanvas::setDevice(QPaintDevice* device) {
     text_->Forget();  // the device's resolution may differ
 }
 
+void PainterCanvas::setSink(CanvasSink* sink, QSizeF size) {
+    surface_->End();
+    sink_ = sink;
+    sinkSize_ = size;
+    // One pixel is enough: metrics depend on the resolution, not the size.
+    if (sink != nullptr && measure_.isNull()) measure_ = QImage(1, 1, QImage::Format_RGB32);
+    text_->Forget();
+}
+
+const QPaintDevice* PainterCanvas::MeasuringDevice() const {
+    return sink_ != nullptr ? static_cast<const QPaintDevice*>(&measure_) : device_;
+}
+
 void PainterCanvas::setPalette(const QPalette& palette) {
     palette_ = palette;
     (void)ResolveColour(back_, palette_, backColour_);
@@ -88,6 +103,11 @@ void PainterCanvas::Close() {
 }
 
 Status PainterCanvas::Open(bool& open) {
+    if (sink_ != nullptr) {
+        open = !sinkSize_.isEmpty();
+        drawn_ = drawn_ || open;
+        return {};
+    }
     if (device_ == nullptr) return NoDevice();
     open = false;
     if (device_->width() <= 0 || device_->height() <= 0) return {};
@@ -115,10 +135,12 @@ Status PainterCanvas::ForeColor(Colour c) {
 }
 
 double PainterCanvas::LogicalWidth() const {
+    if (sink_ != nullptr) return std::max(0.0, sinkSize_.width());
     if (!logicalSize_.isEmpty() && device_->width() > 0) return logicalSize_.width();
     return device_->width() > 0 ? device_->width() / device_->devicePixelRatioF() : 0;
 }
 double PainterCanvas::LogicalHeight() const {
+    if (sink_ != nullptr) return std::max(0.0, sinkSize_.height());
     if (!logicalSize_.isEmpty() && device_->height() > 0) return logicalSize_.height();
     return device_->height() > 0 ? device_->height() / device_->devicePixelRatioF() : 0;
 }
@@ -127,7 +149,9 @@ Status PainterCanvas::Cls() {
     Session s(*this);
     bool open = false;
     XG_TRY(Open(open));
-    if (open) {
+    if (open && sink_ != nullptr) {
+        sink_->Clear(QSizeF(LogicalWidth(), LogicalHeight()), backColour_);
+    } else if (open) {
         // The writer fills whole pixels; QPainter covers the exact logical
         // size, which other devices keep as it is.
         if (surface_->writesPixels())
@@ -142,13 +166,13 @@ Status PainterCanvas::Cls() {
 }
 
 Status PainterCanvas::ScaleWidth(Single& out) {
-    if (device_ == nullptr) return NoDevice();
+    if (!HasTarget()) return NoDevice();
     out = static_cast<Single>(LogicalWidth());
     return {};
 }
 
 Status PainterCanvas::ScaleHeight(Single& out) {
-    if (device_ == nullptr) return NoDevice();
+    if (!HasTarget()) return NoDevice();
     out = static_cast<Single>(LogicalHeight());
     return {};
 }
@@ -156,11 +180,12 @@ Status PainterCanvas::ScaleHeight(Single& out) {
 // ---- Text and fonts ----
 
 double PainterCanvas::FontScale() const {
-    if (fixedDpi_ <= 0 || device_ == nullptr || device_->logicalDpiY() <= 0) return 1;
-    return fixedDpi_ / device_->logicalDpiY();
+    const QPaintDevice* measuring = MeasuringDevice();
+    if (fixedDpi_ <= 0 || measuring == nullptr || measuring->logicalDpiY() <= 0) return 1;
+    return fixedDpi_ / measuring->logicalDpiY();
 }
 
-Status PainterCanvas::RefreshFont() { return text_->Select(*font_, FontScale(), device_); }
+Status PainterCanvas::RefreshFont() { return text_->Select(*font_, FontScale(), MeasuringDevice()); }
 
 const QFont& PainterCanvas::currentFont() {
     if (!RefreshFont().ok() && !text_->selected()) {
@@ -200,6 +225,10 @@ Status PainterCanvas::Print(std::string_view text) {
     XG_TRY(RefreshFont());
     bool open = false;
     XG_TRY(Open(open));
+    if (open && sink_ != nullptr) {
+        RecordText(text);
+        return {};
+    }
     if (!open || text.empty()) return {};
     surface_->UseFont(text_->font(), text_->fontId());
     QPainter& p = surface_->painter();
@@ -216,6 +245,20 @@ Status PainterCanvas::Print(std::string_view text) {
     // Glyph runs only where they become pixels: a PDF or SVG keeps its text.
     text_->Print(p, text, at, surface_->writesPixels());
     return {};
+}
+
+// The text as it would be printed, at the control's own position.
+void PainterCanvas::RecordText(std::string_view text) {
+    recorded_ = FromUtf8(text);
+    detail::SplitLines(recorded_, lines_);
+    SinkText t;
+    t.origin = QPointF(currentX_, currentY_);
+    t.baseline = static_cast<double>(currentY_) + text_->ascent();
+    t.lineSpacing = text_->lineSpacing();
+    t.font = &text_->font();
+    t.attributes = font_.get();
+    t.ink = foreColour_.isValid() ? foreColour_ : QColor(Qt::black);
+    sink_->Text(t, lines_);
 }
 
 Status PainterCanvas::FontSize(Single& out) {
@@ -377,6 +420,12 @@ Status PainterCanvas::Line(Single x1, Single y1, Single x2, Single y2, std::opti
     bool open = false;
     XG_TRY(Open(open));
     if (!open) return {};
+    if (sink_ != nullptr) {
+        const SinkStroke stroke{drawWidth_, drawStyle_, pattern_};
+        if (box) sink_->Box(QPointF(x1, y1), QPointF(x2, y2), c, stroke);
+        else sink_->Line(QPointF(x1, y1), QPointF(x2, y2), c, stroke);
+        return {};
+    }
     const double a = Snap(x1), b = Snap(y1), e = Snap(x2), f = Snap(y2);
     if (!box) {
         Stroke(a, b, e, f, c);
@@ -425,6 +474,10 @@ Status PainterCanvas::PSet(Single x, Single y, Colour colour) {
     bool open = false;
     XG_TRY(Open(open));
     if (!open) return {};
+    if (sink_ != nullptr) {
+        sink_->Dot(QPointF(x, y), drawWidth_, c);
+        return {};
+    }
     // The disc's rows, each a run of the pixels whose centres lie within
     // w/2 of the box's centre: symmetric in both directions at any width.
     const int w = drawWidth_;

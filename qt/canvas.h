@@ -1,7 +1,9 @@
-// PainterCanvas: the control's canvas drawn with QPainter on any paint
-// device (the widget's image, a PNG image, a PDF writer). This is what the
-// core sees: the canvas's rules of snapping, strokes, dash phase and dots;
-// the text side and the pixel writer behind it are in qt/detail/.
+// PainterCanvas: the control's one canvas, for every output. It holds the
+// canvas's rules (validation, colours, fonts and metrics, snapping, dash
+// phase, dots) and draws with QPainter on any paint device (the widget's
+// image, a PNG image, a PDF writer), or hands the decided operations to a
+// CanvasSink that records them (the SVG). The text side and the pixel
+// writer behind it are in qt/detail/.
 //
 // Units are the device's logical pixels (its size divided by its pixel
 // ratio), origin at the top left. Coordinates are snapped to whole pixels,
@@ -32,6 +34,8 @@
 #include <QPalette>
 #include <QPen>
 #include <QSizeF>
+#include <QString>
+#include <QStringView>
 
 #include "host/canvas.h"
 #include "host/font.h"
@@ -42,6 +46,8 @@
 class QPaintDevice;
 
 namespace xelt::qt {
+
+class CanvasSink;
 
 namespace detail {
 class CanvasText;
@@ -73,6 +79,12 @@ public:
     // back to that. At a fractional ratio the device's pixels round up, and
     // this keeps the layout of the size asked for.
     void setLogicalSize(const QSizeF& size) { logicalSize_ = size; }
+    // Records every drawing operation into `sink` instead of painting, on a
+    // canvas of `size` logical pixels; texts are measured against a raster
+    // image at the fixed dpi, as a PNG of that size measures them. Takes
+    // the place of the device; nullptr goes back to it. The sink must
+    // outlive its use.
+    void setSink(CanvasSink* sink, QSizeF size);
 
     // The palette that system colours resolve against. The current back and
     // fore colours follow it.
@@ -178,8 +190,17 @@ private:
     const QImage& DotImage(int width, qreal ratio, const QColor& colour);
     double LogicalWidth() const;
     double LogicalHeight() const;
+    bool HasTarget() const { return device_ != nullptr || sink_ != nullptr; }
+    // What texts are measured against: the device, or for a sink the image.
+    const QPaintDevice* MeasuringDevice() const;
+    void RecordText(std::string_view text);
 
     QPaintDevice* device_ = nullptr;
+    CanvasSink* sink_ = nullptr;
+    QSizeF sinkSize_;
+    QImage measure_;
+    QString recorded_;                    // a recorded text, reused
+    std::vector<QStringView> lines_;      // its lines
     std::unique_ptr<detail::Surface> surface_;
     std::unique_ptr<detail::CanvasText> text_;
     int depth_ = 0;

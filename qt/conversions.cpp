@@ -1,6 +1,7 @@
 // Conversions between the control's values and Qt's.
 #include "qt/conversions.h"
 
+#include <algorithm>
 #include <cstdint>
 
 namespace xelt::qt {
@@ -45,7 +46,7 @@ FontObject FontObjectFrom(const QFont& f) {
     o.Italic = f.italic();
     o.Strikethrough = f.strikeOut();
     o.Underline = f.underline();
-    o.Weight = static_cast<std::int16_t>(f.weight());
+    o.Weight = static_cast<std::int16_t>(std::clamp(static_cast<int>(f.weight()), 1, 1000));
     return o;
 }
 

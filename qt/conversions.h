@@ -38,7 +38,7 @@ Colour ColourFromQColor(const QColor& colour);
 QFont QFontFrom(const FontObject& font, double scale = 1);
 // The font object of a QFont. A font sized in pixels is measured at 96 dpi,
 // the canvas's fixed resolution; one with no size takes the default size.
-// Weight is Qt's own (400 normal, 700 bold).
+// Weight is Qt's own (400 normal, 700 bold), within 1 to 1000.
 FontObject FontObjectFrom(const QFont& font);
 
 }  // namespace xelt::qt

@@ -1,5 +1,7 @@
-// Conversions between the control's property values and Qt types.
+// The widget's property values as Qt types, on the Qt layer's conversions.
 #include "qt/property_values.h"
+
+#include "qt/conversions.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -7,10 +9,8 @@
 namespace xelt::qt {
 
 QColor ToQColor(Colour c) {
-    const std::uint32_t bits = ColourBits(c);
-    if (IsSystemColour(c)) return QColor::fromRgba(bits & 0x00FFFFFFu);
-    return QColor(static_cast<int>(bits & 0xFF), static_cast<int>((bits >> 8) & 0xFF),
-                  static_cast<int>((bits >> 16) & 0xFF));
+    if (IsSystemColour(c)) return QColor::fromRgba(ColourBits(c) & 0x00FFFFFFu);
+    return QColorFrom(c);
 }
 
 Colour FromQColor(const QColor& colour, Colour invalid) {
@@ -22,32 +22,14 @@ Colour FromQColor(const QColor& colour, Colour invalid) {
 }
 
 QFont ToQFont(const FontObject& font) {
-    QFont f(QString::fromStdString(font.Name));
-    if (font.Size > 0) f.setPointSizeF(font.Size);
+    QFont f = QFontFrom(font);
+    // The property keeps its weight; the Bold flag, which the canvas draws
+    // with, stays what it says.
     if (font.Weight >= 1 && font.Weight <= 1000) f.setWeight(static_cast<QFont::Weight>(font.Weight));
-    // The Bold flag is what the canvas draws with; the weight only refines it.
     if (font.Bold != f.bold()) f.setBold(font.Bold);
-    f.setItalic(font.Italic);
-    f.setStrikeOut(font.Strikethrough);
-    f.setUnderline(font.Underline);
     return f;
 }
 
-FontObject FromQFont(const QFont& font) {
-    FontObject out;
-    out.Name = font.family().toStdString();
-    if (font.pointSizeF() > 0) {
-        out.Size = static_cast<Single>(font.pointSizeF());
-    } else if (font.pixelSize() > 0) {
-        out.Size = static_cast<Single>(font.pixelSize() * 72.0 / 96.0);
-    }
-    out.Bold = font.bold();
-    out.Italic = font.italic();
-    out.Strikethrough = font.strikeOut();
-    out.Underline = font.underline();
-    out.Weight = static_cast<std::int16_t>(std::clamp(static_cast<int>(font.weight()), 1, 1000));
-    out.Charset = 0;
-    return out;
-}
+FontObject FromQFont(const QFont& font) { return FontObjectFrom(font); }
 
 }  // namespace xelt::qt

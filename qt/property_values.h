@@ -1,5 +1,6 @@
 // The control's property values as Qt types: colours as QColor, Booleans as
-// bool, font objects as QFont. Used by the widget's meta-object properties.
+// bool, font objects as QFont. Used by the widget's meta-object properties;
+// the plain conversions underneath are qt/conversions.h's.
 //
 // A QColor carries a system colour too: a fully transparent QColor (alpha 0)
 // stands for the system colour whose index is its 24-bit RGB value, so
@@ -22,9 +23,11 @@ Colour FromQColor(const QColor& colour, Colour invalid);
 
 constexpr bool ToBool(Boolean b) { return b.IsTrue(); }
 
-// Name, size in points, bold, italic, strikethrough, underline and weight.
+// QFontFrom (qt/conversions.h), with the font object's weight kept where it
+// is one Qt has (1 to 1000); the Bold flag still decides bold.
 QFont ToQFont(const FontObject& font);
-// A font sized in pixels is taken at 96 dpi; the character set is 0.
+// FontObjectFrom: a font sized in pixels is taken at 96 dpi; the character
+// set is 0.
 FontObject FromQFont(const QFont& font);
 
 }  // namespace xelt::qt

@@ -10,6 +10,7 @@
 #include <QEvent>
 #include <QVariant>
 
+#include "qt/conversions.h"
 #include "qt/property_file.h"
 #include "qt/property_values.h"
 #include "qt/xeltgraf_widget.h"
@@ -18,23 +19,23 @@ namespace xelt::qt {
 namespace {
 
 // The interface's names in UTF-8, as .ui files and uic's code pass them.
-const QByteArray kTitulo = QByteArrayLiteral("Título");
-const QByteArray kGraficoBarras = QByteArrayLiteral("Gráfico_Barras");
+const QByteArray kTitleName = QByteArrayLiteral("Título");
+const QByteArray kBarChartName = QByteArrayLiteral("Gráfico_Barras");
 
 // Values of initialisation, which the colour resets give back.
-constexpr Colour kBarra1 = 0x800000;
-constexpr Colour kBarra2 = 0;
-constexpr Colour kMedia = 0;
+constexpr Colour kInitialBar1 = 0x800000;
+constexpr Colour kInitialBar2 = 0;
+constexpr Colour kInitialAverage = 0;
 
-struct Valores {
+struct PropertyValues {
     FontObject Font;
     std::string Título;
     Boolean Mostrar_Leyenda, Gráfico_Barras, Mostrar_Media;
     Colour Color_Fondo = 0, Color_Barra1 = 0, Color_Barra2 = 0, Color_Texto = 0, Color_Media = 0;
 };
 
-Valores Leer(const XeltGraf& c) {
-    Valores v;
+PropertyValues ReadValues(const XeltGraf& c) {
+    PropertyValues v;
     if (c.Font()) v.Font = *c.Font();
     v.Título = c.Título();
     v.Mostrar_Leyenda = c.Mostrar_Leyenda();
@@ -54,18 +55,18 @@ Valores Leer(const XeltGraf& c) {
 // widget for changes of those made with setProperty().
 class XeltGrafWidget::PropertyBridge final : public QObject {
 public:
-    explicit PropertyBridge(XeltGrafWidget& w) : QObject(&w), w_(w), last_(Leer(w.control_)) {
-        Mirror(kTitulo, QString::fromStdString(last_.Título));
-        Mirror(kGraficoBarras, ToBool(last_.Gráfico_Barras));
+    explicit PropertyBridge(XeltGrafWidget& w) : QObject(&w), w_(w), last_(ReadValues(w.control_)) {
+        Mirror(kTitleName, QString::fromStdString(last_.Título));
+        Mirror(kBarChartName, ToBool(last_.Gráfico_Barras));
         w.installEventFilter(this);
     }
 
     void Sync() {
-        const Valores now = Leer(w_.control_);
-        const Valores was = std::exchange(last_, now);
+        const PropertyValues now = ReadValues(w_.control_);
+        const PropertyValues was = std::exchange(last_, now);
         if (now.Font != was.Font) emit w_.FontChanged();
         if (now.Título != was.Título) {
-            Mirror(kTitulo, QString::fromStdString(now.Título));
+            Mirror(kTitleName, QString::fromStdString(now.Título));
             emit w_.TituloChanged();
         }
         if (now.Mostrar_Leyenda != was.Mostrar_Leyenda) emit w_.Mostrar_LeyendaChanged();
@@ -73,7 +74,7 @@ public:
         if (now.Color_Barra1 != was.Color_Barra1) emit w_.Color_Barra1Changed();
         if (now.Color_Barra2 != was.Color_Barra2) emit w_.Color_Barra2Changed();
         if (now.Gráfico_Barras != was.Gráfico_Barras) {
-            Mirror(kGraficoBarras, ToBool(now.Gráfico_Barras));
+            Mirror(kBarChartName, ToBool(now.Gráfico_Barras));
             emit w_.Grafico_BarrasChanged();
         }
         if (now.Color_Texto != was.Color_Texto) emit w_.Color_TextoChanged();
@@ -85,22 +86,22 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (watched != &w_ || event->type() != QEvent::DynamicPropertyChange || mirroring_) return false;
         const QByteArray name = static_cast<QDynamicPropertyChangeEvent*>(event)->propertyName();
-        if (name != kTitulo && name != kGraficoBarras) return false;
+        if (name != kTitleName && name != kBarChartName) return false;
         const QVariant value = w_.property(name.constData());
         // Removing the property changes nothing in the control; it comes
         // back when the value next changes.
         if (!value.isValid()) return false;
-        if (name == kTitulo) {
+        if (name == kTitleName) {
             w_.setTitulo(value.toString());
         } else {
             w_.setGrafico_Barras(value.toBool());
         }
         // Back to the property's own type and the control's value, also
         // when the setter found nothing to change.
-        if (name == kTitulo) {
-            Mirror(kTitulo, QString::fromStdString(w_.control_.Título()));
+        if (name == kTitleName) {
+            Mirror(kTitleName, QString::fromStdString(w_.control_.Título()));
         } else {
-            Mirror(kGraficoBarras, ToBool(w_.control_.Gráfico_Barras()));
+            Mirror(kBarChartName, ToBool(w_.control_.Gráfico_Barras()));
         }
         return false;
     }
@@ -113,7 +114,7 @@ private:
     }
 
     XeltGrafWidget& w_;
-    Valores last_;
+    PropertyValues last_;
     bool mirroring_ = false;
 };
 
@@ -132,10 +133,7 @@ bool XeltGrafWidget::Remember(const Status& status) {
 
 int XeltGrafWidget::lastErrorNumber() const { return lastStatus_.number(); }
 
-QString XeltGrafWidget::lastErrorDescription() const {
-    const std::string_view d = lastStatus_.description();
-    return QString::fromUtf8(d.data(), static_cast<qsizetype>(d.size()));
-}
+QString XeltGrafWidget::lastErrorDescription() const { return DescriptionOf(lastStatus_); }
 
 // ---- Properties ----
 
@@ -165,12 +163,12 @@ void XeltGrafWidget::setColor_Fondo(const QColor& value) { Remember(control_.Col
 void XeltGrafWidget::resetColor_Fondo() { Remember(control_.Color_Fondo(kSysVentana)); }
 
 QColor XeltGrafWidget::Color_Barra1() const { return ToQColor(control_.Color_Barra1()); }
-void XeltGrafWidget::setColor_Barra1(const QColor& value) { Remember(control_.Color_Barra1(FromQColor(value, kBarra1))); }
-void XeltGrafWidget::resetColor_Barra1() { Remember(control_.Color_Barra1(kBarra1)); }
+void XeltGrafWidget::setColor_Barra1(const QColor& value) { Remember(control_.Color_Barra1(FromQColor(value, kInitialBar1))); }
+void XeltGrafWidget::resetColor_Barra1() { Remember(control_.Color_Barra1(kInitialBar1)); }
 
 QColor XeltGrafWidget::Color_Barra2() const { return ToQColor(control_.Color_Barra2()); }
-void XeltGrafWidget::setColor_Barra2(const QColor& value) { Remember(control_.Color_Barra2(FromQColor(value, kBarra2))); }
-void XeltGrafWidget::resetColor_Barra2() { Remember(control_.Color_Barra2(kBarra2)); }
+void XeltGrafWidget::setColor_Barra2(const QColor& value) { Remember(control_.Color_Barra2(FromQColor(value, kInitialBar2))); }
+void XeltGrafWidget::resetColor_Barra2() { Remember(control_.Color_Barra2(kInitialBar2)); }
 
 bool XeltGrafWidget::Grafico_Barras() const { return ToBool(control_.Gráfico_Barras()); }
 void XeltGrafWidget::setGrafico_Barras(bool value) { Remember(control_.Gráfico_Barras(ToBoolean(value))); }
@@ -185,8 +183,8 @@ bool XeltGrafWidget::Mostrar_Media() const { return ToBool(control_.Mostrar_Medi
 void XeltGrafWidget::setMostrar_Media(bool value) { Remember(control_.Mostrar_Media(ToBoolean(value))); }
 
 QColor XeltGrafWidget::Color_Media() const { return ToQColor(control_.Color_Media()); }
-void XeltGrafWidget::setColor_Media(const QColor& value) { Remember(control_.Color_Media(FromQColor(value, kMedia))); }
-void XeltGrafWidget::resetColor_Media() { Remember(control_.Color_Media(kMedia)); }
+void XeltGrafWidget::setColor_Media(const QColor& value) { Remember(control_.Color_Media(FromQColor(value, kInitialAverage))); }
+void XeltGrafWidget::resetColor_Media() { Remember(control_.Color_Media(kInitialAverage)); }
 
 // ---- Methods ----
 

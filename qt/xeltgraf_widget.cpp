@@ -18,6 +18,7 @@
 #include <QResizeEvent>
 
 #include "host/events.h"
+#include "qt/conversions.h"
 #include "qt/keyboard_walk.h"
 #include "qt/locale_separators.h"
 #include "qt/property_file.h"
@@ -30,9 +31,9 @@ namespace {
 
 // The library's instance handle: any fixed non-zero value serves, since it
 // only identifies the library to the tooltip windows.
-constexpr std::int32_t kInstancia = 0x00400000;
+constexpr std::int32_t kInstanceHandle = 0x00400000;
 
-std::int16_t Boton(Qt::MouseButton b) {
+std::int16_t ButtonCode(Qt::MouseButton b) {
     switch (b) {
     case Qt::LeftButton: return kBotonIzquierdo;
     case Qt::RightButton: return kBotonDerecho;
@@ -41,7 +42,7 @@ std::int16_t Boton(Qt::MouseButton b) {
     }
 }
 
-std::int16_t Botones(Qt::MouseButtons b) {
+std::int16_t ButtonsCode(Qt::MouseButtons b) {
     std::int16_t out = 0;
     if (b & Qt::LeftButton) out |= kBotonIzquierdo;
     if (b & Qt::RightButton) out |= kBotonDerecho;
@@ -50,7 +51,7 @@ std::int16_t Botones(Qt::MouseButtons b) {
 }
 
 // Shift 1, Ctrl 2, Alt 4.
-std::int16_t Mayusculas(Qt::KeyboardModifiers m) {
+std::int16_t ShiftState(Qt::KeyboardModifiers m) {
     std::int16_t out = 0;
     if (m & Qt::ShiftModifier) out |= 1;
     if (m & Qt::ControlModifier) out |= 2;
@@ -83,7 +84,7 @@ public:
     explicit Host(XeltGrafWidget& w) : w_(w) {}
 
     Status PropertyChanged(std::string_view name) override {
-        emit w_.propertyChanged(QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())));
+        emit w_.propertyChanged(FromUtf8(name));
         w_.SyncProperties();
         return {};
     }
@@ -104,12 +105,12 @@ public:
     }
 
     Status InstanceHandle(std::int32_t& out) override {
-        out = kInstancia;
+        out = kInstanceHandle;
         return {};
     }
 
     Status NumberSeparators(Separadores& out) override {
-        out = w_.separadores_;
+        out = w_.separators_;
         return {};
     }
 
@@ -123,7 +124,7 @@ XeltGrafWidget::XeltGrafWidget(TooltipPlatform& tooltips, QWidget* parent)
     : QWidget(parent),
       host_(std::make_unique<Host>(*this)),
       chooser_(ShowQMenu),
-      separadores_(SeparadoresDelSistema()),
+      separators_(SeparadoresDelSistema()),
       control_(canvas_, *host_, tooltips) {
     setMouseTracking(true);
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -152,9 +153,7 @@ XeltGrafWidget::~XeltGrafWidget() {
 
 void XeltGrafWidget::Report(const char* event, const Status& status) {
     if (status.ok()) return;
-    const std::string_view d = status.description();
-    emit failed(QString::fromLatin1(event), status.number(),
-                QString::fromUtf8(d.data(), static_cast<qsizetype>(d.size())));
+    emit failed(QString::fromLatin1(event), status.number(), DescriptionOf(status));
 }
 
 bool XeltGrafWidget::FitPicture() {
@@ -183,11 +182,11 @@ void XeltGrafWidget::resizeEvent(QResizeEvent* event) {
 }
 
 void XeltGrafWidget::mousePressEvent(QMouseEvent* event) {
-    const std::int16_t button = Boton(event->button());
+    const std::int16_t button = ButtonCode(event->button());
     if (button == 0) return QWidget::mousePressEvent(event);
     const QPointF at = event->position();
     Report("MouseDown", call([&](XeltGraf& c) {
-               return c.MouseDown(button, Mayusculas(event->modifiers()), static_cast<Single>(at.x()),
+               return c.MouseDown(button, ShiftState(event->modifiers()), static_cast<Single>(at.x()),
                                   static_cast<Single>(at.y()));
            }));
     ShowPendingMenu();
@@ -196,7 +195,7 @@ void XeltGrafWidget::mousePressEvent(QMouseEvent* event) {
 void XeltGrafWidget::mouseMoveEvent(QMouseEvent* event) {
     const QPointF at = event->position();
     Report("MouseMove", call([&](XeltGraf& c) {
-               return c.MouseMove(Botones(event->buttons()), Mayusculas(event->modifiers()),
+               return c.MouseMove(ButtonsCode(event->buttons()), ShiftState(event->modifiers()),
                                   static_cast<Single>(at.x()), static_cast<Single>(at.y()));
            }));
     PointerMoved(at);
@@ -246,7 +245,7 @@ bool XeltGrafWidget::event(QEvent* event) {
 
 void XeltGrafWidget::changeEvent(QEvent* event) {
     if (event->type() == QEvent::PaletteChange) canvas_.setPalette(palette());
-    if (event->type() == QEvent::LocaleChange) separadores_ = SeparadoresDelSistema();
+    if (event->type() == QEvent::LocaleChange) separators_ = SeparadoresDelSistema();
     QWidget::changeEvent(event);
 }
 

@@ -127,7 +127,7 @@ public:
     // The current column, 1-based; 0 for none.
     std::int32_t currentColumn() const { return currentColumn_; }
     // The number separators the control formats with.
-    const Separadores& separators() const { return separadores_; }
+    const Separadores& separators() const { return separators_; }
 
 signals:
     // `event` is the handler's name: "Initialize", "Resize", "MouseDown",
@@ -293,7 +293,7 @@ private:
     std::unique_ptr<Host> host_;
     MenuChooser chooser_;
     std::optional<std::pair<Menu, QPoint>> pendingMenu_;
-    Separadores separadores_;
+    Separadores separators_;
     Status initStatus_;
     std::int32_t currentColumn_ = 0;
     std::optional<QPointF> lastPointer_;

@@ -32,6 +32,7 @@
 #include <QSet>
 #include <QThread>
 
+#include "qt/conversions.h"
 #include "qt/locale_separators.h"
 #include "qt/property_file.h"
 #include "tools/chart_warnings.h"
@@ -53,10 +54,6 @@ QString Suffix(OutputFormat format) {
     return QStringLiteral("png");
 }
 
-QString Described(const Status& s) {
-    return QString::fromUtf8(s.description().data(), static_cast<qsizetype>(s.description().size()));
-}
-
 long long ThreadCpuNow() {
     timespec t{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
@@ -74,18 +71,11 @@ struct CpuTimes {
     }
 };
 
-// ---- WriteChart ----
+// ---- DrawOne ----
 
-// Written as a single run writes its output: whole or not at all.
-bool WriteChart(const QString& path, const QByteArray& bytes, QString& message) {
-    QString why;
-    if (WriteOutputFile(path, bytes, why)) return true;
-    message = QStringLiteral("no se puede escribir %1: %2").arg(path, why);
-    return false;
-}
-
-// One chart, start to end. Messages name the input (data errors name its
-// line too).
+// One chart, start to end, streamed to its output and committed as a single
+// run commits it: whole or not at all. Messages name the input (data errors
+// name its line too).
 // `warned` gets the lines saying where the picture cannot show the data.
 int DrawOne(const BatchItem& item, const Options& options, PropertyStore* look, QString& message,
             QStringList& warned, CpuTimes& t) {
@@ -95,13 +85,13 @@ int DrawOne(const BatchItem& item, const Options& options, PropertyStore* look, 
     const long long readEnd = ThreadCpuNow();
     t.reading += readEnd - start;
     if (!read.ok()) {
-        message = Described(read);
+        message = qt::DescriptionOf(read);
         return kErrorDeEntrada;
     }
-    QByteArray bytes;
+    OutputFile out(item.output);
     const long long encodedBefore = EncodingCpuNanoseconds();
     ChartFacts facts;
-    const int code = RenderToBytes(options, look, columns, bytes, message, &facts);
+    const int code = RenderTo(options, look, columns, out, message, &facts);
     const long long renderEnd = ThreadCpuNow();
     const long long encoding = EncodingCpuNanoseconds() - encodedBefore;
     t.encoding += encoding;
@@ -113,7 +103,9 @@ int DrawOne(const BatchItem& item, const Options& options, PropertyStore* look, 
     const QStringList warnings = ChartWarnings(facts);
     for (const QString& w : warnings) warned.push_back(item.input + QStringLiteral(": ") + w);
     if (options.strict && !warnings.isEmpty()) return kErrorDeEntrada;
-    const bool written = WriteChart(item.output, bytes, message);
+    QString why;
+    const bool written = out.commit(why);
+    if (!written) message = QStringLiteral("no se puede escribir %1: %2").arg(item.output, why);
     t.writing += ThreadCpuNow() - renderEnd;
     return written ? kSalidaCorrecta : kErrorDeEntrada;
 }
@@ -246,7 +238,7 @@ int RunBatch(const Options& options) {
     };
     qt::PropertyFile look;
     if (!options.propertyFile.isEmpty())
-        if (const Status s = look.load(options.propertyFile); !s.ok()) return fail(Described(s));
+        if (const Status s = look.load(options.propertyFile); !s.ok()) return fail(qt::DescriptionOf(s));
     const QFileInfo folderInfo(options.folder);
     if (folderInfo.exists() && !folderInfo.isDir())
         return fail(QStringLiteral("opción -d: %1 no es una carpeta").arg(options.folder));

@@ -1,5 +1,5 @@
-// Export, clipboard and printing of the viewer's chart, all from the bytes
-// RenderToBytes makes of the chart's present state.
+// Export, clipboard and printing of the viewer's chart, all drawn by the
+// renderer from the chart's present state.
 #include "tools/export.h"
 
 #include <vector>
@@ -71,11 +71,15 @@ Status PictureBytes(qt::XeltGrafWidget& chart, OutputFormat format, QByteArray& 
 }
 
 Status ExportPicture(qt::XeltGrafWidget& chart, const QString& path, OutputFormat format) {
-    QByteArray bytes;
-    XG_TRY(PictureBytes(chart, format, bytes));
+    Snapshot snap;
+    XG_TRY(TakeSnapshot(chart, snap));
+    snap.options.format = format;
+    // Streamed to the file and committed as `dibujar` writes it.
+    OutputFile out(path);
+    QString message;
+    if (RenderTo(snap.options, &snap.look, snap.columns, out, message) != kSalidaCorrecta) return HostError(message);
     QString why;
-    // The one place a picture reaches a file, as `dibujar` writes it.
-    if (!WriteOutputFile(path, bytes, why))
+    if (!out.commit(why))
         return Status(ErrorCode::ErrorDeArchivo,
                       QStringLiteral("no se puede escribir %1: %2").arg(path, why).toStdString());
     return {};

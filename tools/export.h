@@ -1,7 +1,7 @@
 // The viewer's picture leaving it: exported to a PNG, SVG or PDF file,
 // copied to the clipboard, printed. Every one draws through the renderer
-// of `xeltgraf dibujar` (RenderToBytes, or DrawChart for the printer's
-// page), from what the chart holds now:
+// of `xeltgraf dibujar` (RenderTo, or DrawChart for the printer's page),
+// from what the chart holds now:
 // its look (written to an in-memory property file), its title, its
 // columns and its size.
 #pragma once

@@ -4,8 +4,9 @@
 //   ErrnoText         our Spanish table of errno values
 //   WriteAll          the write loop (EINTR, short writes)
 //   WriteInPlace      FIFOs, devices, the standard output: written in order
-//   ReplaceAtomically regular and new files: temporary, fsync, rename
-//   WriteOutputFile   which of the two a target takes
+//   Temporary         regular and new files: temporary, fsync, rename
+//   OutputFile        which of the two a target takes, fed in chunks
+//   WriteOutputFile   one whole buffer through an OutputFile
 #include "tools/output_file.h"
 
 #include <fcntl.h>
@@ -74,9 +75,7 @@ struct IgnoreSigpipe {
     ~IgnoreSigpipe() { ::sigaction(SIGPIPE, &old, nullptr); }
 };
 
-bool WriteAll(int fd, const QByteArray& bytes) {
-    const char* p = bytes.constData();
-    std::size_t left = static_cast<std::size_t>(bytes.size());
+bool WriteAll(int fd, const char* p, std::size_t left) {
     while (left > 0) {
         const ssize_t n = ::write(fd, p, left);
         if (n < 0) {
@@ -127,7 +126,7 @@ bool ThroughDescriptorLink(const QByteArray& path) {
 
 bool WriteToDescriptor(int fd, const QByteArray& bytes, bool sync, QString& message) {
     IgnoreSigpipe quiet;
-    if (!WriteAll(fd, bytes)) return Fail(message);
+    if (!WriteAll(fd, bytes.constData(), static_cast<std::size_t>(bytes.size()))) return Fail(message);
     // A pipe or a terminal has nothing to sync (EINVAL); a file does.
     if (sync && ::fsync(fd) != 0 && errno != EINVAL && errno != EROFS) return Fail(message, "no se puede llevar al disco");
     return true;
@@ -158,114 +157,221 @@ QByteArray RandomSuffix() {
     return out;
 }
 
-bool ReplaceAtomically(const QByteArray& target, const QByteArray& bytes, const struct stat* old, QString& message) {
-    const qsizetype slash = target.lastIndexOf('/');
-    const QByteArray dir = slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : target.left(slash);
-    const QByteArray base = slash < 0 ? target : target.mid(slash + 1);
-    const mode_t mode = old ? (old->st_mode & 07777) : 0666;
-
-    // Unnamed until complete where the file system allows it, so that a
-    // killed run leaves nothing behind; otherwise a named one, made with
-    // O_EXCL so that no other file is ever taken for it.
-    const auto cannotCreate = [&] {
-        if (errno != ENOENT && errno != ENOTDIR) return Fail(message);
-        message = QStringLiteral("la carpeta no existe");
-        return false;
-    };
-    QByteArray temp;
-    int fd = -1;
-    // Naming the unnamed file at the end goes through /proc.
-    if (::access("/proc/self/fd", X_OK) == 0) {
-        fd = ::open(dir.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
-        if (fd < 0 && (errno == ENOENT || errno == ENOTDIR || errno == EACCES || errno == EROFS || errno == ENOSPC ||
-                       errno == EDQUOT))
-            return cannotCreate();
-    }
-    for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
-        temp = dir + "/." + base + "." + RandomSuffix();
-        fd = ::open(temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST && errno != EINTR) return cannotCreate();
-    }
-    if (fd < 0) return Fail(message);
-    const auto abandon = [&](const char* what) {
-        const int saved = errno;
-        ::close(fd);
-        if (!temp.isEmpty()) ::unlink(temp.constData());
-        errno = saved;
-        return Fail(message, what);
-    };
-    if (old) {
-        // The old file's owner where we may (only root may give a file
-        // away, so a failure is no error), and its mode in any case (open
-        // applied the umask).
-        [[maybe_unused]] const int owned = ::fchown(fd, old->st_uid, old->st_gid);
-        if (::fchmod(fd, mode) != 0) return abandon(nullptr);
-    }
-    if (!WriteAll(fd, bytes)) return abandon(nullptr);
-    if (::fsync(fd) != 0) return abandon("no se puede llevar al disco");
-    if (temp.isEmpty()) {
-        // Named now, fully written and synced; a kill from here on leaves
-        // this name behind, never a partial output.
-        const QByteArray self = "/proc/self/fd/" + QByteArray::number(fd);
-        for (int attempt = 0; attempt < 100; ++attempt) {
-            temp = dir + "/." + base + "." + RandomSuffix();
-            if (::linkat(AT_FDCWD, self.constData(), AT_FDCWD, temp.constData(), AT_SYMLINK_FOLLOW) == 0) break;
-            const int saved = errno;
-            temp.clear();
-            if (saved != EEXIST) {
-                errno = saved;
-                return abandon(nullptr);
-            }
-        }
-        if (temp.isEmpty()) return abandon(nullptr);
-    }
-    if (!Close(fd)) {
-        const int saved = errno;
-        ::unlink(temp.constData());
-        errno = saved;
-        return Fail(message);
-    }
-    if (::rename(temp.constData(), target.constData()) != 0) {
-        const int saved = errno;
-        ::unlink(temp.constData());
-        errno = saved;
-        return Fail(message, "no se puede reemplazar");
-    }
-    // The rename reaches the disk with the folder.
-    const int dirFd = ::open(dir.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dirFd < 0) return Fail(message, "no se puede llevar la carpeta al disco");
-    const bool synced = ::fsync(dirFd) == 0 || errno == EINVAL;
-    const int saved = errno;
-    ::close(dirFd);
-    errno = saved;
-    if (!synced) return Fail(message, "no se puede llevar la carpeta al disco");
-    return true;
-}
-
 }  // namespace
 
-bool WriteOutputFile(const QString& path, const QByteArray& bytes, QString& message) {
-    if (path == QLatin1String("-")) {
-        struct stat info {};
-        if (::fstat(STDOUT_FILENO, &info) != 0) return Fail(message);
-        return WriteToDescriptor(STDOUT_FILENO, bytes, S_ISREG(info.st_mode), message);
+// The temporary that replaces a regular or new file once complete.
+struct OutputFile::Temporary {
+    QByteArray target, dir, base;
+    QByteArray temp;  // its name; empty while unnamed (O_TMPFILE)
+    int fd = -1;
+
+    // Creates it beside `target` with the old file's owner and mode.
+    bool Create(const QByteArray& path, const struct stat* old, QString& message) {
+        target = path;
+        const qsizetype slash = target.lastIndexOf('/');
+        dir = slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : target.left(slash);
+        base = slash < 0 ? target : target.mid(slash + 1);
+        const mode_t mode = old ? (old->st_mode & 07777) : 0666;
+        // Unnamed until complete where the file system allows it, so that a
+        // killed run leaves nothing behind; otherwise a named one, made with
+        // O_EXCL so that no other file is ever taken for it.
+        const auto cannotCreate = [&] {
+            if (errno != ENOENT && errno != ENOTDIR) return Fail(message);
+            message = QStringLiteral("la carpeta no existe");
+            return false;
+        };
+        // Naming the unnamed file at the end goes through /proc.
+        if (::access("/proc/self/fd", X_OK) == 0) {
+            fd = ::open(dir.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+            if (fd < 0 && (errno == ENOENT || errno == ENOTDIR || errno == EACCES || errno == EROFS ||
+                           errno == ENOSPC || errno == EDQUOT))
+                return cannotCreate();
+        }
+        for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
+            temp = dir + "/." + base + "." + RandomSuffix();
+            fd = ::open(temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+            if (fd < 0 && errno != EEXIST && errno != EINTR) {
+                temp.clear();
+                return cannotCreate();
+            }
+        }
+        if (fd < 0) {
+            temp.clear();
+            return Fail(message);
+        }
+        if (old) {
+            // The old file's owner where we may (only root may give a file
+            // away, so a failure is no error), and its mode in any case
+            // (open applied the umask).
+            [[maybe_unused]] const int owned = ::fchown(fd, old->st_uid, old->st_gid);
+            if (::fchmod(fd, mode) != 0) return Abandon(message, nullptr);
+        }
+        return true;
     }
-    const QByteArray name = QFile::encodeName(path);
+
+    bool Write(const char* data, std::size_t size, QString& message) {
+        return WriteAll(fd, data, size) || Abandon(message, nullptr);
+    }
+
+    // Synced, named, renamed over the target, and the folder synced.
+    bool Commit(QString& message) {
+        if (::fsync(fd) != 0) return Abandon(message, "no se puede llevar al disco");
+        if (temp.isEmpty()) {
+            // Named now, fully written and synced; a kill from here on leaves
+            // this name behind, never a partial output.
+            const QByteArray self = "/proc/self/fd/" + QByteArray::number(fd);
+            for (int attempt = 0; attempt < 100 && temp.isEmpty(); ++attempt) {
+                QByteArray name = dir + "/." + base + "." + RandomSuffix();
+                if (::linkat(AT_FDCWD, self.constData(), AT_FDCWD, name.constData(), AT_SYMLINK_FOLLOW) == 0)
+                    temp = std::move(name);
+                else if (errno != EEXIST)
+                    return Abandon(message, nullptr);
+            }
+            if (temp.isEmpty()) return Abandon(message, nullptr);
+        }
+        const int closing = fd;
+        fd = -1;
+        if (!Close(closing)) return Unlinked(message, nullptr);
+        if (::rename(temp.constData(), target.constData()) != 0) return Unlinked(message, "no se puede reemplazar");
+        temp.clear();
+        // The rename reaches the disk with the folder.
+        const int dirFd = ::open(dir.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (dirFd < 0) return Fail(message, "no se puede llevar la carpeta al disco");
+        const bool synced = ::fsync(dirFd) == 0 || errno == EINVAL;
+        const int saved = errno;
+        ::close(dirFd);
+        errno = saved;
+        if (!synced) return Fail(message, "no se puede llevar la carpeta al disco");
+        return true;
+    }
+
+    // Closes and removes it, keeping the errno that made it fail.
+    bool Abandon(QString& message, const char* what) {
+        const int saved = errno;
+        if (fd >= 0) ::close(fd);
+        fd = -1;
+        errno = saved;
+        return Unlinked(message, what);
+    }
+    bool Unlinked(QString& message, const char* what) {
+        const int saved = errno;
+        if (!temp.isEmpty()) ::unlink(temp.constData());
+        temp.clear();
+        errno = saved;
+        return Fail(message, what);
+    }
+    ~Temporary() {
+        QString ignored;
+        if (fd >= 0 || !temp.isEmpty()) (void)Abandon(ignored, nullptr);
+    }
+};
+
+OutputFile::OutputFile(QString path) : path_(std::move(path)) { QIODevice::open(QIODevice::WriteOnly); }
+
+OutputFile::~OutputFile() = default;
+
+// Decided at the first byte, so that nothing is touched before the
+// drawing has something to write, and a drawing that fails first reports
+// its own error.
+void OutputFile::Plan() {
+    if (planned_) return;
+    planned_ = true;
+    if (path_ == QLatin1String("-")) {
+        mode_ = Mode::Held;
+        return;
+    }
+    const QByteArray name = QFile::encodeName(path_);
     struct stat info {};
     if (::stat(name.constData(), &info) != 0) {
-        if (errno != ENOENT) return Fail(message);
-        return ReplaceAtomically(name, bytes, nullptr, message);
+        if (errno != ENOENT) {
+            failed_ = !Fail(message_);
+            return;
+        }
+        Begin(name, nullptr);
+        return;
     }
     if (S_ISDIR(info.st_mode)) {
-        message = QStringLiteral("es una carpeta");
-        return false;
+        message_ = QStringLiteral("es una carpeta");
+        failed_ = true;
+        return;
     }
-    if (!S_ISREG(info.st_mode)) return WriteInPlace(name, bytes, false, message);
-    if (ThroughDescriptorLink(name)) return WriteInPlace(name, bytes, true, message);
+    // Written into only once complete: a reader at the other end, or a
+    // device, must never see part of a picture that then fails.
+    if (!S_ISREG(info.st_mode)) {
+        mode_ = Mode::Held;
+        return;
+    }
+    if (ThroughDescriptorLink(name)) {
+        mode_ = Mode::HeldTruncating;
+        return;
+    }
     // Through a symbolic link the file it names is replaced; the link stays.
     char resolved[PATH_MAX];
     const QByteArray target = ::realpath(name.constData(), resolved) ? QByteArray(resolved) : name;
-    return ReplaceAtomically(target, bytes, &info, message);
+    Begin(target, &info);
+}
+
+void OutputFile::Begin(const QByteArray& target, const struct stat* old) {
+    mode_ = Mode::Replacing;
+    temporary_ = std::make_unique<Temporary>();
+    if (!temporary_->Create(target, old, message_)) {
+        temporary_.reset();
+        failed_ = true;
+    }
+}
+
+bool OutputFile::Drain() {
+    if (failed_ || pending_.isEmpty() || mode_ != Mode::Replacing) return !failed_;
+    if (!temporary_->Write(pending_.constData(), static_cast<std::size_t>(pending_.size()), message_)) {
+        temporary_.reset();
+        failed_ = true;
+    }
+    pending_.clear();
+    return !failed_;
+}
+
+qint64 OutputFile::writeData(const char* data, qint64 size) {
+    Plan();
+    if (failed_ || committed_) return -1;
+    pending_.append(data, static_cast<qsizetype>(size));
+    if (mode_ == Mode::Replacing && pending_.size() >= kChunk && !Drain()) return -1;
+    return size;
+}
+
+bool OutputFile::commit(QString& message) {
+    Plan();
+    if (!failed_ && !committed_) {
+        committed_ = true;
+        QIODevice::close();
+        switch (mode_) {
+        case Mode::Replacing:
+            if (Drain() && !temporary_->Commit(message_)) failed_ = true;
+            temporary_.reset();
+            break;
+        case Mode::Held:
+        case Mode::HeldTruncating:
+            failed_ = !WriteHeld(message_);
+            break;
+        }
+        pending_ = QByteArray();
+    }
+    message = message_;
+    return !failed_;
+}
+
+bool OutputFile::WriteHeld(QString& message) {
+    if (path_ == QLatin1String("-")) {
+        struct stat info {};
+        if (::fstat(STDOUT_FILENO, &info) != 0) return Fail(message);
+        return WriteToDescriptor(STDOUT_FILENO, pending_, S_ISREG(info.st_mode), message);
+    }
+    return WriteInPlace(QFile::encodeName(path_), pending_, mode_ == Mode::HeldTruncating, message);
+}
+
+bool WriteOutputFile(const QString& path, const QByteArray& bytes, QString& message) {
+    OutputFile out(path);
+    if (!bytes.isEmpty()) (void)out.write(bytes);
+    return out.commit(message);
 }
 
 bool SameFile(const QString& a, const QString& b) {

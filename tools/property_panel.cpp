@@ -13,6 +13,7 @@
 #include <QToolButton>
 
 #include "chart/automation.h"
+#include "qt/conversions.h"
 #include "qt/property_file.h"
 #include "qt/system_colours.h"
 
@@ -20,24 +21,12 @@ namespace xelt::tools {
 
 namespace {
 
-QString FromUtf8(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
-
-QString Described(const Status& s) { return QStringLiteral("%1 (error %2)").arg(FromUtf8(s.description())).arg(s.number()); }
+using qt::Described;
 
 const MemberInfo* Setter(DispId id) {
     for (const MemberInfo& m : XeltGrafMembers())
         if (m.dispid == id && (m.kind == MemberKind::PropertyLet || m.kind == MemberKind::PropertySet)) return &m;
     return nullptr;
-}
-
-QFont ToQFont(const FontObject& f) {
-    QFont q(QString::fromStdString(f.Name));
-    q.setPointSizeF(f.Size > 0 ? f.Size : 8.25);
-    q.setBold(f.Bold);
-    q.setItalic(f.Italic);
-    q.setStrikeOut(f.Strikethrough);
-    q.setUnderline(f.Underline);
-    return q;
 }
 
 // A colour this close to the background (summed channel differences) is
@@ -165,7 +154,7 @@ void PropertyPanel::ShowValue(Row& row, const Variant& value, const QColor& back
         const QString text =
             IsSystemColour(c)
                 ? QStringLiteral("0x%1 (del sistema)").arg(QString::number(ColourBits(c), 16).toUpper().rightJustified(8, '0'))
-                : QColor(c & 0xFF, c >> 8 & 0xFF, c >> 16 & 0xFF).name(QColor::HexRgb).toUpper();
+                : qt::QColorFrom(c).name(QColor::HexRgb).toUpper();
         item->setText(1, text);
         const bool isBackground = row.get->dispid == dispid_xeltgraf::Color_Fondo;
         item->setIcon(1, QIcon(Swatch(resolved ? shown : QColor(Qt::transparent), background,
@@ -274,19 +263,11 @@ void PropertyPanel::PickFont(const Row& row) {
     QFont initial = font();
     if (chart_.call([&](XeltGraf& x) { return Invoke(x, row.get->dispid, MemberKind::PropertyGet, {}, value); }).ok() &&
         std::holds_alternative<FontRef>(value) && std::get<FontRef>(value))
-        initial = ToQFont(*std::get<FontRef>(value));
+        initial = qt::QFontFrom(*std::get<FontRef>(value));
     bool ok = false;
     const QFont chosen = QFontDialog::getFont(&ok, initial, this, QStringLiteral("Fuente"));
     if (!ok) return;
-    auto f = std::make_shared<FontObject>();
-    f->Name = chosen.family().toStdString();
-    f->Size = static_cast<Single>(chosen.pointSizeF() > 0 ? chosen.pointSizeF() : 8.25);
-    f->Bold = chosen.bold();
-    f->Italic = chosen.italic();
-    f->Strikethrough = chosen.strikeOut();
-    f->Underline = chosen.underline();
-    f->Weight = static_cast<std::int16_t>(chosen.bold() ? 700 : 400);
-    (void)setProperty(QStringLiteral("Font"), FontRef(std::move(f)));
+    (void)setProperty(QStringLiteral("Font"), FontRef(std::make_shared<FontObject>(qt::FontObjectFrom(chosen))));
 }
 
 }  // namespace xelt::tools

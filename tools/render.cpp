@@ -1,35 +1,37 @@
 // The renderer: one drawing per run, the same control calls for every
-// format; only the paint device differs. Nothing reaches the output file
+// format, drawn once by one PainterCanvas; only its target differs (an
+// image, the SVG sink, a PDF writer). Nothing reaches the output file
 // unless the whole drawing succeeded (and, with --estricto, showed the
 // data); tools/output_file.cpp writes it.
+//
+// Sections: failures; the control's calls; the targets; the command.
 #include "tools/render.h"
 
 #include <cmath>
+#include <memory>
 
 #include <QBuffer>
 #include <QImage>
 #include <QPageSize>
 #include <QPdfWriter>
 
-#include "chart/xeltgraf.h"
 #include "qt/canvas.h"
+#include "qt/conversions.h"
 #include "qt/property_file.h"
 #include "tools/appearance_store.h"
 #include "tools/headless_host.h"
 #include "tools/output_file.h"
 #include "tools/png_writer.h"
 #include "tools/refused_value.h"
-#include "tools/svg_canvas.h"
+#include "tools/svg_sink.h"
 
 namespace xelt::tools {
 
+using qt::Described;
+
 namespace {
 
-QString Described(const Status& s) {
-    return QStringLiteral("%1 (error %2)").arg(QString::fromUtf8(s.description().data(),
-                                                                 static_cast<qsizetype>(s.description().size())))
-        .arg(s.number());
-}
+// ---- Failures ----
 
 int ExitFor(FailedStep step, const Options& options) {
     return step == FailedStep::Look && !options.propertyFile.isEmpty() ? kErrorDeEntrada : kFalloDelControl;
@@ -56,6 +58,14 @@ QString Failure(const Status& s, FailedStep step, const Options& options, Proper
 
 }  // namespace
 
+// ---- The control's calls ----
+
+Status ShowColumns(XeltGraf& control, const std::vector<InputColumn>& columns, bool replace) {
+    if (replace) XG_TRY(control.Limpiar());
+    for (const InputColumn& c : columns) XG_TRY(control.Introducir(c.name, c.value, c.colour1, c.colour2));
+    return control.Dibujar();
+}
+
 Status DrawChart(Canvas& canvas, const Options& options, PropertyStore* file,
                  const std::vector<InputColumn>& columns, FailedStep& failedAt, ChartFacts* facts) {
     HeadlessContainer container;
@@ -69,8 +79,7 @@ Status DrawChart(Canvas& canvas, const Options& options, PropertyStore* file,
         XG_TRY(control.ReadProperties(store));
         failedAt = FailedStep::Control;
         if (options.look.title) XG_TRY(control.Título(options.look.title->toStdString()));
-        for (const InputColumn& c : columns) XG_TRY(control.Introducir(c.name, c.value, c.colour1, c.colour2));
-        XG_TRY(control.Dibujar());
+        XG_TRY(ShowColumns(control, columns, false));
         failedAt = FailedStep::None;
         return {};
     }();
@@ -78,88 +87,153 @@ Status DrawChart(Canvas& canvas, const Options& options, PropertyStore* file,
     return drawn;
 }
 
-int RenderToBytes(const Options& options, PropertyStore* file, const std::vector<InputColumn>& columns,
-                  QByteArray& out, QString& message, ChartFacts* facts) {
-    ChartFacts seen;
-    const QSize size = options.size;
-    const auto noMemory = [&] {
-        message = QStringLiteral("no hay memoria para un dibujo de %1x%2 píxeles").arg(size.width()).arg(size.height());
-        return kErrorDeEntrada;
-    };
-    FailedStep step = FailedStep::None;
-    Status drawn;
-    switch (options.format) {
-    case OutputFormat::Png: {
-        // At --escala N: N times the pixels at pixel ratio N, the layout of
-        // `size` in logical pixels, as on a screen of that ratio.
-        const double scale = options.scale;
-        QImage image(static_cast<int>(std::ceil(size.width() * scale)),
-                     static_cast<int>(std::ceil(size.height() * scale)), QImage::Format_RGB32);
-        if (image.isNull()) return noMemory();
-        image.setDevicePixelRatio(scale);
-        qt::PainterCanvas canvas;
-        canvas.setKeepWidths(false);  // one drawing: nothing is measured twice
-        canvas.setAntialiasing(options.smooth);
-        canvas.setLogicalSize(QSizeF(size));
-        canvas.setDevice(&image);
-        {
-            qt::PainterCanvas::Session session(canvas);
-            drawn = DrawChart(canvas, options, file, columns, step, &seen);
-        }
-        if (!drawn.ok()) break;
+// ---- The targets ----
+
+namespace {
+
+// Where one format's drawing goes, and how it becomes the device's bytes.
+class Target {
+public:
+    virtual ~Target() = default;
+    // Points the canvas at the target; false when there is no memory for it.
+    virtual bool Attach(qt::PainterCanvas& canvas) = 0;
+    // Detaches the canvas and, after a drawing that succeeded, writes the
+    // picture; false with `message` where it cannot be made.
+    virtual bool Finish(qt::PainterCanvas& canvas, bool drawn, QString& message) = 0;
+};
+
+class PngTarget final : public Target {
+public:
+    // At --escala N: N times the pixels at pixel ratio N, the layout of
+    // `size` in logical pixels, as on a screen of that ratio.
+    PngTarget(QSize size, double scale, QIODevice& out)
+        : size_(size),
+          image_(static_cast<int>(std::ceil(size.width() * scale)), static_cast<int>(std::ceil(size.height() * scale)),
+                 QImage::Format_RGB32),
+          out_(out) {
+        image_.setDevicePixelRatio(scale);
+    }
+    bool Attach(qt::PainterCanvas& canvas) override {
+        if (image_.isNull()) return false;
+        canvas.setLogicalSize(QSizeF(size_));
+        canvas.setDevice(&image_);
+        return true;
+    }
+    bool Finish(qt::PainterCanvas& canvas, bool drawn, QString& message) override {
+        canvas.setDevice(nullptr);
+        if (!drawn) return true;
+        QByteArray bytes;
         QString why;
-        if (!EncodePng(image, out, why)) {
+        if (!EncodePng(image_, bytes, why)) {
             message = QStringLiteral("no se puede codificar la imagen PNG: %1").arg(why);
-            return kErrorDeEntrada;
+            return false;
         }
-        break;
+        (void)out_.write(bytes);
+        return true;
     }
-    case OutputFormat::Svg: {
-        SvgCanvas canvas(size);
-        if (!canvas.valid()) return noMemory();
-        canvas.raster().setKeepWidths(false);
-        canvas.raster().setAntialiasing(options.smooth);  // the same text widths as the PNG's
-        {
-            qt::PainterCanvas::Session session(canvas.raster());
-            drawn = DrawChart(canvas, options, file, columns, step, &seen);
-        }
-        if (drawn.ok()) out = canvas.document();
-        break;
+
+private:
+    QSize size_;
+    QImage image_;
+    QIODevice& out_;
+};
+
+class SvgTarget final : public Target {
+public:
+    SvgTarget(QSize size, QIODevice& out) : size_(size), sink_(out, size) {}
+    bool Attach(qt::PainterCanvas& canvas) override {
+        canvas.setSink(&sink_, size_);
+        return true;
     }
-    case OutputFormat::Pdf: {
-        QBuffer buffer(&out);
-        buffer.open(QIODevice::WriteOnly);
-        QPdfWriter writer(&buffer);
+    bool Finish(qt::PainterCanvas& canvas, bool drawn, QString&) override {
+        canvas.setSink(nullptr, {});
+        if (drawn) (void)sink_.finish();  // a refused write stays the device's to report
+        return true;
+    }
+
+private:
+    QSize size_;
+    SvgSink sink_;
+};
+
+class PdfTarget final : public Target {
+public:
+    PdfTarget(QSize size, const Options& options, QIODevice& out) : writer_(&out) {
         // One page exactly the chart's size, at the canvas's own 96 dpi, so
         // that a unit of the control is a pixel of the page.
-        const double dpi = qt::PainterCanvas::kFixedDpi;
-        writer.setResolution(static_cast<int>(dpi));
-        writer.setPageSize(QPageSize(QSizeF(size.width() * 72 / dpi, size.height() * 72 / dpi), QPageSize::Point,
-                                     QString(), QPageSize::ExactMatch));
-        writer.setPageMargins(QMarginsF(0, 0, 0, 0));
-        writer.setCreator(QStringLiteral("XeltGráficos"));
-        if (options.look.title) writer.setTitle(*options.look.title);
-        qt::PainterCanvas canvas;
-        canvas.setKeepWidths(false);
-        canvas.setAntialiasing(options.smooth);
-        canvas.setDevice(&writer);
-        {
-            qt::PainterCanvas::Session session(canvas);
-            drawn = DrawChart(canvas, options, file, columns, step, &seen);
-        }
-        canvas.setDevice(nullptr);
-        break;
+        const double dpi = qt::kFixedDpi;
+        writer_.setResolution(static_cast<int>(dpi));
+        writer_.setPageSize(QPageSize(QSizeF(size.width() * 72 / dpi, size.height() * 72 / dpi), QPageSize::Point,
+                                      QString(), QPageSize::ExactMatch));
+        writer_.setPageMargins(QMarginsF(0, 0, 0, 0));
+        writer_.setCreator(QStringLiteral("XeltGráficos"));
+        if (options.look.title) writer_.setTitle(*options.look.title);
     }
+    bool Attach(qt::PainterCanvas& canvas) override {
+        canvas.setDevice(&writer_);
+        return true;
     }
+    bool Finish(qt::PainterCanvas& canvas, bool, QString&) override {
+        canvas.setDevice(nullptr);  // ends the painter: the document is written
+        return true;
+    }
+
+private:
+    QPdfWriter writer_;
+};
+
+std::unique_ptr<Target> TargetFor(const Options& options, QIODevice& out) {
+    switch (options.format) {
+    case OutputFormat::Png: return std::make_unique<PngTarget>(options.size, options.scale, out);
+    case OutputFormat::Svg: return std::make_unique<SvgTarget>(options.size, out);
+    case OutputFormat::Pdf: return std::make_unique<PdfTarget>(options.size, options, out);
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+int RenderTo(const Options& options, PropertyStore* file, const std::vector<InputColumn>& columns,
+             QIODevice& device, QString& message, ChartFacts* facts) {
+    ChartFacts seen;
+    const std::unique_ptr<Target> target = TargetFor(options, device);
+    qt::PainterCanvas canvas;     // destroyed before its target
+    canvas.setKeepWidths(false);  // one drawing: nothing is measured twice
+    canvas.setAntialiasing(options.smooth);
+    if (!target->Attach(canvas)) {
+        message = QStringLiteral("no hay memoria para un dibujo de %1x%2 píxeles")
+                      .arg(options.size.width())
+                      .arg(options.size.height());
+        return kErrorDeEntrada;
+    }
+    FailedStep step = FailedStep::None;
+    Status drawn;
+    {
+        qt::PainterCanvas::Session session(canvas);
+        drawn = DrawChart(canvas, options, file, columns, step, &seen);
+    }
+    const bool finished = target->Finish(canvas, drawn.ok(), message);
     if (facts) *facts = seen;
     if (!drawn.ok()) {
         int exit = kFalloDelControl;
         message = Failure(drawn, step, options, file, seen, exit);
-        out.clear();
         return exit;
     }
-    return kSalidaCorrecta;
+    return finished ? kSalidaCorrecta : kErrorDeEntrada;
 }
+
+int RenderToBytes(const Options& options, PropertyStore* file, const std::vector<InputColumn>& columns,
+                  QByteArray& out, QString& message, ChartFacts* facts) {
+    out.clear();
+    QBuffer buffer(&out);
+    buffer.open(QIODevice::WriteOnly);
+    const int code = RenderTo(options, file, columns, buffer, message, facts);
+    buffer.close();
+    if (code != kSalidaCorrecta) out.clear();
+    return code;
+}
+
+// ---- The command ----
 
 int RunDibujar(const Options& options, QString& message, QStringList& warnings) {
     // Checked before anything is drawn: a run must never write its picture
@@ -176,27 +250,29 @@ int RunDibujar(const Options& options, QString& message, QStringList& warnings) 
     }
     std::vector<InputColumn> columns;
     if (Status s = ReadColumns(options.input, columns, options.csv); !s.ok()) {
-        message = QString::fromUtf8(s.description().data(), static_cast<qsizetype>(s.description().size()));
+        message = qt::DescriptionOf(s);
         return kErrorDeEntrada;
     }
     qt::PropertyFile file;
     if (!options.propertyFile.isEmpty()) {
         if (Status s = file.load(options.propertyFile); !s.ok()) {
-            message = QString::fromUtf8(s.description().data(), static_cast<qsizetype>(s.description().size()));
+            message = qt::DescriptionOf(s);
             return kErrorDeEntrada;
         }
     }
-    QByteArray bytes;
+    // Streamed: the picture goes to the output's temporary as it is drawn,
+    // and becomes the output only once whole and shown.
+    OutputFile out(options.output);
     ChartFacts facts;
-    if (const int code = RenderToBytes(options, options.propertyFile.isEmpty() ? nullptr : &file, columns, bytes,
-                                       message, &facts);
+    if (const int code = RenderTo(options, options.propertyFile.isEmpty() ? nullptr : &file, columns, out, message,
+                                  &facts);
         code != kSalidaCorrecta)
         return code;
     warnings = ChartWarnings(facts);
     if (options.strict && !warnings.isEmpty()) return kErrorDeEntrada;
 
     QString why;
-    if (!WriteOutputFile(options.output, bytes, why)) {
+    if (!out.commit(why)) {
         const QString name = options.output == QLatin1String("-") ? QStringLiteral("la salida estándar") : options.output;
         message = QStringLiteral("no se puede escribir %1: %2").arg(name, why);
         return kErrorDeEntrada;

@@ -1,16 +1,19 @@
-// `xeltgraf dibujar`: the control drawn without a window onto an image, an
-// SVG record or a PDF page, and the result written atomically.
+// `xeltgraf dibujar`: the control drawn without a window, once, by one
+// canvas onto an image, an SVG record or a PDF page, and the result written
+// atomically.
 #pragma once
 
 #include <vector>
 
 #include <QByteArray>
+#include <QIODevice>
 #include <QString>
 #include <QStringList>
 
 #include "host/canvas.h"
 #include "host/property_store.h"
 #include "host/status.h"
+#include "chart/xeltgraf.h"
 #include "tools/chart_warnings.h"
 #include "tools/csv_input.h"
 #include "tools/options.h"
@@ -21,6 +24,12 @@ namespace xelt::tools {
 // font it gives) or in the control's own work.
 enum class FailedStep { None, Look, Control };
 
+// Hands `columns` to the control and draws them: the one sequence of calls
+// for the renderer and the viewer. `replace` first empties what the control
+// holds (Limpiar); without it a control with no columns yet and no input
+// draws its background only, as the control does before any Introducir.
+Status ShowColumns(XeltGraf& control, const std::vector<InputColumn>& columns, bool replace);
+
 // One whole drawing on `canvas`: the control is created, reads its look
 // from `file` (may be null) overlaid with the command line, takes the title
 // and the columns, and draws once. `facts`, when given, receives what the
@@ -28,9 +37,18 @@ enum class FailedStep { None, Look, Control };
 Status DrawChart(Canvas& canvas, const Options& options, PropertyStore* file,
                  const std::vector<InputColumn>& columns, FailedStep& failedAt, ChartFacts* facts = nullptr);
 
-// The picture in the chosen format, in memory. `message` explains a
-// failure, naming the option or property the control refused, or the
-// largest value when the value axis overflowed; the result is an exit code.
+// The picture in the chosen format, written to `device` (open for writing)
+// as it is drawn: an SVG element by element, a PNG once encoded, a PDF as
+// its writer ends. `message` explains a failure, naming the option or
+// property the control refused, or the largest value when the value axis
+// overflowed; the result is an exit code. After a failure the device may
+// hold part of a picture, to be thrown away (an uncommitted OutputFile).
+// A write the device refuses is not reported here: the device keeps it
+// (OutputFile::commit says why).
+int RenderTo(const Options& options, PropertyStore* file, const std::vector<InputColumn>& columns,
+             QIODevice& device, QString& message, ChartFacts* facts = nullptr);
+
+// RenderTo in memory; `out` is empty after a failure.
 int RenderToBytes(const Options& options, PropertyStore* file, const std::vector<InputColumn>& columns,
                   QByteArray& out, QString& message, ChartFacts* facts = nullptr);
 

@@ -20,22 +20,17 @@
 #include <QStatusBar>
 #include <QToolBar>
 
+#include "qt/conversions.h"
 #include "qt/property_file.h"
 #include "tools/appearance_store.h"
 #include "tools/export.h"
+#include "tools/render.h"
 
 namespace xelt::tools {
 
 namespace {
 
-QString Text(const Status& s) {
-    const std::string_view d = s.description();
-    return QString::fromUtf8(d.data(), static_cast<qsizetype>(d.size()));
-}
-
-QString ControlFailure(const Status& s) {
-    return QStringLiteral("el control falló: %1 (error %2)").arg(Text(s)).arg(s.number());
-}
+QString ControlFailure(const Status& s) { return QStringLiteral("el control falló: %1").arg(qt::Described(s)); }
 
 bool AnyLook(const Appearance& a) {
     return a.bars || a.average || a.background || a.text || a.bar1 || a.bar2 || a.averageColour || a.fontName ||
@@ -196,7 +191,7 @@ Status Viewer::open() {
         if (!read.ok())
             return Status(read.code(), QStringLiteral("%1: no se puede aplicar el aspecto guardado: %2 (error %3)")
                                            .arg(haveFile ? propertyFile_ : QStringLiteral("línea de órdenes"),
-                                                Text(read))
+                                                qt::DescriptionOf(read))
                                            .arg(read.number())
                                            .toStdString());
     }
@@ -252,7 +247,7 @@ Status Viewer::save() {
 Status Viewer::saveAs(const QString& path) {
     const Status s = chart_->writeProperties(path);
     if (!s.ok()) {
-        Notify(QStringLiteral("No se ha guardado: %1").arg(Text(s)));
+        Notify(QStringLiteral("No se ha guardado: %1").arg(qt::DescriptionOf(s)));
         return s;
     }
     propertyFile_ = path;
@@ -295,21 +290,21 @@ void Viewer::closeEvent(QCloseEvent* event) {
 Status Viewer::exportPicture(const QString& path, OutputFormat format) {
     const Status s = ExportPicture(*chart_, path, format);
     Notify(s.ok() ? QStringLiteral("Imagen exportada a %1").arg(path)
-                  : QStringLiteral("No se ha exportado: %1").arg(Text(s)));
+                  : QStringLiteral("No se ha exportado: %1").arg(qt::DescriptionOf(s)));
     return s;
 }
 
 Status Viewer::copyPicture() {
     const Status s = CopyPicture(*chart_);
     Notify(s.ok() ? QStringLiteral("Gráfico copiado al portapapeles")
-                  : QStringLiteral("No se ha copiado: %1").arg(Text(s)));
+                  : QStringLiteral("No se ha copiado: %1").arg(qt::DescriptionOf(s)));
     return s;
 }
 
 Status Viewer::printPicture(QPrinter& printer) {
     const Status s = PrintPicture(*chart_, printer);
     Notify(s.ok() ? QStringLiteral("Gráfico enviado a la impresora")
-                  : QStringLiteral("No se ha impreso: %1").arg(Text(s)));
+                  : QStringLiteral("No se ha impreso: %1").arg(qt::DescriptionOf(s)));
     return s;
 }
 
@@ -350,16 +345,12 @@ Status Viewer::Show(const std::vector<InputColumn>& columns) {
     waiting_.invalidate();
     if (reload_.isActive()) waiting_.start();  // a later change is on its way
     chart_->canvas().setKeepWidths(KeepTextWidthsFor(columns.size()));
-    return chart_->call([&](XeltGraf& c) -> Status {
-        XG_TRY(c.Limpiar());
-        for (const InputColumn& col : columns) XG_TRY(c.Introducir(col.name, col.value, col.colour1, col.colour2));
-        return c.Dibujar();
-    });
+    return chart_->call([&](XeltGraf& c) { return ShowColumns(c, columns, true); });
 }
 
 Status Viewer::Apply(const Status& read, const std::vector<InputColumn>& columns) {
     if (!read.ok()) {
-        Notify(Text(read));
+        Notify(qt::DescriptionOf(read));
         emit dataReloaded(false);
         return read;
     }
@@ -427,7 +418,7 @@ void Viewer::OnRead(std::uint64_t, const Status& status, const std::shared_ptr<s
 int RunVer(const Options& options, QString& message) {
     Viewer viewer(options);
     if (Status s = viewer.open(); !s.ok()) {
-        message = Text(s);
+        message = qt::DescriptionOf(s);
         return kErrorDeEntrada;
     }
     viewer.show();

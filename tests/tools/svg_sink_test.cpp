@@ -1,16 +1,39 @@
 // The SVG record: every drawing call the control makes is one element, in
-// the order of the calls, at the coordinates the control passed.
+// the order of the calls, at the coordinates the control passed, written by
+// the one canvas through its sink.
+#include <algorithm>
+#include <optional>
+#include <string>
 #include <vector>
 
+#include <QBuffer>
 #include <QXmlStreamReader>
 
 #include <gtest/gtest.h>
 
 #include "tools/render.h"
-#include "tools/svg_canvas.h"
+#include "qt/canvas.h"
+#include "tools/svg_sink.h"
 
 namespace xelt::tools::test {
 namespace {
+
+// The canvas of the SVG output, recording into a buffer.
+struct SvgRecord {
+    explicit SvgRecord(QSize size) {
+        buffer.open(QIODevice::WriteOnly);
+        sink.emplace(buffer, size);
+        canvas.setSink(&*sink, size);
+    }
+    QByteArray document() {
+        (void)sink->finish();
+        return bytes;
+    }
+    QByteArray bytes;
+    QBuffer buffer{&bytes};
+    std::optional<SvgSink> sink;
+    qt::PainterCanvas canvas;
+};
 
 struct Op {
     QString cls;
@@ -18,11 +41,11 @@ struct Op {
     QString text;
 };
 
-// Passes every call on to the SVG canvas and logs the drawing calls that
-// succeeded.
+// Passes every call on to the SVG output's canvas and logs the drawing
+// calls that succeeded.
 class LoggingCanvas final : public Canvas {
 public:
-    explicit LoggingCanvas(SvgCanvas& svg) : svg_(svg) {}
+    explicit LoggingCanvas(Canvas& svg) : svg_(svg) {}
     std::vector<Op> log;
 
     Status BackColor(Colour c) override { return svg_.BackColor(c); }
@@ -63,7 +86,7 @@ private:
         if (s.ok()) log.push_back(std::move(op));
         return s;
     }
-    SvgCanvas& svg_;
+    Canvas& svg_;
     Single x_ = 0;
 };
 
@@ -96,7 +119,7 @@ std::vector<Element> Elements(const QByteArray& svg, QString* error = nullptr) {
     return out;
 }
 
-TEST(SvgCanvasTest, EachDrawingCallIsOneElementInOrderAtTheControlsCoordinates) {
+TEST(SvgSinkTest, EachDrawingCallIsOneElementInOrderAtTheControlsCoordinates) {
     const std::vector<InputColumn> columns = {
         {"Enero", 120.5f, -1, -1, 1}, {"Febrero", 80, 0x0000FF, 0x00FF00, 2}, {"Marzo", 0, -1, -1, 3},
         {"Un nombre muy largo que no cabe", 310.25f, -1, -1, 4}, {"Mayo", 42, -1, -1, 5},
@@ -112,8 +135,8 @@ TEST(SvgCanvasTest, EachDrawingCallIsOneElementInOrderAtTheControlsCoordinates) 
         options.look.title = QStringLiteral("Título & <prueba>");
         options.look.bars = row.bars;
         options.look.average = true;
-        SvgCanvas svg(options.size);
-        LoggingCanvas logging(svg);
+        SvgRecord svg(options.size);
+        LoggingCanvas logging(svg.canvas);
         FailedStep step = FailedStep::None;
         ASSERT_TRUE(DrawChart(logging, options, nullptr, columns, step).ok());
 
@@ -134,8 +157,9 @@ TEST(SvgCanvasTest, EachDrawingCallIsOneElementInOrderAtTheControlsCoordinates) 
     }
 }
 
-TEST(SvgCanvasTest, AFailingCallRecordsNothing) {
-    SvgCanvas svg({100, 80});
+TEST(SvgSinkTest, AFailingCallRecordsNothing) {
+    SvgRecord record({100, 80});
+    Canvas& svg = record.canvas;
     ASSERT_TRUE(svg.Cls().ok());
     const Colour noSuchSystemColour = ColourFromBits(0x80000063u);
     const std::pair<const char*, std::function<Status()>> calls[] = {
@@ -151,9 +175,46 @@ TEST(SvgCanvasTest, AFailingCallRecordsNothing) {
         SCOPED_TRACE(what);
         EXPECT_FALSE(call().ok());
     }
-    const std::vector<Element> elements = Elements(svg.document());
+    const std::vector<Element> elements = Elements(record.document());
     ASSERT_EQ(elements.size(), 1u);
     EXPECT_EQ(elements[0].cls, "Cls");
+}
+
+// Records the size of every write it is given.
+class WriteLog final : public QIODevice {
+public:
+    WriteLog() { open(QIODevice::WriteOnly); }
+    std::vector<qint64> writes;
+    QByteArray all;
+
+protected:
+    qint64 readData(char*, qint64) override { return -1; }
+    qint64 writeData(const char* data, qint64 size) override {
+        writes.push_back(size);
+        all.append(data, static_cast<qsizetype>(size));
+        return size;
+    }
+};
+
+// A large chart's document goes to the device in bounded pieces as it is
+// drawn, never held whole.
+TEST(SvgSinkTest, ALargeDrawingReachesTheDeviceInBoundedChunks) {
+    std::vector<InputColumn> columns;
+    for (int i = 0; i < 20000; ++i)
+        columns.push_back({"Columna " + std::to_string(i), static_cast<Single>(i % 97), -1, -1, i + 1});
+    Options options;
+    options.format = OutputFormat::Svg;
+    options.size = {1920, 1080};
+    WriteLog device;
+    QString message;
+    ASSERT_EQ(RenderTo(options, nullptr, columns, device, message), kSalidaCorrecta) << message.toStdString();
+    ASSERT_GT(device.writes.size(), 10u);
+    constexpr qint64 kBound = 1 << 20;  // the writer's chunk, in UTF-8, with its last element
+    EXPECT_LE(*std::max_element(device.writes.begin(), device.writes.end()), kBound);
+    QString error;
+    const std::vector<Element> elements = Elements(device.all, &error);
+    EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+    EXPECT_GT(elements.size(), columns.size());
 }
 
 }  // namespace

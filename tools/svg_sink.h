@@ -1,0 +1,59 @@
+// SvgSink: the SVG output, a CanvasSink that writes one element per drawing
+// operation, in the order the control drew, at the control's own
+// coordinates (unsnapped singles, no transform), straight to a device so
+// that a drawing of a million columns is never held whole in memory.
+//
+//   Cls              <rect class="Cls"> over the whole canvas, back colour
+//   Print            <text class="Print">, x at CurrentX, baseline at
+//                    CurrentY plus the font's ascent; a <tspan> per line
+//   Line             <line class="Line">, or <rect class="Line box"> with no
+//                    fill; stroke-width the DrawWidth, the DrawStyle as a
+//                    dash pattern, style 5 hidden
+//   PSet             <circle class="PSet"> as wide as the DrawWidth
+//
+// Everything else (validation, colours, fonts, measuring, failures) is the
+// PainterCanvas's that feeds it: a failing operation reaches no sink.
+#pragma once
+
+#include <QIODevice>
+#include <QSize>
+#include <QString>
+#include <QXmlStreamWriter>
+
+#include "qt/canvas_sink.h"
+
+namespace xelt::tools {
+
+class SvgSink final : public qt::CanvasSink {
+public:
+    // Writes the document's start to `device` (open for writing), for a
+    // canvas of `size` pixels.
+    SvgSink(QIODevice& device, QSize size);
+    SvgSink(const SvgSink&) = delete;
+    SvgSink& operator=(const SvgSink&) = delete;
+
+    // Ends the document (once); false when a write to the device failed.
+    bool finish();
+
+    void Clear(QSizeF size, const QColor& back) override;
+    void Text(const qt::SinkText& text, std::span<const QStringView> lines) override;
+    void Line(QPointF from, QPointF to, const QColor& colour, const qt::SinkStroke& stroke) override;
+    void Box(QPointF corner1, QPointF corner2, const QColor& colour, const qt::SinkStroke& stroke) override;
+    void Dot(QPointF at, int width, const QColor& colour) override;
+
+private:
+    void StrokeAttributes(const QColor& colour, const qt::SinkStroke& stroke);
+    // Hands what the writer holds to the device once it is `atLeast` long.
+    void Drain(qsizetype atLeast);
+
+    // The writer writes into text_, which goes to the device in large
+    // chunks: a device write for every attribute would cost more than the
+    // drawing.
+    QIODevice& device_;
+    QString text_;
+    QXmlStreamWriter xml_;
+    bool ended_ = false;
+    bool failed_ = false;
+};
+
+}  // namespace xelt::tools
