@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <utility>
+#include <vector>
 
 #include <QPaintDevice>
 #include <QPainter>
@@ -10,29 +11,11 @@
 
 #include "qt/canvas.h"
 #include "qt/conversions.h"
+#include "qt/detail/text_lines.h"
 
 namespace xelt::qt::detail {
 
 static_assert(CanvasText::kMaxPoints == PainterCanvas::kMaxFontPoints, "one font size limit");
-namespace {
-
-// Splits at '\n' (a '\r' before it belongs to the break) and calls f on
-// each line; returns the number of lines.
-template <class F>
-int ForEachLine(QStringView text, F&& f) {
-    int lines = 0;
-    qsizetype start = 0;
-    for (;;) {
-        const qsizetype nl = text.indexOf(u'\n', start);
-        QStringView line = text.mid(start, nl < 0 ? -1 : nl - start);
-        if (line.endsWith(u'\r')) line.chop(1);
-        f(line, lines++);
-        if (nl < 0) return lines;
-        start = nl + 1;
-    }
-}
-
-}  // namespace
 
 Status CanvasText::Select(const FontObject& a, double scale, const QPaintDevice* device) {
     if (current_ != nullptr && current_->scale == scale && current_->attributes == a) return {};
@@ -118,9 +101,9 @@ double CanvasText::Width(std::string_view text) {
         return widest;
     }
     const QString& t = Text(text);
-    ForEachLine(t, [&](QStringView line, int) {
-        widest = std::max(widest, current_->metrics.horizontalAdvance(line.toString()));
-    });
+    std::vector<QStringView> lines;
+    SplitLines(t, lines);
+    for (const QStringView line : lines) widest = std::max(widest, current_->metrics.horizontalAdvance(line.toString()));
     return widest;
 }
 
@@ -128,7 +111,10 @@ void CanvasText::Print(QPainter& p, std::string_view text, QPointF at, bool glyp
     const QString& t = Text(text);
     if (text.find('\n') == std::string_view::npos) return PrintLine(p, text, t, at, glyphs);
     const double step = current_->lineSpacing;
-    ForEachLine(t, [&](QStringView line, int i) { p.drawText(at + QPointF(0, i * step), line.toString()); });
+    std::vector<QStringView> lines;
+    SplitLines(t, lines);
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        p.drawText(at + QPointF(0, static_cast<double>(i) * step), lines[i].toString());
 }
 
 bool CanvasText::ShapeLine(std::string_view text, const QString& t) {
