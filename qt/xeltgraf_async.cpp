@@ -30,6 +30,7 @@ void XeltGrafWidget::StartJob(Job job, bool report) {
     FitPicture();
     refitPending_ = false;  // the job draws at the present size
     busyFocus_ = FocusRect();
+    busyBack_ = canvas_.backColour();
     back_ = picture_.copy();
     back_.setDevicePixelRatio(picture_.devicePixelRatio());
     canvas_.setOnDrawn({});  // update() is for the GUI thread; EndJob repaints

@@ -235,7 +235,7 @@ void XeltGrafWidget::paintEvent(QPaintEvent* event) {
     // back colour.
     if (busy_ && picture_.size() != QSize(static_cast<int>(std::ceil(width() * picture_.devicePixelRatio())),
                                           static_cast<int>(std::ceil(height() * picture_.devicePixelRatio()))))
-        p.fillRect(r, canvas_.backColour());
+        p.fillRect(r, busyBack_);
     const qreal dpr = picture_.devicePixelRatio();
     p.drawImage(r, picture_, QRectF(r.x() * dpr, r.y() * dpr, r.width() * dpr, r.height() * dpr));
     PaintFocus(p);

@@ -345,7 +345,8 @@ private:
     bool paletteDirty_ = false;
     bool localeDirty_ = false;
     std::vector<std::function<void()>> deferred_;
-    QRectF busyFocus_;
+    QRectF busyFocus_;  // FocusRect() and the back colour as the drawing began
+    QColor busyBack_;
     XeltGraf control_;  // last, so that it goes first
 };
 
