@@ -42,7 +42,9 @@ protected:
         return o;
     }
 
+    // -1 while the chart's worker draws: the columns are its own then.
     static std::int32_t ColumnCount(Viewer& v) {
+        if (v.chart().busy()) return -1;
         const auto& columns = v.chart().control().Estado().Columnas;
         return columns ? columns->Count() : -1;
     }
