@@ -244,7 +244,11 @@ void XeltGrafWidget::paintEvent(QPaintEvent* event) {
 void XeltGrafWidget::setAntialiasing(bool on) {
     if (on == canvas_.antialiasing()) return;
     if (busy_) {
-        deferred_.push_back([this, on] { setAntialiasing(on); });
+        // Redrawn on the worker too, once the drawing in progress ends.
+        deferred_.push_back([this, on] {
+            canvas_.setAntialiasing(on);
+            refitPending_ = true;
+        });
         return;
     }
     canvas_.setAntialiasing(on);

@@ -91,6 +91,8 @@ TEST_F(AsyncTest, TheLoopServesEventsAndTheControlIsLeftAloneWhileItDraws) {
     QCoreApplication::processEvents();
     EXPECT_EQ(tips.calls.size(), calls);  // no balloon from the GUI thread
     EXPECT_EQ(menus, 0);
+    w->setAntialiasing(false);  // the canvas is the worker's: applied after
+    EXPECT_TRUE(w->antialiasing());
     EXPECT_TRUE(w->busy());
     EXPECT_FALSE(ran);
 
@@ -102,6 +104,7 @@ TEST_F(AsyncTest, TheLoopServesEventsAndTheControlIsLeftAloneWhileItDraws) {
     // Drawn again at the size it got meanwhile.
     EXPECT_EQ(w->picture().size(), QSize(360, 240) * w->picture().devicePixelRatio());
     EXPECT_EQ(w->control().Columnas()->Count(), 10000);
+    EXPECT_FALSE(w->antialiasing());
 }
 
 TEST_F(AsyncTest, ThePictureAndTheHoverAreTheSynchronousCallsOnes) {
