@@ -1,9 +1,9 @@
 // The viewer following its data file: the time from a change on disk (a
 // new version renamed over the file) to the new picture, and the longest
 // the event loop went without serving an event meanwhile, at 10^4, 10^5
-// and 10^6 rows; then the two halves apart: the read on the worker
-// (ReadColumns) and the hand-off on the GUI thread (Limpiar, Introducir
-// for each row, Dibujar), which is the stall.
+// and 10^6 rows; then the two halves apart: the read (ReadColumns) and the
+// hand-off (Limpiar, Introducir for each row, Dibujar), both of which the
+// viewer runs on worker threads.
 //
 // Names: visor/<what>/<chart>/579x450/<N>; the counters parada_max_ms (the
 // longest gap of the event loop, over all iterations) and parada_media_ms
@@ -98,10 +98,12 @@ void ChangeToPicture(benchmark::State& state) {
     for (auto _ : state) {
         const QByteArray next = Version(w, ++version);
         arrived = false;
-        probe.start();
         QElapsedTimer t;
         t.start();
         if (!Replace(data, next)) return state.SkipWithError("no se puede escribir el archivo de datos");
+        // The writer's own time (another program's, in use) is no stall of
+        // the viewer's: the probe starts once the file is in place.
+        probe.start();
         const float want = w.front().valor + static_cast<float>(version);
         while (!(arrived && viewer.chart().control().Estado().Columnas->begin()->Valor == want)) {
             QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);

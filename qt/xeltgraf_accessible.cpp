@@ -23,13 +23,17 @@ namespace {
 
 constexpr int kTableColumns = 2;  // the name, the value
 
+// While the widget's worker redraws, the columns are its own: the chart
+// tells none until the new picture is in (which notifies again).
+const Col_Columnas* ColumnsOf(const XeltGrafWidget& w) { return w.busy() ? nullptr : w.control().Columnas(); }
+
 std::int32_t CountOf(const XeltGrafWidget& w) {
-    const Col_Columnas* columns = w.control().Columnas();
+    const Col_Columnas* columns = ColumnsOf(w);
     return columns != nullptr ? columns->Count() : 0;
 }
 
 const CColumnas* ColumnOf(const XeltGrafWidget& w, int row) {
-    const Col_Columnas* columns = w.control().Columnas();
+    const Col_Columnas* columns = ColumnsOf(w);
     if (columns == nullptr || row < 0 || row >= columns->Count()) return nullptr;
     return &*std::next(columns->begin(), row);
 }
@@ -47,7 +51,7 @@ QString ValueText(XeltGrafWidget& w, Single value) {
 // chart draws no average line.
 QString AverageText(XeltGrafWidget& w) {
     const XeltGraf& c = w.control();
-    const Col_Columnas* columns = c.Columnas();
+    const Col_Columnas* columns = ColumnsOf(w);
     if (!c.Mostrar_Media().IsTrue() || columns == nullptr || columns->Count() == 0) return {};
     Single suma = 0;
     for (const CColumnas& col : *columns) suma = static_cast<Single>(static_cast<double>(suma) + col.Valor);
@@ -163,7 +167,7 @@ public:
         return cell->rowIndex() < childCount() ? cell->rowIndex() : -1;
     }
     QAccessibleInterface* childAt(int x, int y) const override {
-        const Col_Columnas* columns = chart()->control().Columnas();
+        const Col_Columnas* columns = ColumnsOf(*chart());
         if (columns == nullptr) return nullptr;
         const QPoint local = chart()->mapFromGlobal(QPoint(x, y));
         const std::int32_t at =

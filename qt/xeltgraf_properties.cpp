@@ -142,6 +142,7 @@ QFont XeltGrafWidget::Font() const {
 }
 
 void XeltGrafWidget::setFont(const QFont& font) {
+    WaitIdle();
     if (!Remember(control_.Font(std::make_shared<FontObject>(FromQFont(font))))) return;
     // Saving and reading back is how the control puts a font on its surface.
     PropertyFile store;
@@ -153,38 +154,39 @@ void XeltGrafWidget::setFont(const QFont& font) {
 }
 
 QString XeltGrafWidget::Titulo() const { return QString::fromStdString(control_.Título()); }
-void XeltGrafWidget::setTitulo(const QString& value) { Remember(control_.Título(value.toStdString())); }
+void XeltGrafWidget::setTitulo(const QString& value) { WaitIdle(); Remember(control_.Título(value.toStdString())); }
 
 bool XeltGrafWidget::Mostrar_Leyenda() const { return ToBool(control_.Mostrar_Leyenda()); }
-void XeltGrafWidget::setMostrar_Leyenda(bool value) { Remember(control_.Mostrar_Leyenda(ToBoolean(value))); }
+void XeltGrafWidget::setMostrar_Leyenda(bool value) { WaitIdle(); Remember(control_.Mostrar_Leyenda(ToBoolean(value))); }
 
 QColor XeltGrafWidget::Color_Fondo() const { return ToQColor(control_.Color_Fondo()); }
-void XeltGrafWidget::setColor_Fondo(const QColor& value) { Remember(control_.Color_Fondo(FromQColor(value, kSysVentana))); }
-void XeltGrafWidget::resetColor_Fondo() { Remember(control_.Color_Fondo(kSysVentana)); }
+void XeltGrafWidget::setColor_Fondo(const QColor& value) { WaitIdle(); Remember(control_.Color_Fondo(FromQColor(value, kSysVentana))); }
+void XeltGrafWidget::resetColor_Fondo() { WaitIdle(); Remember(control_.Color_Fondo(kSysVentana)); }
 
 QColor XeltGrafWidget::Color_Barra1() const { return ToQColor(control_.Color_Barra1()); }
-void XeltGrafWidget::setColor_Barra1(const QColor& value) { Remember(control_.Color_Barra1(FromQColor(value, kInitialBar1))); }
-void XeltGrafWidget::resetColor_Barra1() { Remember(control_.Color_Barra1(kInitialBar1)); }
+void XeltGrafWidget::setColor_Barra1(const QColor& value) { WaitIdle(); Remember(control_.Color_Barra1(FromQColor(value, kInitialBar1))); }
+void XeltGrafWidget::resetColor_Barra1() { WaitIdle(); Remember(control_.Color_Barra1(kInitialBar1)); }
 
 QColor XeltGrafWidget::Color_Barra2() const { return ToQColor(control_.Color_Barra2()); }
-void XeltGrafWidget::setColor_Barra2(const QColor& value) { Remember(control_.Color_Barra2(FromQColor(value, kInitialBar2))); }
-void XeltGrafWidget::resetColor_Barra2() { Remember(control_.Color_Barra2(kInitialBar2)); }
+void XeltGrafWidget::setColor_Barra2(const QColor& value) { WaitIdle(); Remember(control_.Color_Barra2(FromQColor(value, kInitialBar2))); }
+void XeltGrafWidget::resetColor_Barra2() { WaitIdle(); Remember(control_.Color_Barra2(kInitialBar2)); }
 
 bool XeltGrafWidget::Grafico_Barras() const { return ToBool(control_.Gráfico_Barras()); }
-void XeltGrafWidget::setGrafico_Barras(bool value) { Remember(control_.Gráfico_Barras(ToBoolean(value))); }
+void XeltGrafWidget::setGrafico_Barras(bool value) { WaitIdle(); Remember(control_.Gráfico_Barras(ToBoolean(value))); }
 
 QColor XeltGrafWidget::Color_Texto() const { return ToQColor(control_.Color_Texto()); }
 void XeltGrafWidget::setColor_Texto(const QColor& value) {
+    WaitIdle();
     Remember(control_.Color_Texto(FromQColor(value, kSysTextoVentana)));
 }
-void XeltGrafWidget::resetColor_Texto() { Remember(control_.Color_Texto(kSysTextoVentana)); }
+void XeltGrafWidget::resetColor_Texto() { WaitIdle(); Remember(control_.Color_Texto(kSysTextoVentana)); }
 
 bool XeltGrafWidget::Mostrar_Media() const { return ToBool(control_.Mostrar_Media()); }
-void XeltGrafWidget::setMostrar_Media(bool value) { Remember(control_.Mostrar_Media(ToBoolean(value))); }
+void XeltGrafWidget::setMostrar_Media(bool value) { WaitIdle(); Remember(control_.Mostrar_Media(ToBoolean(value))); }
 
 QColor XeltGrafWidget::Color_Media() const { return ToQColor(control_.Color_Media()); }
-void XeltGrafWidget::setColor_Media(const QColor& value) { Remember(control_.Color_Media(FromQColor(value, kInitialAverage))); }
-void XeltGrafWidget::resetColor_Media() { Remember(control_.Color_Media(kInitialAverage)); }
+void XeltGrafWidget::setColor_Media(const QColor& value) { WaitIdle(); Remember(control_.Color_Media(FromQColor(value, kInitialAverage))); }
+void XeltGrafWidget::resetColor_Media() { WaitIdle(); Remember(control_.Color_Media(kInitialAverage)); }
 
 // ---- Methods ----
 
@@ -194,11 +196,15 @@ bool XeltGrafWidget::Introducir(const QString& Nombre, double Valor, const QColo
     if (std::isfinite(Valor) && std::fabs(Valor) > std::numeric_limits<Single>::max()) {
         return Remember(Status(ErrorCode::Desbordamiento));
     }
+    WaitIdle();
     return Remember(control_.Introducir(Nombre.toStdString(), static_cast<Single>(Valor), FromQColor(Color_Fondo1, -1),
                                         FromQColor(Color_Fondo2, -1)));
 }
 
-bool XeltGrafWidget::Limpiar() { return Remember(control_.Limpiar()); }
+bool XeltGrafWidget::Limpiar() {
+    WaitIdle();
+    return Remember(control_.Limpiar());
+}
 
 bool XeltGrafWidget::Dibujar() {
     return Remember(call([](XeltGraf& c) { return c.Dibujar(); }));

@@ -16,6 +16,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QResizeEvent>
+#include <QThreadPool>
 
 #include "host/events.h"
 #include "qt/conversions.h"
@@ -130,10 +131,7 @@ XeltGrafWidget::XeltGrafWidget(TooltipPlatform& tooltips, QWidget* parent)
     setAttribute(Qt::WA_OpaquePaintEvent);
     resize(sizeHint());
     canvas_.setPalette(palette());
-    canvas_.setOnDrawn([this] {
-        update();
-        drawnSinceSeen_ = true;
-    });
+    InstallOnDrawn();
     SetUpKeyboardAndAccessibility();
     FitPicture();
     initStatus_ = call([](XeltGraf& c) { return c.Initialize(); });
@@ -145,10 +143,20 @@ XeltGrafWidget::XeltGrafWidget(TooltipPlatform& tooltips, QWidget* parent)
 }
 
 XeltGrafWidget::~XeltGrafWidget() {
+    if (pool_) pool_->waitForDone();  // a drawing in progress ends first; its result is dropped
+    busy_ = false;
+    queued_.reset();
     ForgetChartAccessibility(*this);
     control_.Terminate();
     canvas_.setOnDrawn({});
     canvas_.setDevice(nullptr);
+}
+
+void XeltGrafWidget::InstallOnDrawn() {
+    canvas_.setOnDrawn([this] {
+        update();
+        drawnSinceSeen_ = true;
+    });
 }
 
 void XeltGrafWidget::Report(const char* event, const Status& status) {
@@ -177,13 +185,17 @@ bool XeltGrafWidget::FitPicture() {
 
 void XeltGrafWidget::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
+    if (busy_) {
+        refitPending_ = true;  // drawn at the new size when the drawing ends
+        return;
+    }
     FitPicture();
     Report("Resize", call([](XeltGraf& c) { return c.Resize(); }));
 }
 
 void XeltGrafWidget::mousePressEvent(QMouseEvent* event) {
     const std::int16_t button = ButtonCode(event->button());
-    if (button == 0) return QWidget::mousePressEvent(event);
+    if (button == 0 || busy_) return QWidget::mousePressEvent(event);
     const QPointF at = event->position();
     Report("MouseDown", call([&](XeltGraf& c) {
                return c.MouseDown(button, ShiftState(event->modifiers()), static_cast<Single>(at.x()),
@@ -193,6 +205,7 @@ void XeltGrafWidget::mousePressEvent(QMouseEvent* event) {
 }
 
 void XeltGrafWidget::mouseMoveEvent(QMouseEvent* event) {
+    if (busy_) return;  // the control is the worker's; the next move after it counts
     const QPointF at = event->position();
     Report("MouseMove", call([&](XeltGraf& c) {
                return c.MouseMove(ButtonsCode(event->buttons()), ShiftState(event->modifiers()),
@@ -202,7 +215,7 @@ void XeltGrafWidget::mouseMoveEvent(QMouseEvent* event) {
 }
 
 void XeltGrafWidget::ShowPendingMenu() {
-    if (!pendingMenu_) return;
+    if (!pendingMenu_ || busy_) return;
     const auto [menu, at] = std::move(*pendingMenu_);
     pendingMenu_.reset();
     const QPointer<XeltGrafWidget> self(this);
@@ -215,9 +228,14 @@ void XeltGrafWidget::ShowPendingMenu() {
 void XeltGrafWidget::paintEvent(QPaintEvent* event) {
     // A move to a screen of another pixel ratio: the same units, drawn anew
     // at the new ratio.
-    if (FitPicture()) Report("Resize", call([](XeltGraf& c) { return c.Resize(); }));
+    if (!busy_ && FitPicture()) Report("Resize", call([](XeltGraf& c) { return c.Resize(); }));
     QPainter p(this);
     const QRect r = event->rect();
+    // While a drawing runs the picture keeps its size; the rest shows the
+    // back colour.
+    if (busy_ && picture_.size() != QSize(static_cast<int>(std::ceil(width() * picture_.devicePixelRatio())),
+                                          static_cast<int>(std::ceil(height() * picture_.devicePixelRatio()))))
+        p.fillRect(r, busyBack_);
     const qreal dpr = picture_.devicePixelRatio();
     p.drawImage(r, picture_, QRectF(r.x() * dpr, r.y() * dpr, r.width() * dpr, r.height() * dpr));
     PaintFocus(p);
@@ -225,6 +243,14 @@ void XeltGrafWidget::paintEvent(QPaintEvent* event) {
 
 void XeltGrafWidget::setAntialiasing(bool on) {
     if (on == canvas_.antialiasing()) return;
+    if (busy_) {
+        // Redrawn on the worker too, once the drawing in progress ends.
+        deferred_.push_back([this, on] {
+            canvas_.setAntialiasing(on);
+            refitPending_ = true;
+        });
+        return;
+    }
     canvas_.setAntialiasing(on);
     Report("Resize", call([](XeltGraf& c) { return c.Resize(); }));
 }
@@ -239,13 +265,21 @@ bool XeltGrafWidget::event(QEvent* event) {
 #endif
         ;
     const bool handled = QWidget::event(event);
-    if (ratioMayChange && FitPicture()) Report("Resize", call([](XeltGraf& c) { return c.Resize(); }));
+    if (ratioMayChange && busy_) refitPending_ = true;
+    else if (ratioMayChange && FitPicture()) Report("Resize", call([](XeltGraf& c) { return c.Resize(); }));
     return handled;
 }
 
 void XeltGrafWidget::changeEvent(QEvent* event) {
-    if (event->type() == QEvent::PaletteChange) canvas_.setPalette(palette());
-    if (event->type() == QEvent::LocaleChange) separators_ = SeparadoresDelSistema();
+    // The worker reads both while it draws: applied when it ends.
+    if (event->type() == QEvent::PaletteChange) {
+        if (busy_) paletteDirty_ = true;
+        else canvas_.setPalette(palette());
+    }
+    if (event->type() == QEvent::LocaleChange) {
+        if (busy_) localeDirty_ = true;
+        else separators_ = SeparadoresDelSistema();
+    }
     QWidget::changeEvent(event);
 }
 
@@ -258,6 +292,7 @@ Status XeltGrafWidget::readProperties(const QString& path) {
 }
 
 Status XeltGrafWidget::writeProperties(const QString& path) {
+    WaitIdle();
     PropertyFile file;
     XG_TRY(control_.WriteProperties(file));
     return file.save(path);
@@ -326,6 +361,7 @@ void XeltGrafWidget::OpenMenuAtCurrentColumn() {
 }
 
 void XeltGrafWidget::keyPressEvent(QKeyEvent* event) {
+    if (busy_) return QWidget::keyPressEvent(event);
     const Col_Columnas* columns = control_.Columnas();
     const std::int32_t count = columns != nullptr ? columns->Count() : 0;
     const auto step = [&](walk::Step s) { MoveToColumn(walk::Target(s, currentColumn_, count)); };
@@ -351,7 +387,7 @@ void XeltGrafWidget::keyPressEvent(QKeyEvent* event) {
 
 void XeltGrafWidget::contextMenuEvent(QContextMenuEvent* event) {
     // A pointer's request is the right press the control already had.
-    if (event->reason() != QContextMenuEvent::Keyboard) return event->ignore();
+    if (event->reason() != QContextMenuEvent::Keyboard || busy_) return event->ignore();
     OpenMenuAtCurrentColumn();
 }
 
@@ -366,6 +402,7 @@ void XeltGrafWidget::focusOutEvent(QFocusEvent* event) {
 }
 
 QRectF XeltGrafWidget::FocusRect() const {
+    if (busy_) return busyFocus_;
     if (const Col_Columnas* columns = control_.Columnas();
         columns != nullptr && currentColumn_ >= 1 && currentColumn_ <= columns->Count()) {
         const CColumnas& c = *std::next(columns->begin(), currentColumn_ - 1);

@@ -25,6 +25,7 @@
 #include <memory>
 #include <optional>
 #include <utility>
+#include <vector>
 
 #include <QColor>
 #include <QFont>
@@ -45,6 +46,7 @@
 
 class QMenu;
 class QPainter;
+class QThreadPool;
 
 namespace xelt::qt {
 
@@ -78,8 +80,11 @@ public:
     // call, and returns its status. The picture first takes the widget's
     // present size, also while the widget is hidden (when Qt reports size
     // changes only at the next show).
+    // While a drawing of callAsync() runs, call() first waits for it (and
+    // for a request queued behind it).
     template <class F>
     Status call(F&& f) {
+        WaitIdle();
         FitPicture();
         Status status;
         {
@@ -89,6 +94,22 @@ public:
         ColumnsMayHaveChanged();
         return status;
     }
+
+    // Runs f(control()) on a worker thread, the canvas drawing into a back
+    // picture, and emits drawnAsync() with its status once the picture is
+    // swapped in; f should end with a drawing (Dibujar). Meanwhile the
+    // widget shows the last finished picture and the GUI thread makes no
+    // call into the control: pointer presses and moves, keys and menu
+    // requests are dropped; size, pixel ratio, palette and locale changes
+    // are applied (and redrawn, on the worker again) when it ends; call(),
+    // the property setters and the methods wait for it. A request while one
+    // runs replaces any request still waiting and starts when the running
+    // one ends; a replaced request never runs nor emits.
+    void callAsync(std::function<Status(XeltGraf&)> f);
+    // Whether a drawing of callAsync() is running.
+    bool busy() const { return busy_; }
+    // Blocks until no drawing of callAsync() runs or waits.
+    void waitForDrawing() { WaitIdle(); }
 
     // Loads the property file and lets the control read it. A file that
     // cannot be loaded leaves every property as it was. Reading does not
@@ -135,6 +156,8 @@ signals:
     void failed(const QString& event, int code, const QString& description);
     // The control reported a property change (the property's name).
     void propertyChanged(const QString& name);
+    // A drawing of callAsync() is on screen, with f's status.
+    void drawnAsync(const xelt::Status& status);
 
 public:
     // ---- The control's properties, methods and signals for Qt ----
@@ -275,6 +298,15 @@ private:
     // had to change.
     bool FitPicture();
     void ShowPendingMenu();
+    void InstallOnDrawn();
+
+    // The asynchronous drawing (xeltgraf_async.cpp).
+    using Job = std::function<Status(XeltGraf&)>;
+    void StartJob(Job job, bool report = true);
+    // Takes the finished drawing in (waiting for the worker's last lines),
+    // applies what waited and starts what is queued.
+    void EndJob();
+    void WaitIdle();
 
     // Keyboard and accessibility.
     void SetUpKeyboardAndAccessibility();
@@ -300,6 +332,21 @@ private:
     std::optional<QPoint> menuAt_;  // where a keyboard-opened menu goes
     std::uint64_t seenVersion_ = 0;
     bool drawnSinceSeen_ = false;
+    // The asynchronous drawing: one worker, the picture it draws into, the
+    // newest request waiting behind it and what waits for its end.
+    std::unique_ptr<QThreadPool> pool_;
+    QImage back_;
+    std::optional<Job> queued_;
+    Status asyncStatus_;
+    std::uint64_t asyncRun_ = 0;
+    bool busy_ = false;
+    bool reportRun_ = true;  // a redraw for a size change emits nothing
+    bool refitPending_ = false;
+    bool paletteDirty_ = false;
+    bool localeDirty_ = false;
+    std::vector<std::function<void()>> deferred_;
+    QRectF busyFocus_;  // FocusRect() and the back colour as the drawing began
+    QColor busyBack_;
     XeltGraf control_;  // last, so that it goes first
 };
 

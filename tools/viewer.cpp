@@ -120,6 +120,7 @@ Viewer::Viewer(const Options& options, QWidget* parent)
         Notify(QStringLiteral("Leyendo datos… %1 %").arg(percent));
     });
     connect(&loader_, &DataLoader::finished, this, &Viewer::OnRead);
+    connect(chart_, &qt::XeltGrafWidget::drawnAsync, this, &Viewer::OnDrawn);
     // Every edit of the look shows in the title bar as "modified".
     const auto lookChanged = [this] { setWindowModified(hasUnsavedChanges()); };
     connect(chart_, &qt::XeltGrafWidget::propertyChanged, this, lookChanged);
@@ -258,7 +259,9 @@ Status Viewer::saveAs(const QString& path) {
 
 QByteArray Viewer::SavedLook() {
     qt::PropertyFile look;
-    if (!chart_->call([&](XeltGraf& c) { return c.WriteProperties(look); }).ok()) return {};
+    // Only reads the look, which a drawing in progress does not touch, so
+    // it need not wait for one.
+    if (!chart_->control().WriteProperties(look).ok()) return {};
     return look.toJson();
 }
 
@@ -288,6 +291,7 @@ void Viewer::closeEvent(QCloseEvent* event) {
 }
 
 Status Viewer::exportPicture(const QString& path, OutputFormat format) {
+    chart_->waitForDrawing();
     const Status s = ExportPicture(*chart_, path, format);
     Notify(s.ok() ? QStringLiteral("Imagen exportada a %1").arg(path)
                   : QStringLiteral("No se ha exportado: %1").arg(qt::DescriptionOf(s)));
@@ -295,6 +299,7 @@ Status Viewer::exportPicture(const QString& path, OutputFormat format) {
 }
 
 Status Viewer::copyPicture() {
+    chart_->waitForDrawing();
     const Status s = CopyPicture(*chart_);
     Notify(s.ok() ? QStringLiteral("Gráfico copiado al portapapeles")
                   : QStringLiteral("No se ha copiado: %1").arg(qt::DescriptionOf(s)));
@@ -302,6 +307,7 @@ Status Viewer::copyPicture() {
 }
 
 Status Viewer::printPicture(QPrinter& printer) {
+    chart_->waitForDrawing();
     const Status s = PrintPicture(*chart_, printer);
     Notify(s.ok() ? QStringLiteral("Gráfico enviado a la impresora")
                   : QStringLiteral("No se ha impreso: %1").arg(qt::DescriptionOf(s)));
@@ -342,6 +348,7 @@ void Viewer::ChoosePrinter() {
 }
 
 Status Viewer::Show(const std::vector<InputColumn>& columns) {
+    chart_->waitForDrawing();  // the canvas is the worker's until then
     waiting_.invalidate();
     if (reload_.isActive()) waiting_.start();  // a later change is on its way
     chart_->canvas().setKeepWidths(KeepTextWidthsFor(columns.size()));
@@ -411,8 +418,31 @@ void Viewer::OnDataChanged() {
 }
 
 void Viewer::OnRead(std::uint64_t, const Status& status, const std::shared_ptr<std::vector<InputColumn>>& columns) {
-    (void)Apply(status, *columns);
+    if (!status.ok()) {
+        (void)Apply(status, *columns);
+    } else {
+        // Handed over and drawn on the widget's worker; OnDrawn tells.
+        waiting_.invalidate();
+        if (reload_.isActive()) waiting_.start();
+        drawingColumns_ = columns->size();
+        qt::PainterCanvas& canvas = chart_->canvas();
+        const bool keep = KeepTextWidthsFor(columns->size());
+        chart_->callAsync([&canvas, keep, columns](XeltGraf& c) {
+            canvas.setKeepWidths(keep);  // the canvas is the worker's while it draws
+            return ShowColumns(c, *columns, true);
+        });
+    }
     if (readAgain_) startReload();
+}
+
+void Viewer::OnDrawn(const Status& drawn) {
+    if (!drawn.ok()) {
+        Notify(ControlFailure(drawn));
+        emit dataReloaded(false);
+        return;
+    }
+    Notify(QStringLiteral("Datos leídos de nuevo: %1 columnas").arg(drawingColumns_));
+    emit dataReloaded(true);
 }
 
 int RunVer(const Options& options, QString& message) {

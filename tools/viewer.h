@@ -101,6 +101,7 @@ private:
     void NoteChange();
     void OnDataChanged();
     void OnRead(std::uint64_t read, const Status& status, const std::shared_ptr<std::vector<InputColumn>>& columns);
+    void OnDrawn(const Status& drawn);
     Status Show(const std::vector<InputColumn>& columns);
     Status Apply(const Status& read, const std::vector<InputColumn>& columns);
     void ChooseExport();
@@ -120,6 +121,7 @@ private:
     DataLoader loader_;
     UnsavedPrompt prompt_ = AskToSave;
     QByteArray savedLook_;    // the property file's bytes as last loaded or saved
+    std::size_t drawingColumns_ = 0;  // of the drawing on the chart's worker
     int notices_ = 0;
     bool sized_ = false;
 };

@@ -1,6 +1,6 @@
 // The viewer's picture leaving it (export to files, the clipboard, a
 // printer writing PDF), the question before unsaved changes are lost, the
-// panel's hints, and the data read off the GUI thread.
+// panel's hints, and the data read and drawn off the GUI thread.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -42,7 +42,9 @@ protected:
         return o;
     }
 
+    // -1 while the chart's worker draws: the columns are its own then.
     static std::int32_t ColumnCount(Viewer& v) {
+        if (v.chart().busy()) return -1;
         const auto& columns = v.chart().control().Estado().Columnas;
         return columns ? columns->Count() : -1;
     }
@@ -352,6 +354,44 @@ TEST_F(ViewerOutputTest, AFileThatKeepsChangingIsStillRedrawn) {
     // Once it rests, the last state shows.
     EXPECT_TRUE(QTest::qWaitFor([&] { return ColumnCount(viewer) == appended + 1; }, 10000))
         << ColumnCount(viewer) << " columns shown of " << appended + 1;
+}
+
+TEST_F(ViewerOutputTest, TheWindowKeepsServingWhileTheNewColumnsAreDrawn) {
+    const QString data = Path("grande.csv");
+    WriteFile(data, "nombre,valor\nA,1\n");
+    Viewer viewer(ViewOf(data));
+    ASSERT_TRUE(viewer.open().ok());
+    viewer.show();
+    WriteFile(data, Rows(100000));
+    QSignalSpy reloaded(&viewer, &Viewer::dataReloaded);
+    viewer.startReload();
+
+    // The drawing runs on the widget's worker: the loop turns and the window
+    // takes a new size meanwhile.
+    int ticks = 0, ticksWhileDrawing = 0;
+    bool sawDrawing = false, resized = false;
+    QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        ++ticks;
+        if (!viewer.chart().busy()) return;
+        sawDrawing = true;
+        ++ticksWhileDrawing;
+        if (!resized) {
+            viewer.resize(viewer.size() + QSize(40, 30));
+            resized = true;
+        }
+    });
+    tick.start(0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !reloaded.isEmpty() && !viewer.chart().busy(); }, 120000));
+    tick.stop();
+    EXPECT_TRUE(sawDrawing);
+    EXPECT_GE(ticksWhileDrawing, 2);
+    EXPECT_TRUE(reloaded.at(0).at(0).toBool());
+    EXPECT_EQ(ColumnCount(viewer), 100000);
+    EXPECT_EQ(viewer.statusText(), "Datos leídos de nuevo: 100000 columnas");
+    // Drawn again at the size it took while busy.
+    const qreal dpr = viewer.chart().picture().devicePixelRatio();
+    EXPECT_EQ(viewer.chart().picture().size(), viewer.chart().size() * dpr);
 }
 
 }  // namespace
