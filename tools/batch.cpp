@@ -45,15 +45,6 @@ namespace xelt::tools {
 
 namespace {
 
-QString Suffix(OutputFormat format) {
-    switch (format) {
-    case OutputFormat::Png: return QStringLiteral("png");
-    case OutputFormat::Svg: return QStringLiteral("svg");
-    case OutputFormat::Pdf: return QStringLiteral("pdf");
-    }
-    return QStringLiteral("png");
-}
-
 long long ThreadCpuNow() {
     timespec t{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
@@ -105,7 +96,7 @@ int DrawOne(const BatchItem& item, const Options& options, PropertyStore* look, 
     if (options.strict && !warnings.isEmpty()) return kErrorDeEntrada;
     QString why;
     const bool written = out.commit(why);
-    if (!written) message = QStringLiteral("no se puede escribir %1: %2").arg(item.output, why);
+    if (!written) message = WriteFailure(item.output, why);
     t.writing += ThreadCpuNow() - renderEnd;
     return written ? kSalidaCorrecta : kErrorDeEntrada;
 }
@@ -183,7 +174,7 @@ QString Milliseconds(long long nanoseconds, std::size_t charts) {
 
 std::vector<BatchItem> PlanBatch(const QStringList& inputs, const QString& folder, OutputFormat format) {
     const QDir outDir(folder);
-    const QString suffix = Suffix(format);
+    const QString suffix = FormatName(format);
     std::vector<BatchItem> items;
     QSet<QString> seen;              // inputs, by their real path
     QHash<QString, QString> owners;  // output, by its absolute path -> the input that has it

@@ -51,12 +51,7 @@ Status TakeSnapshot(qt::XeltGrafWidget& chart, Snapshot& out) {
 }  // namespace
 
 bool FormatOfPath(const QString& path, OutputFormat& out) {
-    const QString suffix = QFileInfo(path).suffix().toLower();
-    if (suffix == QLatin1String("png")) out = OutputFormat::Png;
-    else if (suffix == QLatin1String("svg")) out = OutputFormat::Svg;
-    else if (suffix == QLatin1String("pdf")) out = OutputFormat::Pdf;
-    else return false;
-    return true;
+    return ParseFormat(QFileInfo(path).suffix(), out);
 }
 
 Status PictureBytes(qt::XeltGrafWidget& chart, OutputFormat format, QByteArray& out) {
@@ -80,8 +75,7 @@ Status ExportPicture(qt::XeltGrafWidget& chart, const QString& path, OutputForma
     if (RenderTo(snap.options, &snap.look, snap.columns, out, message) != kSalidaCorrecta) return HostError(message);
     QString why;
     if (!out.commit(why))
-        return Status(ErrorCode::ErrorDeArchivo,
-                      QStringLiteral("no se puede escribir %1: %2").arg(path, why).toStdString());
+        return Status(ErrorCode::ErrorDeArchivo, WriteFailure(path, why).toStdString());
     return {};
 }
 

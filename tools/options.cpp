@@ -269,6 +269,25 @@ QString ColourError(const QString& option, const QString& value) {
 
 }  // namespace
 
+bool ParseFormat(const QString& name, OutputFormat& out) {
+    for (const OutputFormat f : {OutputFormat::Png, OutputFormat::Svg, OutputFormat::Pdf}) {
+        if (name.compare(FormatName(f), Qt::CaseInsensitive) == 0) {
+            out = f;
+            return true;
+        }
+    }
+    return false;
+}
+
+QString FormatName(OutputFormat format) {
+    switch (format) {
+    case OutputFormat::Png: return QStringLiteral("png");
+    case OutputFormat::Svg: return QStringLiteral("svg");
+    case OutputFormat::Pdf: return QStringLiteral("pdf");
+    }
+    return QStringLiteral("png");
+}
+
 bool ParseSize(const QString& text, QSize& out) {
     static const QRegularExpression re(QStringLiteral("^\\s*(\\d{1,5})\\s*[xX×]\\s*(\\d{1,5})\\s*$"));
     const auto m = re.match(text);
@@ -429,14 +448,7 @@ ParseResult ParseCommandLine(const QStringList& arguments, Options& options, QSt
 
     if (many) {
         // Every output is named after its input; the format is -f's or PNG.
-        const QString format = parser.isSet("formato") ? parser.value("formato").toLower() : QStringLiteral("png");
-        if (format == "png") {
-            options.format = OutputFormat::Png;
-        } else if (format == "svg") {
-            options.format = OutputFormat::Svg;
-        } else if (format == "pdf") {
-            options.format = OutputFormat::Pdf;
-        } else {
+        if (parser.isSet("formato") && !ParseFormat(parser.value("formato"), options.format)) {
             text = QStringLiteral("opción --formato: «%1» no es png, svg ni pdf").arg(parser.value("formato"));
             return ParseResult::Error;
         }
@@ -452,24 +464,18 @@ ParseResult ParseCommandLine(const QStringList& arguments, Options& options, QSt
                             (target.exists() && !target.isDir() &&
                              (!target.isFile() || options.output.startsWith(QLatin1String("/dev/")) ||
                               options.output.startsWith(QLatin1String("/proc/"))));
-        QString format = (parser.isSet("formato") ? parser.value("formato") : target.suffix()).toLower();
-        if (!parser.isSet("formato") && stream && format != "svg" && format != "pdf") format = QStringLiteral("png");
-        if (format == "png") {
-            options.format = OutputFormat::Png;
-        } else if (format == "svg") {
-            options.format = OutputFormat::Svg;
-        } else if (format == "pdf") {
-            options.format = OutputFormat::Pdf;
-        } else if (parser.isSet("formato")) {
-            text = QStringLiteral("opción --formato: «%1» no es png, svg ni pdf").arg(parser.value("formato"));
-            return ParseResult::Error;
-        } else if (options.output.endsWith(QLatin1Char('/')) || target.isDir()) {
-            text = QStringLiteral("la salida «%1» es una carpeta: -o necesita un nombre de archivo, p. ej. %2")
-                       .arg(options.output, QDir(options.output).filePath(QStringLiteral("grafico.png")));
-            return ParseResult::Error;
-        } else {
-            text = QStringLiteral("no se sabe el formato de «%1»: use la extensión .png, .svg o .pdf, o -f")
-                       .arg(options.output);
+        const QString format = parser.isSet("formato") ? parser.value("formato") : target.suffix();
+        // A stream without a known extension stays PNG.
+        if (!ParseFormat(format, options.format) && (parser.isSet("formato") || !stream)) {
+            if (parser.isSet("formato")) {
+                text = QStringLiteral("opción --formato: «%1» no es png, svg ni pdf").arg(parser.value("formato"));
+            } else if (options.output.endsWith(QLatin1Char('/')) || target.isDir()) {
+                text = QStringLiteral("la salida «%1» es una carpeta: -o necesita un nombre de archivo, p. ej. %2")
+                           .arg(options.output, QDir(options.output).filePath(QStringLiteral("grafico.png")));
+            } else {
+                text = QStringLiteral("no se sabe el formato de «%1»: use la extensión .png, .svg o .pdf, o -f")
+                           .arg(options.output);
+            }
             return ParseResult::Error;
         }
     }

@@ -36,6 +36,11 @@ struct Appearance {
 
 enum class OutputFormat { Png, Svg, Pdf };
 
+// "png", "svg" or "pdf", any case, as -f and file extensions name them.
+bool ParseFormat(const QString& name, OutputFormat& out);
+// The format's name, which is also its file extension.
+QString FormatName(OutputFormat format);
+
 struct Options {
     Command command = Command::Dibujar;
     QString input;         // data file, "-" for standard input; may be empty for `ver`

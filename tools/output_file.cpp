@@ -368,6 +368,11 @@ bool OutputFile::WriteHeld(QString& message) {
     return WriteInPlace(QFile::encodeName(path_), pending_, mode_ == Mode::HeldTruncating, message);
 }
 
+QString WriteFailure(const QString& path, const QString& why) {
+    const QString name = path == QLatin1String("-") ? QStringLiteral("la salida estándar") : path;
+    return QStringLiteral("no se puede escribir %1: %2").arg(name, why);
+}
+
 bool WriteOutputFile(const QString& path, const QByteArray& bytes, QString& message) {
     OutputFile out(path);
     if (!bytes.isEmpty()) (void)out.write(bytes);

@@ -64,6 +64,10 @@ private:
     QString message_;
 };
 
+// The message of a failed write: "no se puede escribir PATH: WHY", with
+// "-" named as the standard output.
+QString WriteFailure(const QString& path, const QString& why);
+
 // Writes `bytes` to `path` through an OutputFile.
 bool WriteOutputFile(const QString& path, const QByteArray& bytes, QString& message);
 

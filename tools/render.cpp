@@ -273,8 +273,7 @@ int RunDibujar(const Options& options, QString& message, QStringList& warnings) 
 
     QString why;
     if (!out.commit(why)) {
-        const QString name = options.output == QLatin1String("-") ? QStringLiteral("la salida estándar") : options.output;
-        message = QStringLiteral("no se puede escribir %1: %2").arg(name, why);
+        message = WriteFailure(options.output, why);
         return kErrorDeEntrada;
     }
     return kSalidaCorrecta;

@@ -329,9 +329,7 @@ void Viewer::ChooseExport() {
         // No known extension: the chosen filter gives the format and the
         // extension.
         format = filter == svg ? OutputFormat::Svg : filter == pdf ? OutputFormat::Pdf : OutputFormat::Png;
-        path += format == OutputFormat::Svg ? QStringLiteral(".svg")
-                : format == OutputFormat::Pdf ? QStringLiteral(".pdf")
-                                              : QStringLiteral(".png");
+        path += QLatin1Char('.') + FormatName(format);
     }
     (void)exportPicture(path, format);
 }
