@@ -71,24 +71,28 @@ struct CpuTimes {
 int DrawOne(const BatchItem& item, const Options& options, PropertyStore* look, QString& message,
             QStringList& warned, CpuTimes& t) {
     const long long start = ThreadCpuNow();
-    std::vector<InputColumn> columns;
-    const Status read = ReadColumns(item.input, columns, options.csv);
-    const long long readEnd = ThreadCpuNow();
-    t.reading += readEnd - start;
-    if (!read.ok()) {
-        message = qt::DescriptionOf(read);
-        return kErrorDeEntrada;
-    }
+    // Read as it is drawn: the reading's time holds the control's taking
+    // of each column too.
+    long long reading = 0;
+    const ColumnSource data = [&](const ColumnSink& sink) {
+        const long long before = ThreadCpuNow();
+        const Status read = StreamColumns(item.input, sink, options.csv);
+        reading += ThreadCpuNow() - before;
+        return read;
+    };
     OutputFile out(item.output);
     const long long encodedBefore = EncodingCpuNanoseconds();
     ChartFacts facts;
-    const int code = RenderTo(options, look, columns, out, message, &facts);
+    FailedStep step = FailedStep::None;
+    const int code = RenderTo(options, look, data, out, message, &facts, &step);
     const long long renderEnd = ThreadCpuNow();
     const long long encoding = EncodingCpuNanoseconds() - encodedBefore;
+    t.reading += reading;
     t.encoding += encoding;
-    t.drawing += renderEnd - readEnd - encoding;
+    t.drawing += renderEnd - start - reading - encoding;
     if (code != kSalidaCorrecta) {
-        message = item.input + QStringLiteral(": ") + message;
+        // A data error names its file already.
+        if (step != FailedStep::Input) message = item.input + QStringLiteral(": ") + message;
         return code;
     }
     const QStringList warnings = ChartWarnings(facts);

@@ -169,7 +169,8 @@ char DetectSeparator(std::string_view line) {
 
 class ColumnReader {
 public:
-    ColumnReader(const QString& source, const CsvFormat& format) : source_(source), format_(format) {
+    ColumnReader(const QString& source, const CsvFormat& format, const ColumnSink& sink)
+        : source_(source), format_(format), sink_(sink) {
         ok_ = csv_init(&parser_, CSV_STRICT | CSV_STRICT_FINI) == 0;
         // libcsv grows a field by this much at a time; its default of 128
         // bytes copies a long field over and over.
@@ -180,9 +181,9 @@ public:
     ColumnReader& operator=(const ColumnReader&) = delete;
 
     Status feed(std::string_view bytes);
-    Status finish(std::vector<InputColumn>& out);
-    // After an allocation failed: the columns are let go and the error says
-    // how far the reading came.
+    Status finish();
+    // After an allocation failed (in the reader or in the sink): the error
+    // says how far the reading came.
     Status outOfMemory();
 
 private:
@@ -200,6 +201,7 @@ private:
 
     QString source_;
     CsvFormat format_;
+    const ColumnSink& sink_;
     csv_parser parser_{};
     bool ok_ = false;
 
@@ -221,7 +223,8 @@ private:
     bool seenRecord_ = false;
     std::size_t headerFields_ = 0;  // 0: no header
     Status status_;
-    std::vector<InputColumn> columns_;
+    std::size_t columns_ = 0;  // handed to the sink
+    InputColumn column_;       // reused: its name keeps its buffer
 };
 
 Status ColumnReader::feed(std::string_view bytes) {
@@ -396,8 +399,9 @@ Status ColumnReader::checkRecord() {
 
     if (decimal_ == 0) decimal_ = DefaultDecimal(separator_, f[1]);
     if (thousands_ == 0) thousands_ = format_.thousands.value_or(DefaultThousands(decimal_));
-    InputColumn column;
+    InputColumn& column = column_;
     column.line = line;
+    column.colour1 = column.colour2 = -1;
     switch (ParseSingle(f[1], decimal_, thousands_, column.value)) {
     case ValueParse::Ok: break;
     case ValueParse::NotANumber: {
@@ -428,15 +432,16 @@ Status ColumnReader::checkRecord() {
                               QStringLiteral("el color %1 no es válido: se espera #RRGGBB o un número de 32 bits")
                                   .arg(Quoted(Trim(f[i]))));
     }
-    column.name = std::move(f[0]);
-    columns_.push_back(std::move(column));
+    column.name.swap(f[0]);
+    XG_TRY(sink_(column));
+    ++columns_;
     return {};
 }
 
 Status ColumnReader::outOfMemory() {
-    const std::size_t read = columns_.size();
-    std::vector<InputColumn>().swap(columns_);
+    const std::size_t read = columns_;
     std::vector<std::string>().swap(fields_);
+    std::string().swap(column_.name);
     return Status(ErrorCode::MemoriaInsuficiente,
                   QStringLiteral("%1:%2: no hay memoria para más columnas (%3 leídas)")
                       .arg(source_)
@@ -445,16 +450,14 @@ Status ColumnReader::outOfMemory() {
                       .toStdString());
 }
 
-Status ColumnReader::finish(std::vector<InputColumn>& out) {
+Status ColumnReader::finish() {
     if (!ok_) return Status(ErrorCode::MemoriaInsuficiente);
     XG_TRY(status_);
     if (!started_) XG_TRY(start());
     if (csv_fini(&parser_, OnField, OnRecordEnd, this) != 0)
         return InputError(source_, recordLine_ ? recordLine_ : line_,
                           QStringLiteral("comillas sin cerrar al final del archivo"));
-    XG_TRY(status_);
-    out = std::move(columns_);
-    return {};
+    return status_;
 }
 
 }  // namespace
@@ -547,14 +550,33 @@ Status Guarded(ColumnReader& reader, Step&& step) {
     }
 }
 
-Status ParseColumns(std::string_view data, const QString& source, std::vector<InputColumn>& out,
-                    const CsvFormat& format) {
-    ColumnReader reader(source, format);
+Status ParseColumns(std::string_view data, const QString& source, const ColumnSink& sink, const CsvFormat& format) {
+    ColumnReader reader(source, format, sink);
     return Guarded(reader, [&]() -> Status {
         constexpr std::size_t kBlock = 64 * 1024;
         for (std::size_t at = 0; at < data.size(); at += kBlock) XG_TRY(reader.feed(data.substr(at, kBlock)));
-        return reader.finish(out);
+        return reader.finish();
     });
+}
+
+namespace {
+
+// The columns gathered, handed over only when the whole text was good.
+Status Collected(std::vector<InputColumn>& out, const std::function<Status(const ColumnSink&)>& read) {
+    std::vector<InputColumn> columns;
+    XG_TRY(read([&](InputColumn& c) {
+        columns.push_back(std::move(c));
+        return Status{};
+    }));
+    out = std::move(columns);
+    return {};
+}
+
+}  // namespace
+
+Status ParseColumns(std::string_view data, const QString& source, std::vector<InputColumn>& out,
+                    const CsvFormat& format) {
+    return Collected(out, [&](const ColumnSink& sink) { return ParseColumns(data, source, sink, format); });
 }
 
 QString SourceName(const QString& path) {
@@ -563,6 +585,11 @@ QString SourceName(const QString& path) {
 
 Status ReadColumns(const QString& path, std::vector<InputColumn>& out, const CsvFormat& format,
                    const std::function<bool(std::int64_t done, std::int64_t total)>& progress) {
+    return Collected(out, [&](const ColumnSink& sink) { return StreamColumns(path, sink, format, progress); });
+}
+
+Status StreamColumns(const QString& path, const ColumnSink& sink, const CsvFormat& format,
+                     const std::function<bool(std::int64_t done, std::int64_t total)>& progress) {
     const auto unreadable = [&](const QString& why) {
         return Status(ErrorCode::ErrorDeArchivo,
                       QStringLiteral("no se puede leer %1: %2").arg(SourceName(path), why).toStdString());
@@ -579,7 +606,7 @@ Status ReadColumns(const QString& path, std::vector<InputColumn>& out, const Csv
             return unreadable(info.isReadable() ? file.errorString() : QStringLiteral("no hay permiso de lectura"));
     }
     const std::int64_t total = file.isSequential() ? -1 : file.size();
-    ColumnReader reader(SourceName(path), format);
+    ColumnReader reader(SourceName(path), format, sink);
     std::vector<char> block(64 * 1024);
     std::int64_t done = 0;
     for (;;) {
@@ -592,7 +619,7 @@ Status ReadColumns(const QString& path, std::vector<InputColumn>& out, const Csv
             return Status(ErrorCode::ErrorDeArchivo,
                           QStringLiteral("%1: lectura cancelada").arg(SourceName(path)).toStdString());
     }
-    return Guarded(reader, [&] { return reader.finish(out); });
+    return Guarded(reader, [&] { return reader.finish(); });
 }
 
 }  // namespace xelt::tools

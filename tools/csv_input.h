@@ -86,14 +86,31 @@ ValueParse ParseSingle(std::string_view text, char decimal, char thousands, Sing
 Status ParseColumns(std::string_view data, const QString& source, std::vector<InputColumn>& out,
                     const CsvFormat& format = {});
 
+// Receives each column as it is read, in the file's order; it may take the
+// name out of it. A failure it returns stops the reading and is its result,
+// so a caller that needs every error in the file reported returns success
+// and ignores what follows instead.
+using ColumnSink = std::function<Status(InputColumn& column)>;
+
+// ParseColumns without the vector: each column goes to `sink` as soon as
+// its record is read. The sink has seen the columns before any error, so
+// whatever it built from them is the caller's to throw away on failure.
+Status ParseColumns(std::string_view data, const QString& source, const ColumnSink& sink,
+                    const CsvFormat& format = {});
+
 // Reads `path` ("-" for standard input) block by block and parses it. An
 // unreadable file is an error naming it. `progress`, when given, is called
 // after every block with the bytes read and the total size (-1 when
 // unknown, as for a pipe); returning false stops the reading with an
-// error. No state is shared between calls, so readers may run on several
-// threads at once.
+// error. `out` is changed only when the whole file was read. No state is
+// shared between calls, so readers may run on several threads at once.
 Status ReadColumns(const QString& path, std::vector<InputColumn>& out, const CsvFormat& format = {},
                    const std::function<bool(std::int64_t done, std::int64_t total)>& progress = {});
+
+// ReadColumns streamed to `sink` as ParseColumns is, with the same errors
+// and progress; memory stays that of one record whatever the file's size.
+Status StreamColumns(const QString& path, const ColumnSink& sink, const CsvFormat& format = {},
+                     const std::function<bool(std::int64_t done, std::int64_t total)>& progress = {});
 
 // How messages name a path: "entrada estándar" for "-".
 QString SourceName(const QString& path);

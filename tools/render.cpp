@@ -34,6 +34,7 @@ namespace {
 // ---- Failures ----
 
 int ExitFor(FailedStep step, const Options& options) {
+    if (step == FailedStep::Input) return kErrorDeEntrada;
     return step == FailedStep::Look && !options.propertyFile.isEmpty() ? kErrorDeEntrada : kFalloDelControl;
 }
 
@@ -42,6 +43,7 @@ int ExitFor(FailedStep step, const Options& options) {
 QString Failure(const Status& s, FailedStep step, const Options& options, PropertyStore* file,
                 const ChartFacts& facts, int& exit) {
     exit = ExitFor(step, options);
+    if (step == FailedStep::Input) return qt::DescriptionOf(s);
     if (s.code() == ErrorCode::ValorDePropiedadNoValido) {
         const QString refused = RefusedValue(options, dynamic_cast<const qt::PropertyFile*>(file));
         if (!refused.isEmpty()) {
@@ -60,31 +62,66 @@ QString Failure(const Status& s, FailedStep step, const Options& options, Proper
 
 // ---- The control's calls ----
 
+ColumnSource FromColumns(const std::vector<InputColumn>& columns) {
+    return [&columns](const ColumnSink& sink) -> Status {
+        InputColumn each;  // assigned, not built, so that its name's buffer is reused
+        for (const InputColumn& c : columns) {
+            each = c;
+            XG_TRY(sink(each));
+        }
+        return {};
+    };
+}
+
+ColumnSource FromFile(const QString& path, const CsvFormat& format) {
+    return [path, format](const ColumnSink& sink) { return StreamColumns(path, sink, format); };
+}
+
 Status ShowColumns(XeltGraf& control, const std::vector<InputColumn>& columns, bool replace) {
     if (replace) XG_TRY(control.Limpiar());
     for (const InputColumn& c : columns) XG_TRY(control.Introducir(c.name, c.value, c.colour1, c.colour2));
     return control.Dibujar();
 }
 
-Status DrawChart(Canvas& canvas, const Options& options, PropertyStore* file,
-                 const std::vector<InputColumn>& columns, FailedStep& failedAt, ChartFacts* facts) {
+Status DrawChart(Canvas& canvas, const Options& options, PropertyStore* file, const ColumnSource& columns,
+                 FailedStep& failedAt, ChartFacts* facts) {
     HeadlessContainer container;
     NoTooltips tooltips;
     XeltGraf control(canvas, container, tooltips);
     const Status drawn = [&]() -> Status {
+        const Status prepared = [&]() -> Status {
+            failedAt = FailedStep::Control;
+            XG_TRY(control.Initialize());
+            AppearanceStore store(file, options.look);
+            failedAt = FailedStep::Look;
+            XG_TRY(control.ReadProperties(store));
+            failedAt = FailedStep::Control;
+            if (options.look.title) XG_TRY(control.Título(options.look.title->toStdString()));
+            return {};
+        }();
+        // Once the control has failed the rest is only read, for its errors.
+        Status introduced = prepared;
+        const Status read = columns([&](InputColumn& c) {
+            if (introduced.ok()) introduced = control.Introducir(c.name, c.value, c.colour1, c.colour2);
+            return Status{};
+        });
+        if (!read.ok()) {
+            failedAt = FailedStep::Input;
+            return read;
+        }
+        XG_TRY(introduced);
         failedAt = FailedStep::Control;
-        XG_TRY(control.Initialize());
-        AppearanceStore store(file, options.look);
-        failedAt = FailedStep::Look;
-        XG_TRY(control.ReadProperties(store));
-        failedAt = FailedStep::Control;
-        if (options.look.title) XG_TRY(control.Título(options.look.title->toStdString()));
-        XG_TRY(ShowColumns(control, columns, false));
+        XG_TRY(control.Dibujar());
         failedAt = FailedStep::None;
         return {};
     }();
     if (facts) *facts = ReadFacts(control, options.size);
     return drawn;
+}
+
+Status DrawChart(Canvas& canvas, const Options& options, PropertyStore* file,
+                 const std::vector<InputColumn>& columns, FailedStep& failedAt, ChartFacts* facts) {
+    return DrawChart(canvas, options, file, FromColumns(columns), failedAt, facts);
 }
 
 // ---- The targets ----
@@ -193,20 +230,28 @@ std::unique_ptr<Target> TargetFor(const Options& options, QIODevice& out) {
 
 }  // namespace
 
-int RenderTo(const Options& options, PropertyStore* file, const std::vector<InputColumn>& columns,
-             QIODevice& device, QString& message, ChartFacts* facts) {
+int RenderTo(const Options& options, PropertyStore* file, const ColumnSource& columns, QIODevice& device,
+             QString& message, ChartFacts* facts, FailedStep* failedAt) {
     ChartFacts seen;
+    FailedStep step = FailedStep::None;
+    if (failedAt) *failedAt = step;
     const std::unique_ptr<Target> target = TargetFor(options, device);
     qt::PainterCanvas canvas;     // destroyed before its target
     canvas.setKeepWidths(false);  // one drawing: nothing is measured twice
     canvas.setAntialiasing(options.smooth);
     if (!target->Attach(canvas)) {
+        // An error in the data is still the one reported first.
+        if (const Status read = columns([](InputColumn&) { return Status{}; }); !read.ok()) {
+            if (failedAt) *failedAt = FailedStep::Input;
+            message = qt::DescriptionOf(read);
+            return kErrorDeEntrada;
+        }
+        if (failedAt) *failedAt = FailedStep::Control;
         message = QStringLiteral("no hay memoria para un dibujo de %1x%2 píxeles")
                       .arg(options.size.width())
                       .arg(options.size.height());
         return kErrorDeEntrada;
     }
-    FailedStep step = FailedStep::None;
     Status drawn;
     {
         qt::PainterCanvas::Session session(canvas);
@@ -214,12 +259,18 @@ int RenderTo(const Options& options, PropertyStore* file, const std::vector<Inpu
     }
     const bool finished = target->Finish(canvas, drawn.ok(), message);
     if (facts) *facts = seen;
+    if (failedAt) *failedAt = step;
     if (!drawn.ok()) {
         int exit = kFalloDelControl;
         message = Failure(drawn, step, options, file, seen, exit);
         return exit;
     }
     return finished ? kSalidaCorrecta : kErrorDeEntrada;
+}
+
+int RenderTo(const Options& options, PropertyStore* file, const std::vector<InputColumn>& columns,
+             QIODevice& device, QString& message, ChartFacts* facts) {
+    return RenderTo(options, file, FromColumns(columns), device, message, facts);
 }
 
 int RenderToBytes(const Options& options, PropertyStore* file, const std::vector<InputColumn>& columns,
@@ -248,15 +299,16 @@ int RunDibujar(const Options& options, QString& message, QStringList& warnings) 
             return kErrorDeEntrada;
         }
     }
-    std::vector<InputColumn> columns;
-    if (Status s = ReadColumns(options.input, columns, options.csv); !s.ok()) {
-        message = qt::DescriptionOf(s);
-        return kErrorDeEntrada;
-    }
+    // The data goes from the reader into the control row by row: no copy
+    // of the whole file is ever held beside the control's columns.
+    const ColumnSource data = FromFile(options.input, options.csv);
     qt::PropertyFile file;
     if (!options.propertyFile.isEmpty()) {
         if (Status s = file.load(options.propertyFile); !s.ok()) {
-            message = qt::DescriptionOf(s);
+            // The data's errors are told first, as they were when it was
+            // read before the look.
+            const Status read = data([](InputColumn&) { return Status{}; });
+            message = qt::DescriptionOf(read.ok() ? s : read);
             return kErrorDeEntrada;
         }
     }
@@ -264,8 +316,8 @@ int RunDibujar(const Options& options, QString& message, QStringList& warnings) 
     // and becomes the output only once whole and shown.
     OutputFile out(options.output);
     ChartFacts facts;
-    if (const int code = RenderTo(options, options.propertyFile.isEmpty() ? nullptr : &file, columns, out, message,
-                                  &facts);
+    if (const int code =
+            RenderTo(options, options.propertyFile.isEmpty() ? nullptr : &file, data, out, message, &facts, nullptr);
         code != kSalidaCorrecta)
         return code;
     warnings = ChartWarnings(facts);

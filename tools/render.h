@@ -3,6 +3,7 @@
 // atomically.
 #pragma once
 
+#include <functional>
 #include <vector>
 
 #include <QByteArray>
@@ -20,9 +21,18 @@
 
 namespace xelt::tools {
 
-// Where a drawing failed: in reading the look (the property store or the
-// font it gives) or in the control's own work.
-enum class FailedStep { None, Look, Control };
+// Where a drawing failed: in reading the data (its message is the whole
+// of it, naming the file and line), in reading the look (the property
+// store or the font it gives) or in the control's own work.
+enum class FailedStep { None, Input, Look, Control };
+
+// Where a drawing's columns come from: `sink` is called with each in turn,
+// and the result says how the reading ended. A source is read once.
+using ColumnSource = std::function<Status(const ColumnSink& sink)>;
+
+// The columns of a vector, and those of a data file streamed as it is read.
+ColumnSource FromColumns(const std::vector<InputColumn>& columns);
+ColumnSource FromFile(const QString& path, const CsvFormat& format);
 
 // Hands `columns` to the control and draws them: the one sequence of calls
 // for the renderer and the viewer. `replace` first empties what the control
@@ -32,8 +42,13 @@ Status ShowColumns(XeltGraf& control, const std::vector<InputColumn>& columns, b
 
 // One whole drawing on `canvas`: the control is created, reads its look
 // from `file` (may be null) overlaid with the command line, takes the title
-// and the columns, and draws once. `facts`, when given, receives what the
-// drawing shows of the data, also after a failure.
+// and the columns straight from `columns` as they are read, and draws
+// once. `facts`, when given, receives what the drawing shows of the data,
+// also after a failure. The source is read to its end even when the
+// control failed first, so that an error in the data is the one reported
+// (FailedStep::Input), wherever in the data it lies.
+Status DrawChart(Canvas& canvas, const Options& options, PropertyStore* file, const ColumnSource& columns,
+                 FailedStep& failedAt, ChartFacts* facts = nullptr);
 Status DrawChart(Canvas& canvas, const Options& options, PropertyStore* file,
                  const std::vector<InputColumn>& columns, FailedStep& failedAt, ChartFacts* facts = nullptr);
 
@@ -44,7 +59,10 @@ Status DrawChart(Canvas& canvas, const Options& options, PropertyStore* file,
 // overflowed; the result is an exit code. After a failure the device may
 // hold part of a picture, to be thrown away (an uncommitted OutputFile).
 // A write the device refuses is not reported here: the device keeps it
-// (OutputFile::commit says why).
+// (OutputFile::commit says why). `failedAt`, when given, says which step
+// failed; a data error's message is the reader's, unprefixed.
+int RenderTo(const Options& options, PropertyStore* file, const ColumnSource& columns, QIODevice& device,
+             QString& message, ChartFacts* facts = nullptr, FailedStep* failedAt = nullptr);
 int RenderTo(const Options& options, PropertyStore* file, const std::vector<InputColumn>& columns,
              QIODevice& device, QString& message, ChartFacts* facts = nullptr);
 
