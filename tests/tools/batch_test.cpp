@@ -58,6 +58,11 @@ TEST_F(BatchTest, FailuresAreReportedEachWithItsFileAndTheExitCodeIsTheWorst) {
     Data("a/otro.csv", 2);
     WriteFile(Path("a/malo.csv"), "A,1\nB,zz\n");
     WriteFile(Path("a/enorme.csv"), "A,3e38\nB,3e38\n");  // the control's overflow: exit code 1
+    // Read as it is drawn: the data error of the last row wins over the
+    // overflow of the first, named once, with its line.
+    QByteArray late = "A,3e38\n";
+    for (int i = 0; i < 20000; ++i) late += "C" + QByteArray::number(i) + ",1\n";
+    WriteFile(Path("a/tarde.csv"), late + "Z,zz\n");
     struct Row {
         QStringList inputs;
         int exitCode;
@@ -71,6 +76,7 @@ TEST_F(BatchTest, FailuresAreReportedEachWithItsFileAndTheExitCodeIsTheWorst) {
          2,
          {"a/malo.csv:2: el valor «zz» no es un número", "a/enorme.csv: el control falló"},
          1},
+        {{"a/tarde.csv", "a/bueno.csv"}, 2, {"xeltgraf: " + Path("a/tarde.csv") + ":20002: el valor «zz» no es un número"}, 1},
         {{"a/bueno.csv", "a/falta.csv"}, 2, {"no se puede leer " + Path("a/falta.csv") + ": el archivo no existe"}, 1},
         {{"b", "a/bueno.csv"}, 2, {Path("b") + ": la carpeta no tiene archivos .csv"}, 1},
     };

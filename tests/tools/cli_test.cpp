@@ -382,6 +382,49 @@ TEST_F(CliTest, AFailedRunLeavesTheOldFileWholeAndNoLeftovers) {
     EXPECT_FALSE(QImage(out, "PNG").isNull());
 }
 
+// The data goes into the control as it is read: an error in its last row
+// must still leave nothing written, name that row, and come before any
+// failure of the look or of the control met earlier.
+TEST_F(CliTest, AnErrorInTheLastOfManyRowsWritesNothingAndIsTheOneReported) {
+    QByteArray many;
+    for (int i = 0; i < 30000; ++i) many += "c" + QByteArray::number(i) + "," + QByteArray::number(i % 97) + "\n";
+    const QByteArray lastBad = many + "Final,x\n";
+    WriteFile(Path("roto.json"), "{ no es json");
+    WriteFile(Path("rechazado.json"), R"({"formato": "XeltGraficos.Propiedades", "version": 1, "propiedades": {)"
+                                      R"("Color_Fondo": {"tipo": "String", "valor": "rojo"}}})");
+    struct Row {
+        const char* what;
+        QByteArray data;
+        const char* output;
+        QStringList args;
+    };
+    const Row rows[] = {
+        {"png", lastBad, "salida.png", {}},
+        {"svg", lastBad, "salida.svg", {}},
+        {"pdf", lastBad, "salida.pdf", {}},
+        {"after the control overflowed", "Enorme,3e9\n" + lastBad, "salida.png", {}},
+        {"with a property file that does not load", lastBad, "salida.png", {"-p", Path("roto.json")}},
+        {"with a look the control refuses", lastBad, "salida.png", {"-p", Path("rechazado.json")}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        const QString out = Path(row.output);
+        WriteFile(out, "el dibujo anterior");
+        WriteFile(Path("datos.csv"), row.data);
+        const int badLine = static_cast<int>(row.data.count('\n'));
+        const ToolRun r = RunTool(QStringList{"dibujar", "-o", out} + row.args + QStringList{Path("datos.csv")});
+        EXPECT_EQ(r.exitCode, 2) << r.err.toStdString();
+        EXPECT_EQ(r.err, QStringLiteral("xeltgraf: %1:%2: el valor «x» no es un número (se escribe con punto decimal, "
+                                        "p. ej. 1234.5)\n")
+                             .arg(Path("datos.csv"))
+                             .arg(badLine));
+        EXPECT_EQ(ReadFile(out), "el dibujo anterior");
+        const QStringList left = QDir(dir_.path()).entryList(QDir::Files | QDir::Hidden);
+        EXPECT_EQ(left.size(), 4) << left.join(' ').toStdString();  // the data, two looks, the old output
+        QFile::remove(out);
+    }
+}
+
 // ---- Standard input and the header ----
 
 TEST_F(CliTest, StandardInputDrawsAsTheFileDoes) {
