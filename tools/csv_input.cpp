@@ -167,6 +167,17 @@ char DetectSeparator(std::string_view line) {
 
 // ---- ColumnReader ----
 
+// Where the line that starts `s` ends ('\n' or '\r') or meets a NUL byte;
+// npos when it does neither. One plain pass: find_first_of would call
+// memchr once for every byte.
+std::size_t LineStop(std::string_view s) {
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        const char c = s[i];
+        if (c == '\n' || c == '\r' || c == '\0') return i;
+    }
+    return std::string_view::npos;
+}
+
 class ColumnReader {
 public:
     ColumnReader(const QString& source, const CsvFormat& format, const ColumnSink& sink)
@@ -283,8 +294,12 @@ Status ColumnReader::parse(std::string_view data) {
         }
         afterCR_ = false;
         const std::string_view window = data.substr(0, kPiece);
-        std::size_t end = window.find_first_of("\r\n");
-        bool endsLine = end != std::string_view::npos;
+        const std::size_t end = LineStop(window);
+        if (end != std::string_view::npos && window[end] == '\0')
+            return status_ = InputError(source_, line_,
+                                        QStringLiteral("hay un byte nulo (NUL): el texto no es UTF-8 (¿es un archivo "
+                                                       "binario o en UTF-16?)"));
+        const bool endsLine = end != std::string_view::npos;
         std::size_t length = endsLine ? end + 1 : window.size();
         if (endsLine && window[end] == '\r') {
             if (end + 1 < data.size() && data[end + 1] == '\n') ++length;
@@ -297,11 +312,8 @@ Status ColumnReader::parse(std::string_view data) {
     return status_;
 }
 
+// `piece` holds no NUL byte: parse has looked.
 Status ColumnReader::parsePiece(std::string_view piece) {
-    if (piece.find('\0') != std::string_view::npos)
-        return status_ = InputError(source_, line_,
-                                    QStringLiteral("hay un byte nulo (NUL): el texto no es UTF-8 (¿es un archivo "
-                                                   "binario o en UTF-16?)"));
     const char* blank = separator_ == '\t' ? " \r\n" : " \t\r\n";
     if (recordLine_ == 0 && piece.find_first_not_of(blank) != std::string_view::npos) recordLine_ = line_;
     const std::size_t used = csv_parse(&parser_, piece.data(), piece.size(), OnField, OnRecordEnd, this);
