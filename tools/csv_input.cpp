@@ -36,6 +36,8 @@ std::string_view Trim(std::string_view s) {
 }
 
 bool IsUtf8(std::string_view s) {
+    // Most fields are ASCII, and Qt's check costs a call and its setup.
+    if (std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) return true;
     return QByteArrayView(s.data(), static_cast<qsizetype>(s.size())).isValidUtf8();
 }
 
@@ -126,6 +128,22 @@ bool Normalised(std::string_view text, char decimal, char thousands, std::string
         else if (c == '.' || (thousands != '\0' && c == thousands)) return false;  // a mark out of place
         else out += c;
     }
+    return true;
+}
+
+// A whole number of up to 15 digits, the common value, read without
+// from_chars: it is exact in a double, so the single it rounds to is the
+// same. "-0" stays a negative zero, as from_chars reads it.
+bool WholeNumber(std::string_view text, double& out) {
+    const bool negative = !text.empty() && text.front() == '-';
+    if (negative) text.remove_prefix(1);
+    if (text.empty() || text.size() > 15) return false;
+    std::int64_t n = 0;
+    for (const char c : text) {
+        if (c < '0' || c > '9') return false;
+        n = n * 10 + (c - '0');
+    }
+    out = negative ? -static_cast<double>(n) : static_cast<double>(n);
     return true;
 }
 
@@ -314,8 +332,11 @@ Status ColumnReader::parse(std::string_view data) {
 
 // `piece` holds no NUL byte: parse has looked.
 Status ColumnReader::parsePiece(std::string_view piece) {
-    const char* blank = separator_ == '\t' ? " \r\n" : " \t\r\n";
-    if (recordLine_ == 0 && piece.find_first_not_of(blank) != std::string_view::npos) recordLine_ = line_;
+    if (recordLine_ == 0) {
+        const bool tabIsText = separator_ == '\t';
+        const auto text = [tabIsText](char c) { return !(c == ' ' || c == '\r' || c == '\n' || (c == '\t' && !tabIsText)); };
+        if (std::any_of(piece.begin(), piece.end(), text)) recordLine_ = line_;
+    }
     const std::size_t used = csv_parse(&parser_, piece.data(), piece.size(), OnField, OnRecordEnd, this);
     XG_TRY(status_);
     if (used != piece.size()) {
@@ -500,6 +521,7 @@ ValueParse ParseSingle(std::string_view text, Single& out) {
     const char c = text.front() == '-' && text.size() > 1 ? text[1] : text.front();
     if (!(c >= '0' && c <= '9') && c != '.') return ValueParse::NotANumber;
     double v = 0;
+    if (WholeNumber(text, v)) return StoreSingle(v, out).ok() ? ValueParse::Ok : ValueParse::OutOfRange;
     const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v, std::chars_format::general);
     if (end != text.data() + text.size()) return ValueParse::NotANumber;
     if (ec == std::errc::result_out_of_range) {

@@ -12,6 +12,24 @@
 namespace xelt::tools::test {
 namespace {
 
+// Whole numbers take a shorter path than the rest; each must read exactly
+// as the same number written with a fraction does, sign of zero included.
+TEST(CsvNumbers, WholeNumbersReadAsTheirDecimalForm) {
+    const char* rows[] = {"0", "-0", "7", "-007", "16777216", "16777217", "16777219", "-33554435",
+                          "2147483647", "999999999999999", "123456789012345", "9007199254740993",
+                          "340282356779733661637539395458142568448", "340282366920938463463374607431768211456"};
+    for (const char* text : rows) {
+        SCOPED_TRACE(text);
+        Single whole = 1, fraction = 2;
+        const ValueParse a = ParseSingle(text, whole);
+        const ValueParse b = ParseSingle(std::string(text) + ".0", fraction);
+        EXPECT_EQ(a, b);
+        if (a != ValueParse::Ok) continue;
+        EXPECT_EQ(whole, fraction);
+        EXPECT_EQ(std::signbit(whole), std::signbit(fraction));
+    }
+}
+
 TEST(CsvNumbers, DecimalMarksAndThousandsGroupedByThree) {
     struct Row {
         const char* text;
