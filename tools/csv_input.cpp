@@ -14,7 +14,6 @@
 #include <algorithm>
 #include <charconv>
 #include <new>
-#include <span>
 
 #include <QByteArrayView>
 #include <QFile>
@@ -80,7 +79,7 @@ bool AsciiEqualsNoCase(std::string_view a, std::string_view b) {
     return true;
 }
 
-bool IsHeader(std::span<const std::string> fields) {
+bool IsHeader(const std::vector<std::string>& fields) {
     return fields.size() >= 2 && AsciiEqualsNoCase(Trim(fields[1]), "valor");
 }
 
@@ -247,10 +246,7 @@ private:
     int line_ = 1;        // the physical line being fed
     int recordLine_ = 0;  // where the pending record started; 0 when none
     bool afterCR_ = false;
-    // The first kKeptFields of the record: the first kept_ strings, which
-    // stay for the next record so that their buffers are reused.
-    std::vector<std::string> fields_;
-    std::size_t kept_ = 0;
+    std::vector<std::string> fields_;  // the first kKeptFields of the record
     std::size_t fieldCount_ = 0;
     std::size_t recordBytes_ = 0;
     bool seenRecord_ = false;
@@ -379,10 +375,7 @@ void ColumnReader::OnField(void* data, std::size_t len, void* user) {
         r.status_ = r.limitError(true);
         return;
     }
-    if (r.kept_ < kKeptFields) {
-        if (r.kept_ == r.fields_.size()) r.fields_.emplace_back();
-        r.fields_[r.kept_++].assign(data ? static_cast<const char*>(data) : "", data ? len : 0);
-    }
+    if (r.fields_.size() < kKeptFields) r.fields_.emplace_back(data ? static_cast<const char*>(data) : "", data ? len : 0);
     ++r.fieldCount_;
 }
 
@@ -390,7 +383,7 @@ void ColumnReader::OnRecordEnd(int, void* user) {
     auto& r = *static_cast<ColumnReader*>(user);
     if (r.recordLine_ == 0) r.recordLine_ = r.line_;
     if (r.status_.ok()) r.status_ = r.checkRecord();
-    r.kept_ = 0;
+    r.fields_.clear();
     r.fieldCount_ = 0;
     r.recordBytes_ = 0;
     r.recordLine_ = 0;
@@ -399,7 +392,7 @@ void ColumnReader::OnRecordEnd(int, void* user) {
 Status ColumnReader::countError(std::size_t header) const {
     QString what = QStringLiteral("%1 campos, y la cabecera tiene %2").arg(fieldCount_).arg(header);
     // "Enero,1.234,5": a value with a decimal comma split in two.
-    if (separator_ == ',' && fieldCount_ == header + 1 && kept_ >= 3) {
+    if (separator_ == ',' && fieldCount_ == header + 1 && fields_.size() >= 3) {
         Single v = 0;
         const std::string joined = std::string(Trim(fields_[1])) + "," + std::string(Trim(fields_[2]));
         if (ParseSingle(joined, ',', '.', v) == ValueParse::Ok)
@@ -411,7 +404,7 @@ Status ColumnReader::countError(std::size_t header) const {
 
 Status ColumnReader::checkRecord() {
     const int line = recordLine_;
-    const std::span<std::string> f(fields_.data(), kept_);
+    auto& f = fields_;
     // A line of nothing but spaces; a line with a separator is a record.
     if (fieldCount_ == 0 || (fieldCount_ == 1 && Trim(f[0]).empty())) return {};
 
@@ -481,7 +474,6 @@ Status ColumnReader::checkRecord() {
 Status ColumnReader::outOfMemory() {
     const std::size_t read = columns_;
     std::vector<std::string>().swap(fields_);
-    kept_ = 0;
     std::string().swap(column_.name);
     return Status(ErrorCode::MemoriaInsuficiente,
                   QStringLiteral("%1:%2: no hay memoria para más columnas (%3 leídas)")
