@@ -121,6 +121,45 @@ TEST(CsvFormat, SeparatorAndDecimalMarkAreSettledFromTheFirstLineOrGiven) {
     }
 }
 
+// The streamed reader hands over one record object again and again: what a
+// row leaves out (its colours) must never come from the row before it, and
+// a sink's failure ends the reading there, as its result.
+TEST(CsvStream, EachColumnIsWholeAndASinkCanStopTheReading) {
+    const std::string data = "A,1,#FF0000,#00FF00\nB,2\nC,3,,#0000FF\n\nD,4,#010203\n";
+    struct Seen {
+        std::string name;
+        Single value;
+        Colour colour1, colour2;
+        int line;
+    };
+    const std::vector<Seen> expected = {{"A", 1, 0x0000FF, 0x00FF00, 1},
+                                        {"B", 2, -1, -1, 2},
+                                        {"C", 3, -1, 0xFF0000, 3},
+                                        {"D", 4, 0x030201, -1, 5}};
+    std::vector<Seen> seen;
+    const Status s = ParseColumns(data, "datos.csv", [&](InputColumn& c) {
+        seen.push_back({c.name, c.value, c.colour1, c.colour2, c.line});
+        return Status{};
+    });
+    ASSERT_TRUE(s.ok()) << s.description();
+    ASSERT_EQ(seen.size(), expected.size());
+    for (std::size_t i = 0; i < seen.size(); ++i) {
+        SCOPED_TRACE(expected[i].name);
+        EXPECT_EQ(seen[i].name, expected[i].name);
+        EXPECT_EQ(seen[i].value, expected[i].value);
+        EXPECT_EQ(seen[i].colour1, expected[i].colour1);
+        EXPECT_EQ(seen[i].colour2, expected[i].colour2);
+        EXPECT_EQ(seen[i].line, expected[i].line);
+    }
+
+    int calls = 0;
+    const Status stopped = ParseColumns(data + "E,x\n", "datos.csv", [&](InputColumn&) {
+        return ++calls == 2 ? Status(ErrorCode::MemoriaInsuficiente) : Status{};
+    });
+    EXPECT_EQ(stopped.code(), ErrorCode::MemoriaInsuficiente);
+    EXPECT_EQ(calls, 2);
+}
+
 TEST(CsvRead, ProgressFollowsTheBlocksAndCanCancel) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
