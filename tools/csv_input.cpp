@@ -253,7 +253,7 @@ private:
     std::size_t headerFields_ = 0;  // 0: no header
     Status status_;
     std::size_t columns_ = 0;  // handed to the sink
-    InputColumn column_;       // reused: its name keeps its buffer
+    InputColumn column_;       // the one record object handed to the sink
 };
 
 Status ColumnReader::feed(std::string_view bytes) {
@@ -465,7 +465,7 @@ Status ColumnReader::checkRecord() {
                               QStringLiteral("el color %1 no es válido: se espera #RRGGBB o un número de 32 bits")
                                   .arg(Quoted(Trim(f[i]))));
     }
-    column.name.swap(f[0]);
+    column.name = std::move(f[0]);
     XG_TRY(sink_(column));
     ++columns_;
     return {};
