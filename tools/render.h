@@ -27,15 +27,16 @@ namespace xelt::tools {
 enum class FailedStep { None, Input, Look, Control };
 
 // Where a drawing's columns come from: `sink` is called with each in turn,
-// and the result says how the reading ended. A source is read once.
+// and the result says how the reading ended. Callers read it once: a file
+// source may be standard input, which cannot be read again.
 using ColumnSource = std::function<Status(const ColumnSink& sink)>;
 
 // The columns of a vector, and those of a data file streamed as it is read.
 ColumnSource FromColumns(const std::vector<InputColumn>& columns);
 ColumnSource FromFile(const QString& path, const CsvFormat& format);
 
-// Hands `columns` to the control and draws them: the one sequence of calls
-// for the renderer and the viewer. `replace` first empties what the control
+// Hands `columns` to the control and draws them, the calls DrawChart makes
+// as its source is read; the viewer's way in. `replace` first empties what the control
 // holds (Limpiar); without it a control with no columns yet and no input
 // draws its background only, as the control does before any Introducir.
 Status ShowColumns(XeltGraf& control, const std::vector<InputColumn>& columns, bool replace);
