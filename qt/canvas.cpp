@@ -243,7 +243,7 @@ Status PainterCanvas::Print(std::string_view text) {
     const double ascent = antialiasing_ ? std::round(text_->ascent()) : text_->ascent();
     const QPointF at(Snap(currentX_), Snap(currentY_) + ascent);
     // Glyph runs only where they become pixels: a PDF or SVG keeps its text.
-    text_->Print(p, text, at, surface_->writesPixels());
+    text_->Print(*surface_, text, at, surface_->writesPixels());
     return {};
 }
 

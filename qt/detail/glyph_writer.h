@@ -1,0 +1,57 @@
+// GlyphWriter: the glyphs of a run written straight into a 32-bit image's
+// pixels, with the very pixels QPainter::drawGlyphRun gives there.
+//
+// drawGlyphRun costs far more than the few pixels of a small glyph (a chart
+// prints a name of a few one-point glyphs per column). Each glyph's mask is
+// taken from drawGlyphRun itself, once per font, antialiasing, pixel ratio,
+// glyph and position within a pixel to Qt's 1/64 (what its glyph cache
+// decides on, across and down), by drawing it opaque white on a transparent image: its alpha
+// is the glyph's coverage. The masks are kept per thread. Written here, each
+// covered pixel gets the source-over blend Qt's raster engine applies to an
+// opaque pen's coverage; tests/qt/glyph_writer_test.cpp holds the two to
+// each other pixel for pixel.
+//
+// Only what that rule is proven for is taken: an unclipped, untransformed
+// painter on an image RasterWriter::Takes, an opaque pen, positions on
+// Qt's 1/64 (each run's baseline at one 1/64 down), glyphs of an outline font without
+// colour tables and small enough for Qt's glyph cache. For anything else
+// Write returns false, having written nothing, and the caller draws the run.
+#pragma once
+
+#include <QPointF>
+#include <QRgb>
+
+class QImage;
+class QPainter;
+class QRawFont;
+
+namespace xelt::qt::detail {
+
+class GlyphWriter {
+public:
+    // Over `image`'s pixels as they are now (the painter has detached it as
+    // it began); `image` must be one RasterWriter::Takes.
+    explicit GlyphWriter(QImage& image);
+
+    // Whether `painter`'s state lets a run be written instead of drawn:
+    // opaque solid pen, source-over, full opacity, no clip, no transform.
+    static bool PainterAllows(const QPainter& painter);
+
+    // Writes `count` glyphs of `font`, at `positions` from the baseline
+    // origin `at` (logical pixels), in the opaque colour `ink`, as
+    // drawGlyphRun would with TextAntialiasing `antialiased`. False, having
+    // written nothing, where the run is not one this writer takes.
+    bool Write(const QRawFont& font, const quint32* glyphs, const QPointF* positions, int count, QPointF at,
+               QRgb ink, bool antialiased);
+
+    // Forgets this thread's masks, for the tests.
+    static void ForgetMasks();
+
+private:
+    uchar* bits_ = nullptr;
+    qsizetype stride_ = 0;  // in pixels
+    int width_ = 0, height_ = 0, scale_ = 1;
+    bool premultiplied_ = true;  // false: ARGB32, whose pixels must be opaque
+};
+
+}  // namespace xelt::qt::detail
