@@ -19,10 +19,15 @@ namespace xelt::qt::detail {
 static_assert(CanvasText::kMaxPoints == PainterCanvas::kMaxFontPoints, "one font size limit");
 
 Status CanvasText::Select(const FontObject& a, double scale, const QPaintDevice* device) {
-    if (current_ != nullptr && current_->scale == scale && current_->attributes == a) return {};
+    // The size first: names that shrink switch between two sizes of one
+    // font, and a size differs sooner than a name does.
+    const auto Same = [](const FontEntry& e, const FontObject& f, double s) {
+        return e.scale == s && e.attributes.Size == f.Size && e.attributes == f;
+    };
+    if (current_ != nullptr && Same(*current_, a, scale)) return {};
     FontEntry* victim = &fonts_[0];
     for (FontEntry& e : fonts_) {
-        if (e.id != 0 && e.scale == scale && e.attributes == a) {
+        if (e.id != 0 && Same(e, a, scale)) {
             e.used = ++use_;
             current_ = &e;
             return {};

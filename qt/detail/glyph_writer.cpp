@@ -199,8 +199,8 @@ bool OnGrid(double v, long long& pixel, int& fraction) {
     const double units = v * kFractions;
     if (!(std::abs(units) < 1e15) || units != std::floor(units)) return false;
     const auto q = static_cast<long long>(units);
-    pixel = q >= 0 ? q / kFractions : -((-q + kFractions - 1) / kFractions);
-    fraction = static_cast<int>(q - pixel * kFractions);
+    pixel = q >> 6;  // floor: an arithmetic shift, as in C++20
+    fraction = static_cast<int>(q & (kFractions - 1));
     return true;
 }
 
@@ -216,7 +216,7 @@ GlyphWriter::GlyphWriter(QImage& image)
 
 bool GlyphWriter::PainterAllows(const QPainter& p) {
     const QPen& pen = p.pen();
-    return pen.style() == Qt::SolidLine && pen.brush().style() == Qt::SolidPattern && pen.color().alpha() == 255 &&
+    return pen.style() == Qt::SolidLine && pen.isSolid() && pen.color().alpha() == 255 &&
            p.compositionMode() == QPainter::CompositionMode_SourceOver && p.opacity() == 1 && !p.hasClipping() &&
            p.worldTransform().type() == QTransform::TxNone;
 }
