@@ -23,7 +23,6 @@ namespace {
 
 constexpr int kFractions = 64;   // Qt's glyph positions are in 1/64 pixel
 constexpr int kCachedSize = 64;  // pixels; larger glyphs Qt fills as paths
-constexpr std::int32_t kUnknown = -1, kDeclined = -2;
 constexpr std::size_t kKeptSets = 32;
 constexpr std::size_t kMaxGlyph = 1 << 16;
 
@@ -41,10 +40,13 @@ struct GlyphSet {
     int scale = 1;
     int rise = 0;  // the baselines' 1/64 below a whole pixel
     bool usable = false;
-    // Per glyph, per 1/64 of a pixel: an index into masks, kUnknown or kDeclined.
-    std::vector<std::unique_ptr<std::array<std::int32_t, kFractions>>> byGlyph;
-    std::deque<Mask> masks;  // stable: a run holds pointers while it takes more
+    // Per glyph, per 1/64 of a pixel: one of masks, &kDeclined, or nullptr
+    // where not taken yet.
+    std::vector<std::unique_ptr<std::array<const Mask*, kFractions>>> byGlyph;
+    std::deque<Mask> masks;  // stable: the slots and a run point into it
 };
+
+const Mask kDeclined;  // a glyph left to Qt
 
 struct Cache {
     std::vector<std::unique_ptr<GlyphSet>> sets;
@@ -153,20 +155,20 @@ const Mask* MaskFor(GlyphSet& set, quint32 glyph, int fraction) {
     if (glyph >= set.byGlyph.size()) set.byGlyph.resize(glyph + 1);
     auto& fractions = set.byGlyph[glyph];
     if (!fractions) {
-        fractions = std::make_unique<std::array<std::int32_t, kFractions>>();
-        fractions->fill(kUnknown);
+        fractions = std::make_unique<std::array<const Mask*, kFractions>>();
+        fractions->fill(nullptr);
     }
-    std::int32_t& slot = (*fractions)[static_cast<std::size_t>(fraction)];
-    if (slot == kUnknown) {
+    const Mask*& slot = (*fractions)[static_cast<std::size_t>(fraction)];
+    if (slot == nullptr) {
         Mask mask;
         if (TakeMask(set, glyph, fraction, mask)) {
-            slot = static_cast<std::int32_t>(set.masks.size());
             set.masks.push_back(std::move(mask));
+            slot = &set.masks.back();
         } else {
-            slot = kDeclined;
+            slot = &kDeclined;
         }
     }
-    return slot >= 0 ? &set.masks[static_cast<std::size_t>(slot)] : nullptr;
+    return slot != &kDeclined ? slot : nullptr;
 }
 
 // ---- The blend ----
@@ -227,9 +229,9 @@ bool GlyphWriter::Write(const QRawFont& font, const quint32* glyphs, const QPoin
                         QPointF at, QRgb ink, bool antialiased) {
     if (qAlpha(ink) != 255) return false;
     if (count <= 0) return count == 0;
-    long long py = 0;
+    long long baseline = 0;
     int rise = 0;
-    if (!OnGrid(at.y() + positions[0].y(), py, rise)) return false;
+    if (!OnGrid(at.y() + positions[0].y(), baseline, rise)) return false;
     GlyphSet& set = SetFor(font, antialiased, scale_, rise);
     if (!set.usable) return false;
     // Every glyph is placed before any is written: a declined one leaves
@@ -243,10 +245,13 @@ bool GlyphWriter::Write(const QRawFont& font, const quint32* glyphs, const QPoin
         placed = many.data();
     }
     const long long k = scale_;
+    const double firstY = positions[0].y();
     for (int i = 0; i < count; ++i) {
-        long long px = 0;
-        int fx = 0, fy = 0;
-        if (!OnGrid(at.x() + positions[i].x(), px, fx) || !OnGrid(at.y() + positions[i].y(), py, fy) || fy != rise)
+        long long px = 0, py = baseline;
+        int fx = 0, fy = rise;
+        // A run's glyphs mostly share their baseline.
+        if (!OnGrid(at.x() + positions[i].x(), px, fx) ||
+            (positions[i].y() != firstY && !OnGrid(at.y() + positions[i].y(), py, fy)) || fy != rise)
             return false;
         const Mask* mask = MaskFor(set, glyphs[i], fx);
         if (mask == nullptr) return false;
