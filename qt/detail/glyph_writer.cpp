@@ -25,6 +25,7 @@ constexpr int kFractions = 64;   // Qt's glyph positions are in 1/64 pixel
 constexpr int kCachedSize = 64;  // pixels; larger glyphs Qt fills as paths
 constexpr std::size_t kKeptSets = 32;
 constexpr std::size_t kMaxGlyph = 1 << 16;
+constexpr std::size_t kKeptMasks = 1 << 16;  // per set, then taken anew
 
 // A glyph's coverage, its box in device pixels from its origin's pixel.
 struct Mask {
@@ -234,6 +235,11 @@ bool GlyphWriter::Write(const QRawFont& font, const quint32* glyphs, const QPoin
     if (!OnGrid(at.y() + positions[0].y(), baseline, rise)) return false;
     GlyphSet& set = SetFor(font, antialiased, scale_, rise);
     if (!set.usable) return false;
+    // Forgotten before a run points into them, never while.
+    if (set.masks.size() >= kKeptMasks) {
+        set.byGlyph.clear();
+        set.masks.clear();
+    }
     // Every glyph is placed before any is written: a declined one leaves
     // the whole run to drawGlyphRun.
     constexpr int kInline = 32;
