@@ -72,6 +72,8 @@ bool Usable(const QRawFont& font, int scale) {
     return true;
 }
 
+bool Probe(const GlyphSet& set);
+
 GlyphSet& SetFor(const QRawFont& font, bool antialiased, int scale, int rise) {
     static const bool registered = (qAddPostRoutine(ForgetMainThreadMasks), true);
     (void)registered;
@@ -90,7 +92,9 @@ GlyphSet& SetFor(const QRawFont& font, bool antialiased, int scale, int rise) {
     set->rise = rise;
     set->usable = Usable(font, scale);
     cache.sets.push_back(std::move(set));
-    return *(cache.last = cache.sets.back().get());
+    GlyphSet& made = *(cache.last = cache.sets.back().get());
+    if (made.usable) made.usable = Probe(made);
+    return made;
 }
 
 // ---- Taking a mask from drawGlyphRun ----
@@ -205,6 +209,51 @@ bool OnGrid(double v, long long& pixel, int& fraction) {
     pixel = q >> 6;  // floor: an arithmetic shift, as in C++20
     fraction = static_cast<int>(q & (kFractions - 1));
     return true;
+}
+
+}  // namespace
+
+namespace {
+
+// A few glyphs of the set, at fractions across, printed by drawGlyphRun and
+// by the writer over a coloured image: a platform that blends glyphs
+// otherwise (a gamma of its own) gets drawGlyphRun for all of them.
+bool Probe(const GlyphSet& set) {
+    const QList<quint32> glyphs = set.font.glyphIndexesForString(QStringLiteral("Ag8W"));
+    const QList<QPointF> advances = set.font.advancesForGlyphIndexes(glyphs);
+    QList<QPointF> positions;
+    double x = 0;
+    for (qsizetype i = 0; i < glyphs.size(); ++i) {
+        positions.push_back(QPointF(std::round(x * kFractions) / kFractions, 0));
+        x += advances[i].x() + 17.0 / kFractions;
+    }
+    const int w = static_cast<int>(std::ceil(x)) + 8;
+    const int h = static_cast<int>(std::ceil(set.font.ascent() + set.font.descent())) + 8;
+    const QPointF at(4, 4 + std::ceil(set.font.ascent()) + set.rise / double(kFractions));
+    const QColor ink(200, 30, 90);
+    QImage images[2];
+    for (int by = 0; by < 2; ++by) {
+        QImage& image = images[by];
+        image = QImage(w * set.scale, h * set.scale, QImage::Format_RGB32);
+        if (image.isNull()) return false;
+        image.setDevicePixelRatio(set.scale);
+        image.fill(QColor(90, 200, 40));
+        QPainter p(&image);
+        p.setRenderHint(QPainter::TextAntialiasing, set.antialiased);
+        p.setPen(ink);
+        if (by == 0) {
+            QGlyphRun run;
+            run.setRawFont(set.font);
+            run.setRawData(glyphs.constData(), positions.constData(), static_cast<int>(glyphs.size()));
+            p.drawGlyphRun(at, run);
+        } else {
+            GlyphWriter writer(image);
+            if (!writer.Write(set.font, glyphs.constData(), positions.constData(), static_cast<int>(glyphs.size()),
+                              at, ink.rgba(), set.antialiased))
+                return false;
+        }
+    }
+    return images[0] == images[1];
 }
 
 }  // namespace

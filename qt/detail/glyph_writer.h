@@ -2,20 +2,23 @@
 // pixels, with the very pixels QPainter::drawGlyphRun gives there.
 //
 // drawGlyphRun costs far more than the few pixels of a small glyph (a chart
-// prints a name of a few one-point glyphs per column). Each glyph's mask is
-// taken from drawGlyphRun itself, once per font, antialiasing, pixel ratio,
-// glyph and position within a pixel to Qt's 1/64 (what its glyph cache
-// decides on, across and down), by drawing it opaque white on a transparent image: its alpha
-// is the glyph's coverage. The masks are kept per thread. Written here, each
-// covered pixel gets the source-over blend Qt's raster engine applies to an
-// opaque pen's coverage; tests/qt/glyph_writer_test.cpp holds the two to
-// each other pixel for pixel.
+// prints a name of a few one-point glyphs per column). Qt's raster engine
+// places each glyph by its position to 1/64 of a pixel, picks its mask by
+// that position's fraction, and blends the mask's coverage with the pen
+// source-over, without gamma. So each mask is taken from drawGlyphRun
+// itself, once per font, antialiasing, pixel ratio, glyph and fraction
+// across and down, by drawing the glyph opaque white on transparent pixels:
+// their alpha is its coverage. The masks are kept per thread. The blend is
+// the raster engine's integer one; each font is checked against
+// drawGlyphRun on a few glyphs when first met, and
+// tests/qt/glyph_writer_test.cpp holds the two to each other pixel for
+// pixel.
 //
 // Only what that rule is proven for is taken: an unclipped, untransformed
-// painter on an image RasterWriter::Takes, an opaque pen, positions on
-// Qt's 1/64 (each run's baseline at one 1/64 down), glyphs of an outline font without
-// colour tables and small enough for Qt's glyph cache. For anything else
-// Write returns false, having written nothing, and the caller draws the run.
+// painter on an image RasterWriter::Takes, an opaque solid pen, positions
+// on Qt's 1/64 with one baseline per run, glyphs of an outline font
+// without colour tables, small enough for Qt's glyph cache. For anything
+// else Write returns false, having written nothing, and the caller draws.
 #pragma once
 
 #include <QPointF>
