@@ -204,8 +204,10 @@ struct Placed {
 // A position on Qt's 1/64 grid, split into its pixel and its fraction.
 bool OnGrid(double v, long long& pixel, int& fraction) {
     const double units = v * kFractions;
-    if (!(std::abs(units) < 1e15) || units != std::floor(units)) return false;
+    if (!(std::abs(units) < 1e15)) return false;
+    // Whole units survive the round trip; no floor(), a library call here.
     const auto q = static_cast<long long>(units);
+    if (static_cast<double>(q) != units) return false;
     pixel = q >> 6;  // floor: an arithmetic shift, as in C++20
     fraction = static_cast<int>(q & (kFractions - 1));
     return true;
