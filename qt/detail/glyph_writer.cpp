@@ -189,11 +189,6 @@ inline quint32 ByteMul(quint32 x, quint32 a) {
     return x | t;
 }
 
-// An opaque ink over a premultiplied pixel at a coverage.
-inline quint32 Blend(quint32 dst, quint32 ink, quint32 coverage) {
-    if (coverage == 255) return ink;
-    return ByteMul(ink, coverage) + ByteMul(dst, 255 - coverage);
-}
 
 // A glyph's place: its mask and its origin's pixel in device pixels.
 struct Placed {
@@ -281,6 +276,10 @@ bool GlyphWriter::Write(const QRawFont& font, const quint32* glyphs, const QPoin
                         QPointF at, QRgb ink, bool antialiased) {
     if (qAlpha(ink) != 255) return false;
     if (count <= 0) return count == 0;
+    if (ink != sharesInk_) {
+        inkShares_.fill(0);
+        sharesInk_ = ink;
+    }
     long long baseline = 0;
     int rise = 0;
     if (!OnGrid(at.y() + positions[0].y(), baseline, rise)) return false;
@@ -343,8 +342,19 @@ bool GlyphWriter::Write(const QRawFont& font, const quint32* glyphs, const QPoin
         for (long long y = r0; y < r1; ++y) {
             auto* row = reinterpret_cast<quint32*>(bits_) + (y0 + y) * stride_ + x0;
             const uchar* cov = m.coverage.data() + y * m.width;
-            for (long long x = c0; x < c1; ++x)
-                if (cov[x] != 0) row[x] = Blend(row[x], ink, cov[x]);
+            for (long long x = c0; x < c1; ++x) {
+                const quint32 c = cov[x];
+                if (c == 0) continue;
+                if (c == 255) {
+                    row[x] = ink;
+                    continue;
+                }
+                // The ink's share, Qt's ByteMul(ink, c): never 0, the ink
+                // being opaque, so 0 marks a share not worked out yet.
+                quint32& share = inkShares_[c];
+                if (share == 0) share = ByteMul(ink, c);
+                row[x] = share + ByteMul(row[x], 255 - c);
+            }
         }
     }
     return true;

@@ -21,6 +21,8 @@
 // else Write returns false, having written nothing, and the caller draws.
 #pragma once
 
+#include <array>
+
 #include <QPointF>
 #include <QRgb>
 
@@ -55,6 +57,9 @@ private:
     qsizetype stride_ = 0;  // in pixels
     int width_ = 0, height_ = 0, scale_ = 1;
     bool premultiplied_ = true;  // false: ARGB32, whose pixels must be opaque
+    // An ink's share of a pixel per coverage, for the last ink; 0: not yet.
+    std::array<quint32, 256> inkShares_{};
+    QRgb sharesInk_ = 0;  // never an opaque ink
 };
 
 }  // namespace xelt::qt::detail
