@@ -4,7 +4,9 @@
 // is measured twice in a row, as in a drawing; the fonts and their glyph
 // images are ready, as they are after a chart's first few names.
 //
-// Names: texto/<who>/<what>/-/9pt, read back by bench/run.sh.
+// Names: texto/<who>/<what>/-/9pt, read back by bench/run.sh; the glyphs
+// alone, texto/<who>/glifos/-/pt/<points>.
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -17,6 +19,7 @@
 #include <QPainter>
 #include <QString>
 
+#include "qt/detail/glyph_writer.h"
 #include "qt/detail/text_shaper.h"
 
 namespace xelt::bench {
@@ -86,6 +89,55 @@ void ImprimirMoldeador(State& state) {
     }
 }
 
+// Names shaped beforehand, printed grey-smooth at a point size (the
+// argument) by drawGlyphRun or written by the canvas's glyph writer: the
+// printing alone, as a million shrunk names pay for it.
+struct Impresos {
+    Textos t;
+    QFont fuente;
+    std::shared_ptr<qt::TextShaper> moldeador;
+    std::vector<qt::ShapedLine> lineas;
+    explicit Impresos(double puntos) {
+        fuente.setPointSizeF(puntos);
+        fuente.setStyleStrategy(QFont::StyleStrategy(QFont::PreferAntialias | QFont::NoSubpixelAntialias));
+        moldeador = qt::TextShaper::For(fuente, &t.imagen);
+        lineas.resize(t.nombres.size());
+        for (std::size_t i = 0; i < lineas.size(); ++i) moldeador->Shape(t.nombres[i], lineas[i]);
+    }
+    const qt::ShapedLine& Linea(std::size_t i) const { return lineas[i % lineas.size()]; }
+    static QPointF En(std::size_t i) { return {static_cast<double>(i % 500), 20.0 + static_cast<double>(i % 400)}; }
+};
+
+void GlifosQt(State& state) {
+    Impresos im(static_cast<double>(state.range(0)));
+    QPainter p(&im.t.imagen);
+    p.setPen(Qt::black);
+    QGlyphRun run;
+    run.setRawFont(im.moldeador->rawFont());
+    std::size_t i = 0;
+    for (auto _ : state) {
+        const qt::ShapedLine& l = im.Linea(i);
+        run.setRawData(l.glyphs.constData(), l.positions.constData(), static_cast<int>(l.glyphs.size()));
+        p.drawGlyphRun(Impresos::En(i++), run);
+    }
+}
+
+void GlifosEscritor(State& state) {
+    Impresos im(static_cast<double>(state.range(0)));
+    QPainter p(&im.t.imagen);
+    p.setPen(Qt::black);
+    qt::detail::GlyphWriter escritor(im.t.imagen);
+    std::size_t i = 0;
+    for (auto _ : state) {
+        const qt::ShapedLine& l = im.Linea(i);
+        if (!escritor.Write(im.moldeador->rawFont(), l.glyphs.constData(), l.positions.constData(),
+                            static_cast<int>(l.glyphs.size()), Impresos::En(i++), qRgb(0, 0, 0), true))
+            return state.SkipWithError("el escritor no toma la línea");
+    }
+}
+
+BENCHMARK(GlifosQt)->Name("texto/qt/glifos/-/pt")->Arg(1)->Arg(9)->Unit(benchmark::kMicrosecond);
+BENCHMARK(GlifosEscritor)->Name("texto/xelt/glifos/-/pt")->Arg(1)->Arg(9)->Unit(benchmark::kMicrosecond);
 BENCHMARK(AnchoQt)->Name("texto/qt/ancho/-/9pt")->Unit(benchmark::kMicrosecond);
 BENCHMARK(AnchoMoldeador)->Name("texto/xelt/ancho/-/9pt")->Unit(benchmark::kMicrosecond);
 BENCHMARK(ImprimirQt)->Name("texto/qt/imprimir/-/9pt")->Unit(benchmark::kMicrosecond);

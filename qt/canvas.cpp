@@ -53,6 +53,7 @@ PainterCanvas::~PainterCanvas() = default;
 void PainterCanvas::setDevice(QPaintDevice* device) {
     surface_->End();
     device_ = device;
+    fontScale_ = 0;
     text_->Forget();  // the device's resolution may differ
 }
 
@@ -62,6 +63,7 @@ void PainterCanvas::setSink(CanvasSink* sink, QSizeF size) {
     sinkSize_ = size;
     // One pixel is enough: metrics depend on the resolution, not the size.
     if (sink != nullptr && measure_.isNull()) measure_ = QImage(1, 1, QImage::Format_RGB32);
+    fontScale_ = 0;
     text_->Forget();
 }
 
@@ -77,6 +79,7 @@ void PainterCanvas::setPalette(const QPalette& palette) {
 
 void PainterCanvas::setFixedDpi(double dpi) {
     fixedDpi_ = dpi;
+    fontScale_ = 0;
     text_->Forget();
 }
 
@@ -179,10 +182,16 @@ Status PainterCanvas::ScaleHeight(Single& out) {
 
 // ---- Text and fonts ----
 
-double PainterCanvas::FontScale() const {
+double PainterCanvas::FontScale() {
+    // Every text call selects its font by this; the device's resolution is
+    // a metric query each time, which a million names would pay for.
+    if (fontScale_ > 0) return fontScale_;
     const QPaintDevice* measuring = MeasuringDevice();
-    if (fixedDpi_ <= 0 || measuring == nullptr || measuring->logicalDpiY() <= 0) return 1;
-    return fixedDpi_ / measuring->logicalDpiY();
+    const int dpi = measuring != nullptr ? measuring->logicalDpiY() : 0;
+    const double scale = fixedDpi_ <= 0 || dpi <= 0 ? 1 : fixedDpi_ / dpi;
+    // Without a device nothing is drawn or measured yet: asked again later.
+    if (measuring != nullptr) fontScale_ = scale;
+    return scale;
 }
 
 Status PainterCanvas::RefreshFont() { return text_->Select(*font_, FontScale(), MeasuringDevice()); }
@@ -243,7 +252,7 @@ Status PainterCanvas::Print(std::string_view text) {
     const double ascent = antialiasing_ ? std::round(text_->ascent()) : text_->ascent();
     const QPointF at(Snap(currentX_), Snap(currentY_) + ascent);
     // Glyph runs only where they become pixels: a PDF or SVG keeps its text.
-    text_->Print(p, text, at, surface_->writesPixels());
+    text_->Print(*surface_, text, at, surface_->writesPixels());
     return {};
 }
 

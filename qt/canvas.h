@@ -180,7 +180,9 @@ private:
     // empty device.
     Status Open(bool& open);
     Status RefreshFont();
-    double FontScale() const;
+    // The fixed resolution over the measuring device's, asked of the device
+    // once per device: setDevice, setSink and setFixedDpi forget it.
+    double FontScale();
     Status Resolve(Colour c, QColor& out) const;
     // One stroke between snapped pixel positions.
     void Stroke(double x1, double y1, double x2, double y2, const QColor& colour);
@@ -210,6 +212,7 @@ private:
     QPalette palette_;
     QSizeF logicalSize_;
     double fixedDpi_ = kFixedDpi;
+    double fontScale_ = 0;  // 0: not asked yet
     bool antialiasing_ = true;
     Colour back_ = kSysVentana;
     Colour fore_ = kSysTextoVentana;

@@ -11,6 +11,7 @@
 
 #include "qt/canvas.h"
 #include "qt/conversions.h"
+#include "qt/detail/surface.h"
 #include "qt/detail/text_lines.h"
 
 namespace xelt::qt::detail {
@@ -18,10 +19,15 @@ namespace xelt::qt::detail {
 static_assert(CanvasText::kMaxPoints == PainterCanvas::kMaxFontPoints, "one font size limit");
 
 Status CanvasText::Select(const FontObject& a, double scale, const QPaintDevice* device) {
-    if (current_ != nullptr && current_->scale == scale && current_->attributes == a) return {};
+    // The size first: names that shrink switch between two sizes of one
+    // font, and a size differs sooner than a name does.
+    const auto Same = [](const FontEntry& e, const FontObject& f, double s) {
+        return e.scale == s && e.attributes.Size == f.Size && e.attributes == f;
+    };
+    if (current_ != nullptr && Same(*current_, a, scale)) return {};
     FontEntry* victim = &fonts_[0];
     for (FontEntry& e : fonts_) {
-        if (e.id != 0 && e.scale == scale && e.attributes == a) {
+        if (e.id != 0 && Same(e, a, scale)) {
             e.used = ++use_;
             current_ = &e;
             return {};
@@ -75,6 +81,10 @@ void CanvasText::setKeep(bool keep) {
 }
 
 const QString& CanvasText::Text(std::string_view text) {
+    // A name is measured at two sizes, then printed: converted once.
+    if (converted_ && textSource_ == text) return text_;
+    converted_ = true;
+    textSource_ = text;
     // UTF-16 never needs more units than UTF-8 has bytes; once the buffer
     // is large enough no conversion allocates.
     text_.resize(static_cast<qsizetype>(text.size()));
@@ -107,9 +117,10 @@ double CanvasText::Width(std::string_view text) {
     return widest;
 }
 
-void CanvasText::Print(QPainter& p, std::string_view text, QPointF at, bool glyphs) {
+void CanvasText::Print(Surface& s, std::string_view text, QPointF at, bool glyphs) {
     const QString& t = Text(text);
-    if (text.find('\n') == std::string_view::npos) return PrintLine(p, text, t, at, glyphs);
+    if (text.find('\n') == std::string_view::npos) return PrintLine(s, text, t, at, glyphs);
+    QPainter& p = s.painter();
     const double step = current_->lineSpacing;
     std::vector<QStringView> lines;
     SplitLines(t, lines);
@@ -127,29 +138,41 @@ bool CanvasText::ShapeLine(std::string_view text, const QString& t) {
     return true;
 }
 
-void CanvasText::PrintLine(QPainter& p, std::string_view text, const QString& t, QPointF at, bool glyphs) {
+void CanvasText::PrintShaped(Surface& s, QPointF at) {
+    const QRawFont& font = current_->shaper->rawFont();
+    const auto count = static_cast<int>(shaped_.glyphs.size());
+    if (s.WriteGlyphs(font, shaped_.glyphs.constData(), shaped_.positions.constData(), count, at)) return;
+    // A run over the shaped glyphs themselves, no copies.
+    if (runFont_ != current_->id) {
+        run_.setRawFont(font);
+        runFont_ = current_->id;
+    }
+    run_.setRawData(shaped_.glyphs.constData(), shaped_.positions.constData(), count);
+    s.painter().drawGlyphRun(at, run_);
+}
+
+void CanvasText::PrintLine(Surface& s, std::string_view text, const QString& t, QPointF at, bool glyphs) {
     // Without lines through or under the glyphs, which drawText adds.
     const QFont& f = current_->font;
-    if (!glyphs || f.underline() || f.strikeOut() || f.overline()) return p.drawText(at, t);
+    if (!glyphs || f.underline() || f.strikeOut() || f.overline()) return s.painter().drawText(at, t);
     auto& labels = current_->labels;
     if (keep_) {
         if (const auto known = labels.find(text); known != labels.end()) {
-            if (!known->second) return p.drawText(at, t);
-            return p.drawGlyphRun(at, *known->second);
+            if (!known->second) return s.painter().drawText(at, t);
+            const QGlyphRun& run = *known->second;
+            const QList<quint32> indexes = run.glyphIndexes();
+            const QList<QPointF> positions = run.positions();
+            if (s.WriteGlyphs(run.rawFont(), indexes.constData(), positions.constData(),
+                              static_cast<int>(indexes.size()), at))
+                return;
+            return s.painter().drawGlyphRun(at, run);
         }
     }
     const bool shaped = ShapeLine(text, t);
     if (!keep_ || (shaped && shapedPairwise_)) {
-        // Drawn once, or shaped again faster than kept: a run over the
-        // shaped glyphs themselves, no copies.
-        if (!shaped) return p.drawText(at, t);
-        if (runFont_ != current_->id) {
-            run_.setRawFont(current_->shaper->rawFont());
-            runFont_ = current_->id;
-        }
-        run_.setRawData(shaped_.glyphs.constData(), shaped_.positions.constData(),
-                        static_cast<int>(shaped_.glyphs.size()));
-        return p.drawGlyphRun(at, run_);
+        // Drawn once, or shaped again faster than kept.
+        if (!shaped) return s.painter().drawText(at, t);
+        return PrintShaped(s, at);
     }
     std::optional<QGlyphRun> run;
     if (shaped) {
@@ -157,9 +180,9 @@ void CanvasText::PrintLine(QPainter& p, std::string_view text, const QString& t,
         run->setRawFont(current_->shaper->rawFont());
         run->setGlyphIndexes(shaped_.glyphs);
         run->setPositions(shaped_.positions);
-        p.drawGlyphRun(at, *run);
+        PrintShaped(s, at);
     } else {
-        p.drawText(at, t);
+        s.painter().drawText(at, t);
     }
     if (keep_) {
         if (labels.size() >= kKeptPerFont) labels.clear();

@@ -34,6 +34,8 @@ class QPainter;
 
 namespace xelt::qt::detail {
 
+class Surface;
+
 class CanvasText {
 public:
     static constexpr std::size_t kKeptPerFont = std::size_t{1} << 16;
@@ -61,11 +63,12 @@ public:
 
     // Width of the widest line in the current font.
     double Width(std::string_view text);
-    // Prints the text's lines in the current font, the first with its
-    // baseline origin at `at`, each next one line spacing lower. One line
-    // goes as glyphs where `glyphs` allows it (pixels of an image) and the
-    // shaper takes it.
-    void Print(QPainter& painter, std::string_view text, QPointF at, bool glyphs);
+    // Prints the text's lines in the current font and the painter's pen,
+    // the first with its baseline origin at `at`, each next one line
+    // spacing lower. One line goes as glyphs where `glyphs` allows it
+    // (pixels of an image) and the shaper takes it, written into the pixels
+    // where the surface's glyph writer takes them.
+    void Print(Surface& surface, std::string_view text, QPointF at, bool glyphs);
 
 private:
     struct TextHash {
@@ -92,7 +95,9 @@ private:
     // Shapes one line into shaped_, unless it is the line shaped last (a
     // name is measured, then printed); false when the shaper does not take it.
     bool ShapeLine(std::string_view text, const QString& t);
-    void PrintLine(QPainter& p, std::string_view text, const QString& t, QPointF at, bool glyphs);
+    void PrintLine(Surface& s, std::string_view text, const QString& t, QPointF at, bool glyphs);
+    // The shaped glyphs in shaped_, written or drawn.
+    void PrintShaped(Surface& s, QPointF at);
 
     std::array<FontEntry, kFonts> fonts_;
     FontEntry* current_ = nullptr;
@@ -101,6 +106,8 @@ private:
     bool keep_ = true;
     bool antialiasing_ = true;
     QString text_;  // reused for every conversion
+    std::string textSource_;  // what text_ was converted from
+    bool converted_ = false;
     ShapedLine shaped_;
     std::uint64_t shapedFont_ = 0;  // 0: none
     std::string shapedText_;

@@ -1,10 +1,11 @@
 // Surface: the one owner of a drawing's device, its painter and, on an
-// image that allows it, the raster writer over the same pixels.
+// image that allows it, the raster and glyph writers over the same pixels.
 //
-// The writer and QPainter draw into the same buffer, so the writer's
-// waiting strokes must be written before QPainter draws anything. The
-// painter is reachable only through painter(), which writes them first:
-// no caller can forget it. QPainter's raster engine draws at once, so the
+// The writers and QPainter draw into the same buffer, so the raster
+// writer's waiting strokes must be written before QPainter or the glyph
+// writer draws anything. The painter is reachable only through painter(),
+// and glyphs only through WriteGlyphs, which write them first: no caller
+// can forget it. QPainter's raster engine draws at once, so the
 // writer needs nothing done for it in the other direction.
 #pragma once
 
@@ -15,9 +16,11 @@
 #include <QPainter>
 #include <QRect>
 
+#include "qt/detail/glyph_writer.h"
 #include "qt/detail/raster_writer.h"
 
 class QPaintDevice;
+class QRawFont;
 
 namespace xelt::qt::detail {
 
@@ -74,6 +77,12 @@ public:
         return writer_->Line(x1, y1, x2, y2, colour.rgba());
     }
 
+    // Writes `count` glyphs of `font` at `positions` from `at` in the
+    // painter's pen, as drawGlyphRun would with the painter's text
+    // antialiasing, where the glyph writer takes them; false, having
+    // written nothing, where the painter must draw them.
+    bool WriteGlyphs(const QRawFont& font, const quint32* glyphs, const QPointF* positions, int count, QPointF at);
+
     // Sets the painter's font unless the font with this id is set already
     // since the painter began.
     void UseFont(const QFont& font, std::uint64_t id) {
@@ -85,6 +94,7 @@ public:
 private:
     QPainter painter_;
     std::optional<RasterWriter> writer_;
+    std::optional<GlyphWriter> glyphs_;  // there exactly when writer_ is
     std::uint64_t fontId_ = 0;
     bool smooth_ = false;
     bool painterOnly_ = false;
