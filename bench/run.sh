@@ -9,7 +9,7 @@
 #   XELT_BENCH_TABLE=1 bench/run.sh   # only the table, from the last results
 #   XELT_BENCH_PROCESSES=1 bench/run.sh   # the whole processes again, then the table
 #   XELT_BENCH_FIRST=1 bench/run.sh   # only the first drawings against Qt Charts, in rounds
-#   XELT_BENCH_ROWS=1 bench/run.sh    # only 10^5 and 10^6 rows to PNG, time and peak memory
+#   XELT_BENCH_ROWS=1 bench/run.sh    # only 10^5 and 10^6 rows to PNG and SVG, time and peak memory
 #
 # Environment: XELT_BENCH_BUILD (build directory, default build-bench),
 # XELT_BENCH_OUT (where the JSON and the table go, default
@@ -60,19 +60,21 @@ first_drawings() {
     }' | tee "$OUT/primera.md"
 }
 
-# 10^5 and 10^6 rows of W(N) to PNG, whole process, in turns.
+# 10^5 and 10^6 rows of W(N) to PNG and to SVG, whole process, in turns.
 rows() {
-  local runs=${XELT_BENCH_ROWS_RUNS:-5} n i
+  local runs=${XELT_BENCH_ROWS_RUNS:-5} n i f
   for n in 100000 1000000; do "$BUILD/bench/workload_csv" "$n" "$OUT/w$n.csv"; done
-  echo "| rows | CSV (bytes) | seconds, lowest | median | us per row (median) | peak memory (KiB) | memory / CSV |"
-  echo "|---|---|---|---|---|---|---|"
+  echo "| rows | format | CSV (bytes) | output (bytes) | seconds, lowest | median | us per row (median) | peak memory (KiB) | memory / CSV |"
+  echo "|---|---|---|---|---|---|---|---|---|"
   for n in 100000 1000000; do
-    for i in $(seq 1 "$runs"); do
-      /usr/bin/time -f '%e %M' "$XELT" dibujar -t "Ventas por columna" -m -o "$OUT/filas_$n.png" "$OUT/w$n.csv" 2>&1 >/dev/null | tail -1
-    done | sort -n | awk -v n="$n" -v bytes="$(stat -c %s "$OUT/w$n.csv")" -v runs="$runs" '
-      { t[NR] = $1; if ($2 > m) m = $2 }
-      END { med = t[int((runs + 1) / 2)]
-            printf "| %d | %d | %.2f | %.2f | %.2f | %d | %.1f |\n", n, bytes, t[1], med, med * 1e6 / n, m, m * 1024 / bytes }'
+    for f in png svg; do
+      for i in $(seq 1 "$runs"); do
+        /usr/bin/time -f '%e %M' "$XELT" dibujar -t "Ventas por columna" -m -o "$OUT/filas_$n.$f" "$OUT/w$n.csv" 2>&1 >/dev/null | tail -1
+      done | sort -n | awk -v n="$n" -v f="$f" -v bytes="$(stat -c %s "$OUT/w$n.csv")" -v out="$(stat -c %s "$OUT/filas_$n.$f")" -v runs="$runs" '
+        { t[NR] = $1; if ($2 > m) m = $2 }
+        END { med = t[int((runs + 1) / 2)]
+              printf "| %d | %s | %d | %d | %.2f | %.2f | %.2f | %d | %.1f |\n", n, f, bytes, out, t[1], med, med * 1e6 / n, m, m * 1024 / bytes }'
+    done
   done | tee "$OUT/filas.md"
 }
 
