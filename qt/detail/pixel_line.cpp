@@ -53,3 +53,63 @@ bool WritePixelLine(quint32* bits, qsizetype stride, int width, int height, int 
 }
 
 }  // namespace xelt::qt
+
+namespace xelt::qt {
+namespace {
+
+// The raster engine's multiplication of each byte by a / 255, rounded.
+quint32 ByteMul(quint32 x, quint32 a) {
+    constexpr quint64 kBytes = 0x00ff00ff00ff00ffULL;
+    quint64 t = ((static_cast<quint64>(x) | (static_cast<quint64>(x) << 24)) & kBytes) * a;
+    t = ((t + ((t >> 8) & kBytes) + 0x0080008000800080ULL) >> 8) & kBytes;
+    return static_cast<quint32>(t) | static_cast<quint32>(t >> 24);
+}
+
+// One pixel of coverage `c` of an opaque colour, as the engine's solid
+// blend writes it (the colour replaces the pixel at full coverage).
+void Blend(quint32& pixel, quint32 value, quint32 c) {
+    pixel = c == 255 ? value : ByteMul(value, c) + ByteMul(pixel, 255 - c);
+}
+
+}  // namespace
+
+// As QPainter's cosmetic stroker does it, found the same way as the aliased
+// line: the longer axis is stepped from the end with the smaller coordinate
+// to the other, both end pixels whole (the square caps reach half a pixel
+// beyond each end's centre, which makes the first and last coverage along
+// the line full). Across it a 16.16 position starts at the first pixel's
+// left or top edge, moved back half a step for the cap, and grows by the
+// slope truncated towards zero; the pixel it falls in gets 255 minus the
+// fraction's top byte, the next one that byte.
+bool WriteSmoothPixelLine(quint32* bits, qsizetype stride, int width, int height, int x1, int y1, int x2, int y2,
+                          quint32 value) {
+    constexpr int kLimit = 1 << 14;
+    if (bits == nullptr || stride < width) return false;
+    if (x1 < 0 || x1 >= width || x2 < 0 || x2 >= width || y1 < 0 || y1 >= height || y2 < 0 || y2 >= height)
+        return false;
+    if (x1 >= kLimit || x2 >= kLimit || y1 >= kLimit || y2 >= kLimit) return false;
+    if (x1 == x2 && y1 == y2) return false;
+
+    const bool steep = std::abs(x2 - x1) < std::abs(y2 - y1);
+    int a1 = steep ? y1 : x1, a2 = steep ? y2 : x2;
+    int b1 = steep ? x1 : y1, b2 = steep ? x2 : y2;
+    if (a1 > a2) {
+        std::swap(a1, a2);
+        std::swap(b1, b2);
+    }
+    const int across = steep ? width : height;
+    const int step = static_cast<int>((static_cast<long long>(b2 - b1) << 16) / (a2 - a1));
+    int b = (b1 << 16) - (step >> 1);
+    for (int a = a1; a <= a2; ++a, b += step) {
+        const int p = b >> 16;
+        const auto alpha = static_cast<quint32>((b >> 8) & 0xff);
+        auto at = [&](int q) -> quint32& {
+            return steep ? bits[static_cast<qsizetype>(a) * stride + q] : bits[static_cast<qsizetype>(q) * stride + a];
+        };
+        if (p >= 0 && p < across) Blend(at(p), value, 255 - alpha);
+        if (p + 1 >= 0 && p + 1 < across) Blend(at(p + 1), value, alpha);
+    }
+    return true;
+}
+
+}  // namespace xelt::qt

@@ -1,7 +1,8 @@
-// One-pixel aliased lines written straight into a 32-bit image's pixels,
-// pixel for pixel as QPainter's raster engine draws them, for the canvas's
-// diagonal strokes: QPainter spends tens of thousands of instructions on
-// every such line, however short.
+// One-pixel lines, aliased and smooth, written straight into a 32-bit
+// image's pixels, pixel for pixel as QPainter's raster engine draws them,
+// for the canvas's diagonal strokes: QPainter spends tens of thousands of
+// instructions on every such line, however short, and blends each smooth
+// pixel through a span of its own.
 #pragma once
 
 #include <QtGlobal>
@@ -29,5 +30,18 @@ namespace xelt::qt {
 // throughout, and this does the same.
 bool WritePixelLine(quint32* bits, qsizetype stride, int width, int height, int x1, int y1, int x2, int y2,
                     quint32 value);
+
+// The same line drawn smooth: the pixels QPainter blends for it with
+// antialiasing on and a cosmetic solid opaque pen of width 1, square caps,
+// on an RGB32 or ARGB32_Premultiplied image at pixel ratio 1 (the other
+// formats blend otherwise). Along the longer axis every pixel from one end
+// to the other gets a pair across it, their coverages splitting 255 by
+// where the line passes; pairs reaching past the image lose that half.
+//
+// Refuses, writing nothing, what WritePixelLine refuses, and any line with
+// a coordinate from 16384 on, where QPainter's fixed-point position would
+// overflow.
+bool WriteSmoothPixelLine(quint32* bits, qsizetype stride, int width, int height, int x1, int y1, int x2, int y2,
+                          quint32 value);
 
 }  // namespace xelt::qt

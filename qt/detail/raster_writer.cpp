@@ -22,7 +22,9 @@ RasterWriter::RasterWriter(QImage& image)
       stride_(image.bytesPerLine() / 4),
       width_(image.width()),
       height_(image.height()),
-      scale_(static_cast<int>(image.devicePixelRatio())) {}
+      scale_(static_cast<int>(image.devicePixelRatio())),
+      blendsAsWritten_(image.format() == QImage::Format_RGB32 ||
+                       image.format() == QImage::Format_ARGB32_Premultiplied) {}
 
 void RasterWriter::Flush() {
     if (run_.empty()) return;
@@ -69,6 +71,12 @@ bool RasterWriter::Line(int x1, int y1, int x2, int y2, quint32 value) {
     if (scale_ != 1) return false;
     Flush();
     return WritePixelLine(reinterpret_cast<quint32*>(bits_), stride_, width_, height_, x1, y1, x2, y2, value);
+}
+
+bool RasterWriter::SmoothLine(int x1, int y1, int x2, int y2, quint32 value) {
+    if (scale_ != 1 || !blendsAsWritten_) return false;
+    Flush();
+    return WriteSmoothPixelLine(reinterpret_cast<quint32*>(bits_), stride_, width_, height_, x1, y1, x2, y2, value);
 }
 
 }  // namespace xelt::qt::detail

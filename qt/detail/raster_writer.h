@@ -41,6 +41,10 @@ public:
     // a solid square-capped pen (qt/detail/pixel_line.h); false, having
     // written nothing, where the line is not one this writer draws.
     bool Line(int x1, int y1, int x2, int y2, quint32 value);
+    // The same line smooth, as QPainter strokes it antialiased with a
+    // cosmetic pen; only at pixel ratio 1 on RGB32 and
+    // ARGB32_Premultiplied, where the engine's blend is the one written.
+    bool SmoothLine(int x1, int y1, int x2, int y2, quint32 value);
 
     // Writes the waiting run of strokes.
     void Flush();
@@ -49,6 +53,7 @@ private:
     uchar* bits_ = nullptr;
     qsizetype stride_ = 0;  // in pixels
     int width_ = 0, height_ = 0, scale_ = 1;
+    bool blendsAsWritten_ = false;  // smooth lines: see SmoothLine
     long long runX_ = 0, runTop_ = 0, runBottom_ = 0;  // device pixels; rows [top, bottom)
     std::vector<quint32> run_;                          // one colour per device column
 };

@@ -73,6 +73,11 @@ public:
         if (!writer_ || colour.alpha() != 255) return false;
         return writer_->Line(x1, y1, x2, y2, colour.rgba());
     }
+    // The same line smooth, as the painter's cosmetic antialiased stroke.
+    bool WriteSmoothLine(int x1, int y1, int x2, int y2, const QColor& colour) {
+        if (!writer_ || colour.alpha() != 255) return false;
+        return writer_->SmoothLine(x1, y1, x2, y2, colour.rgba());
+    }
 
     // Sets the painter's font unless the font with this id is set already
     // since the painter began.
