@@ -3,12 +3,19 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include <QImage>
 
 #include "qt/detail/pixel_line.h"
 
 namespace xelt::qt::detail {
+namespace {
+
+// Up to this many pixels a row is written by a plain loop.
+constexpr std::size_t kNarrow = 16;
+
+}  // namespace
 
 bool RasterWriter::Takes(const QImage& image) {
     const QImage::Format f = image.format();
@@ -63,8 +70,26 @@ void RasterWriter::Fill(int l, int t, int w, int h, quint32 value) {
         return;
     }
     Flush();
-    auto* row = reinterpret_cast<quint32*>(bits_) + y0 * stride_;
-    for (long long y = y0; y < y1; ++y, row += stride_) std::fill(row + x0, row + x1, value);
+    auto* row = reinterpret_cast<quint32*>(bits_) + y0 * stride_ + x0;
+    const auto n = static_cast<std::size_t>(x1 - x0);
+    if (n <= kNarrow) {
+        for (long long y = y0; y < y1; ++y, row += stride_) std::fill(row, row + n, value);
+        return;
+    }
+    // The library's copy writes wide rows faster than a loop of stores,
+    // whatever the build's optimisation: the first row is filled by copies
+    // of itself, the others are copies of it.
+    const quint32* first = row;
+    std::fill(row, row + kNarrow, value);
+    for (std::size_t done = kNarrow; done < n;) {
+        const std::size_t c = std::min(done, n - done);
+        std::memcpy(row + done, row, c * sizeof(quint32));
+        done += c;
+    }
+    for (long long y = y0 + 1; y < y1; ++y) {
+        row += stride_;
+        std::memcpy(row, first, n * sizeof(quint32));
+    }
 }
 
 bool RasterWriter::Line(int x1, int y1, int x2, int y2, quint32 value) {
