@@ -65,13 +65,29 @@ quint32 ByteMul(quint32 x, quint32 a) {
     return static_cast<quint32>(t) | static_cast<quint32>(t >> 24);
 }
 
-// One pixel of coverage `c` of an opaque colour, as the engine's solid
-// blend writes it (the colour replaces the pixel at full coverage).
-void Blend(quint32& pixel, quint32 value, quint32 c) {
-    pixel = c == 255 ? value : ByteMul(value, c) + ByteMul(pixel, 255 - c);
+// One pixel of coverage `c`, as the engine's solid blend writes it. At full
+// coverage the second product is 0 and the first the colour itself.
+void Blend(quint32& pixel, const SmoothInk& ink, quint32 c) { pixel = ink.times[c] + ByteMul(pixel, 255 - c); }
+
+// Steps along the longer axis; `across` is the extent of the shorter one
+// and `next` the distance in pixels to its next pixel.
+template <bool kSteep>
+void SmoothSteps(quint32* bits, qsizetype stride, int across, int a1, int a2, int b, int step, const SmoothInk& ink) {
+    for (int a = a1; a <= a2; ++a, b += step) {
+        const int p = b >> 16;
+        const auto alpha = static_cast<quint32>((b >> 8) & 0xff);
+        const qsizetype along = kSteep ? static_cast<qsizetype>(a) * stride : a;
+        const qsizetype next = kSteep ? 1 : stride;
+        if (p >= 0 && p < across) Blend(bits[along + p * next], ink, 255 - alpha);
+        if (p + 1 >= 0 && p + 1 < across) Blend(bits[along + (p + 1) * next], ink, alpha);
+    }
 }
 
 }  // namespace
+
+SmoothInk::SmoothInk(quint32 v) : value(v) {
+    for (quint32 c = 0; c < 256; ++c) times[c] = ByteMul(v, c);
+}
 
 // As QPainter's cosmetic stroker does it, found the same way as the aliased
 // line: the longer axis is stepped from the end with the smaller coordinate
@@ -82,7 +98,7 @@ void Blend(quint32& pixel, quint32 value, quint32 c) {
 // slope truncated towards zero; the pixel it falls in gets 255 minus the
 // fraction's top byte, the next one that byte.
 bool WriteSmoothPixelLine(quint32* bits, qsizetype stride, int width, int height, int x1, int y1, int x2, int y2,
-                          quint32 value) {
+                          const SmoothInk& ink) {
     constexpr int kLimit = 1 << 14;
     if (bits == nullptr || stride < width) return false;
     if (x1 < 0 || x1 >= width || x2 < 0 || x2 >= width || y1 < 0 || y1 >= height || y2 < 0 || y2 >= height)
@@ -97,18 +113,12 @@ bool WriteSmoothPixelLine(quint32* bits, qsizetype stride, int width, int height
         std::swap(a1, a2);
         std::swap(b1, b2);
     }
-    const int across = steep ? width : height;
     const int step = static_cast<int>((static_cast<long long>(b2 - b1) << 16) / (a2 - a1));
-    int b = (b1 << 16) - (step >> 1);
-    for (int a = a1; a <= a2; ++a, b += step) {
-        const int p = b >> 16;
-        const auto alpha = static_cast<quint32>((b >> 8) & 0xff);
-        auto at = [&](int q) -> quint32& {
-            return steep ? bits[static_cast<qsizetype>(a) * stride + q] : bits[static_cast<qsizetype>(q) * stride + a];
-        };
-        if (p >= 0 && p < across) Blend(at(p), value, 255 - alpha);
-        if (p + 1 >= 0 && p + 1 < across) Blend(at(p + 1), value, alpha);
-    }
+    const int b = (b1 << 16) - (step >> 1);
+    if (steep)
+        SmoothSteps<true>(bits, stride, width, a1, a2, b, step, ink);
+    else
+        SmoothSteps<false>(bits, stride, height, a1, a2, b, step, ink);
     return true;
 }
 

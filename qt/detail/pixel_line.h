@@ -5,6 +5,8 @@
 // pixel through a span of its own.
 #pragma once
 
+#include <array>
+
 #include <QtGlobal>
 
 namespace xelt::qt {
@@ -41,7 +43,15 @@ bool WritePixelLine(quint32* bits, qsizetype stride, int width, int height, int 
 // Refuses, writing nothing, what WritePixelLine refuses, and any line with
 // a coordinate from 16384 on, where QPainter's fixed-point position would
 // overflow.
+//
+// `ink` is the pixel as the painter stores it, as for WritePixelLine, with
+// its products by every coverage, made once for all the lines of a colour.
+struct SmoothInk {
+    explicit SmoothInk(quint32 value);
+    quint32 value;
+    std::array<quint32, 256> times;  // value's bytes times c / 255, as the engine rounds them
+};
 bool WriteSmoothPixelLine(quint32* bits, qsizetype stride, int width, int height, int x1, int y1, int x2, int y2,
-                          quint32 value);
+                          const SmoothInk& ink);
 
 }  // namespace xelt::qt

@@ -7,7 +7,6 @@
 
 #include <QImage>
 
-#include "qt/detail/pixel_line.h"
 
 namespace xelt::qt::detail {
 namespace {
@@ -101,7 +100,8 @@ bool RasterWriter::Line(int x1, int y1, int x2, int y2, quint32 value) {
 bool RasterWriter::SmoothLine(int x1, int y1, int x2, int y2, quint32 value) {
     if (scale_ != 1 || !blendsAsWritten_) return false;
     Flush();
-    return WriteSmoothPixelLine(reinterpret_cast<quint32*>(bits_), stride_, width_, height_, x1, y1, x2, y2, value);
+    if (!ink_ || ink_->value != value) ink_.emplace(value);
+    return WriteSmoothPixelLine(reinterpret_cast<quint32*>(bits_), stride_, width_, height_, x1, y1, x2, y2, *ink_);
 }
 
 }  // namespace xelt::qt::detail

@@ -12,9 +12,12 @@
 // flushes it before the painter draws: see qt/detail/surface.h.
 #pragma once
 
+#include <optional>
 #include <vector>
 
 #include <QtGlobal>
+
+#include "qt/detail/pixel_line.h"
 
 class QImage;
 
@@ -54,6 +57,7 @@ private:
     qsizetype stride_ = 0;  // in pixels
     int width_ = 0, height_ = 0, scale_ = 1;
     bool blendsAsWritten_ = false;  // smooth lines: see SmoothLine
+    std::optional<SmoothInk> ink_;  // of the last smooth line's colour
     long long runX_ = 0, runTop_ = 0, runBottom_ = 0;  // device pixels; rows [top, bottom)
     std::vector<quint32> run_;                          // one colour per device column
 };

@@ -53,7 +53,7 @@ void SetUpSmoothPainter(QPainter& p, QRgb colour) {
 
 bool OwnSmoothLine(QImage& image, int x1, int y1, int x2, int y2, QRgb colour) {
     return WriteSmoothPixelLine(reinterpret_cast<quint32*>(image.bits()), image.bytesPerLine() / 4, image.width(),
-                                image.height(), x1, y1, x2, y2, colour);
+                                image.height(), x1, y1, x2, y2, SmoothInk(colour));
 }
 
 bool OwnLine(QImage& image, int x1, int y1, int x2, int y2, QRgb colour) {
