@@ -67,19 +67,22 @@ quint32 ByteMul(quint32 x, quint32 a) {
 
 // One pixel of coverage `c`, as the engine's solid blend writes it. At full
 // coverage the second product is 0 and the first the colour itself.
-void Blend(quint32& pixel, const SmoothInk& ink, quint32 c) { pixel = ink.times[c] + ByteMul(pixel, 255 - c); }
+void Blend(quint32& pixel, const SmoothInk& ink, const SmoothInk& under, quint32 c) {
+    pixel = ink.times[c] + (pixel == under.value ? under.times[255 - c] : ByteMul(pixel, 255 - c));
+}
 
 // Steps along the longer axis; `across` is the extent of the shorter one
 // and `next` the distance in pixels to its next pixel.
 template <bool kSteep>
-void SmoothSteps(quint32* bits, qsizetype stride, int across, int a1, int a2, int b, int step, const SmoothInk& ink) {
+void SmoothSteps(quint32* bits, qsizetype stride, int across, int a1, int a2, int b, int step, const SmoothInk& ink,
+                 const SmoothInk& under) {
     for (int a = a1; a <= a2; ++a, b += step) {
         const int p = b >> 16;
         const auto alpha = static_cast<quint32>((b >> 8) & 0xff);
         const qsizetype along = kSteep ? static_cast<qsizetype>(a) * stride : a;
         const qsizetype next = kSteep ? 1 : stride;
-        if (p >= 0 && p < across) Blend(bits[along + p * next], ink, 255 - alpha);
-        if (p + 1 >= 0 && p + 1 < across) Blend(bits[along + (p + 1) * next], ink, alpha);
+        if (p >= 0 && p < across) Blend(bits[along + p * next], ink, under, 255 - alpha);
+        if (p + 1 >= 0 && p + 1 < across) Blend(bits[along + (p + 1) * next], ink, under, alpha);
     }
 }
 
@@ -98,7 +101,7 @@ SmoothInk::SmoothInk(quint32 v) : value(v) {
 // slope truncated towards zero; the pixel it falls in gets 255 minus the
 // fraction's top byte, the next one that byte.
 bool WriteSmoothPixelLine(quint32* bits, qsizetype stride, int width, int height, int x1, int y1, int x2, int y2,
-                          const SmoothInk& ink) {
+                          const SmoothInk& ink, const SmoothInk* under) {
     constexpr int kLimit = 1 << 14;
     if (bits == nullptr || stride < width) return false;
     if (x1 < 0 || x1 >= width || x2 < 0 || x2 >= width || y1 < 0 || y1 >= height || y2 < 0 || y2 >= height)
@@ -115,10 +118,11 @@ bool WriteSmoothPixelLine(quint32* bits, qsizetype stride, int width, int height
     }
     const int step = static_cast<int>((static_cast<long long>(b2 - b1) << 16) / (a2 - a1));
     const int b = (b1 << 16) - (step >> 1);
+    const SmoothInk& below = under != nullptr ? *under : ink;
     if (steep)
-        SmoothSteps<true>(bits, stride, width, a1, a2, b, step, ink);
+        SmoothSteps<true>(bits, stride, width, a1, a2, b, step, ink, below);
     else
-        SmoothSteps<false>(bits, stride, height, a1, a2, b, step, ink);
+        SmoothSteps<false>(bits, stride, height, a1, a2, b, step, ink, below);
     return true;
 }
 

@@ -45,13 +45,15 @@ bool WritePixelLine(quint32* bits, qsizetype stride, int width, int height, int 
 // overflow.
 //
 // `ink` is the pixel as the painter stores it, as for WritePixelLine, with
-// its products by every coverage, made once for all the lines of a colour.
+// its products by every coverage, made once for all the lines of a colour;
+// `under`, if given, those of the pixel most of the lines lie on (the
+// background), which then needs no multiplication either.
 struct SmoothInk {
     explicit SmoothInk(quint32 value);
     quint32 value;
     std::array<quint32, 256> times;  // value's bytes times c / 255, as the engine rounds them
 };
 bool WriteSmoothPixelLine(quint32* bits, qsizetype stride, int width, int height, int x1, int y1, int x2, int y2,
-                          const SmoothInk& ink);
+                          const SmoothInk& ink, const SmoothInk* under = nullptr);
 
 }  // namespace xelt::qt

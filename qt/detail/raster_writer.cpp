@@ -69,6 +69,10 @@ void RasterWriter::Fill(int l, int t, int w, int h, quint32 value) {
         return;
     }
     Flush();
+    if (x0 == 0 && y0 == 0 && x1 == width_ && y1 == height_) {
+        background_ = value;
+        hasBackground_ = true;
+    }
     auto* row = reinterpret_cast<quint32*>(bits_) + y0 * stride_ + x0;
     const auto n = static_cast<std::size_t>(x1 - x0);
     if (n <= kNarrow) {
@@ -101,7 +105,9 @@ bool RasterWriter::SmoothLine(int x1, int y1, int x2, int y2, quint32 value) {
     if (scale_ != 1 || !blendsAsWritten_) return false;
     Flush();
     if (!ink_ || ink_->value != value) ink_.emplace(value);
-    return WriteSmoothPixelLine(reinterpret_cast<quint32*>(bits_), stride_, width_, height_, x1, y1, x2, y2, *ink_);
+    if (hasBackground_ && (!under_ || under_->value != background_)) under_.emplace(background_);
+    return WriteSmoothPixelLine(reinterpret_cast<quint32*>(bits_), stride_, width_, height_, x1, y1, x2, y2, *ink_,
+                                hasBackground_ ? &*under_ : nullptr);
 }
 
 }  // namespace xelt::qt::detail

@@ -51,9 +51,11 @@ void SetUpSmoothPainter(QPainter& p, QRgb colour) {
     p.setPen(pen);
 }
 
-bool OwnSmoothLine(QImage& image, int x1, int y1, int x2, int y2, QRgb colour) {
+// `under`: the products of the background made beforehand, as the writer
+// makes them.
+bool OwnSmoothLine(QImage& image, int x1, int y1, int x2, int y2, QRgb colour, const SmoothInk* under = nullptr) {
     return WriteSmoothPixelLine(reinterpret_cast<quint32*>(image.bits()), image.bytesPerLine() / 4, image.width(),
-                                image.height(), x1, y1, x2, y2, SmoothInk(colour));
+                                image.height(), x1, y1, x2, y2, SmoothInk(colour), under);
 }
 
 bool OwnLine(QImage& image, int x1, int y1, int x2, int y2, QRgb colour) {
@@ -168,6 +170,7 @@ TEST(PixelLineTest, RandomLinesAreThePainters) {
         {"smooth, short lines across 16384 x 3", true, 16384, 3, 500, 2},
     };
     std::mt19937 random(20240611);
+    const SmoothInk background(kFondo);
     for (const LongLines& row : rows) {
         QImage painted(row.width, row.height, QImage::Format_RGB32), own(row.width, row.height, QImage::Format_RGB32);
         painted.fill(kFondo);
@@ -195,7 +198,7 @@ TEST(PixelLineTest, RandomLinesAreThePainters) {
             const QRgb colour = 0xFF000000u | (random() & 0xFFFFFFu);
             row.smooth ? SetUpSmoothPainter(p, colour) : SetUpPainter(p, colour);
             PainterLine(p, a.x(), a.y(), b.x(), b.y());
-            const bool written = row.smooth ? OwnSmoothLine(own, a.x(), a.y(), b.x(), b.y(), colour)
+            const bool written = row.smooth ? OwnSmoothLine(own, a.x(), a.y(), b.x(), b.y(), colour, &background)
                                             : OwnLine(own, a.x(), a.y(), b.x(), b.y(), colour);
             const QRect around = QRect(a, b).normalized().adjusted(-1, -1, 1, 1);
             const std::string difference = Difference(painted, own, around);
