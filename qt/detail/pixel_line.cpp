@@ -92,11 +92,12 @@ SmoothInk::SmoothInk(quint32 v) : value(v) {
     for (quint32 c = 0; c < 256; ++c) times[c] = ByteMul(v, c);
 }
 
-// As QPainter's cosmetic stroker does it, found the same way as the aliased
-// line: the longer axis is stepped from the end with the smaller coordinate
-// to the other, both end pixels whole (the square caps reach half a pixel
-// beyond each end's centre, which makes the first and last coverage along
-// the line full). Across it a 16.16 position starts at the first pixel's
+// As QPainter's cosmetic stroker does it, held to QPainter the same way as
+// the aliased line (every short line, thousands of long ones): the longer
+// axis is stepped from the end with the smaller coordinate to the other,
+// both end pixels whole (the square caps reach half a pixel beyond each
+// end's centre, which makes the first and last coverage along the line
+// full). Across it a 16.16 position starts at the first pixel's
 // left or top edge, moved back half a step for the cap, and grows by the
 // slope truncated towards zero; the pixel it falls in gets 255 minus the
 // fraction's top byte, the next one that byte.
