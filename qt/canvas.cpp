@@ -492,8 +492,9 @@ Status PainterCanvas::PSet(Single x, Single y, Colour colour) {
         // line chart has a dot per column.
         const qreal ratio = device_->devicePixelRatioF();
         if (device_->devType() == QInternal::Image && ratio == std::floor(ratio)) {
-            QPainter& p = surface_->painter();
-            p.drawImage(QPointF(left, top), DotImage(w, ratio, c));
+            const QImage& dot = DotImage(w, ratio, c);
+            if (ratio == 1 && surface_->BlendImage(left, top, dot)) return {};
+            surface_->painter().drawImage(QPointF(left, top), dot);
             return {};
         }
         QPainter& p = surface_->painter(true);

@@ -57,18 +57,10 @@ bool WritePixelLine(quint32* bits, qsizetype stride, int width, int height, int 
 namespace xelt::qt {
 namespace {
 
-// The raster engine's multiplication of each byte by a / 255, rounded.
-quint32 ByteMul(quint32 x, quint32 a) {
-    constexpr quint64 kBytes = 0x00ff00ff00ff00ffULL;
-    quint64 t = ((static_cast<quint64>(x) | (static_cast<quint64>(x) << 24)) & kBytes) * a;
-    t = ((t + ((t >> 8) & kBytes) + 0x0080008000800080ULL) >> 8) & kBytes;
-    return static_cast<quint32>(t) | static_cast<quint32>(t >> 24);
-}
-
 // One pixel of coverage `c`, as the engine's solid blend writes it. At full
 // coverage the second product is 0 and the first the colour itself.
 void Blend(quint32& pixel, const SmoothInk& ink, const SmoothInk& under, quint32 c) {
-    pixel = ink.times[c] + (pixel == under.value ? under.times[255 - c] : ByteMul(pixel, 255 - c));
+    pixel = ink.times[c] + (pixel == under.value ? under.times[255 - c] : EngineByteMul(pixel, 255 - c));
 }
 
 // Steps along the longer axis; `across` is the extent of the shorter one
@@ -89,7 +81,7 @@ void SmoothSteps(quint32* bits, qsizetype stride, int across, int a1, int a2, in
 }  // namespace
 
 SmoothInk::SmoothInk(quint32 v) : value(v) {
-    for (quint32 c = 0; c < 256; ++c) times[c] = ByteMul(v, c);
+    for (quint32 c = 0; c < 256; ++c) times[c] = EngineByteMul(v, c);
 }
 
 // As QPainter's cosmetic stroker does it, held to QPainter the same way as

@@ -110,4 +110,29 @@ bool RasterWriter::SmoothLine(int x1, int y1, int x2, int y2, quint32 value) {
                                 hasBackground_ ? &*under_ : nullptr);
 }
 
+// Source over, as the engine blends a premultiplied image: an opaque pixel
+// replaces, a zero one leaves, any other adds to the pixel under it its
+// share of what shows through.
+bool RasterWriter::BlendImage(int l, int t, const QImage& image) {
+    if (scale_ != 1 || !blendsAsWritten_ || image.format() != QImage::Format_ARGB32_Premultiplied ||
+        image.devicePixelRatio() != 1)
+        return false;
+    Flush();
+    const long long x0 = std::max(0, l), y0 = std::max(0, t);
+    const long long x1 = std::min<long long>(width_, static_cast<long long>(l) + image.width());
+    const long long y1 = std::min<long long>(height_, static_cast<long long>(t) + image.height());
+    for (long long y = y0; y < y1; ++y) {
+        const auto* from = reinterpret_cast<const quint32*>(image.constScanLine(static_cast<int>(y - t)));
+        auto* row = reinterpret_cast<quint32*>(bits_) + y * stride_;
+        for (long long x = x0; x < x1; ++x) {
+            const quint32 s = from[x - l];
+            if (s >= 0xff000000u)
+                row[x] = s;
+            else if (s != 0)
+                row[x] = s + EngineByteMul(row[x], 255 - (s >> 24));
+        }
+    }
+    return true;
+}
+
 }  // namespace xelt::qt::detail

@@ -49,6 +49,11 @@ public:
     // ARGB32_Premultiplied, where the engine's blend is the one written.
     bool SmoothLine(int x1, int y1, int x2, int y2, quint32 value);
 
+    // Blends `image` (ARGB32_Premultiplied, pixel ratio 1) in with its top
+    // left at (l, t), clipped to this image, as QPainter::drawImage does it
+    // at that whole position; only where SmoothLine draws, false else.
+    bool BlendImage(int l, int t, const QImage& image);
+
     // Writes the waiting run of strokes.
     void Flush();
 

@@ -12,6 +12,7 @@
 #include <optional>
 
 #include <QColor>
+#include <QImage>
 #include <QPainter>
 #include <QRect>
 
@@ -78,6 +79,10 @@ public:
         if (!writer_ || colour.alpha() != 255) return false;
         return writer_->SmoothLine(x1, y1, x2, y2, colour.rgba());
     }
+
+    // Blends a premultiplied image in at a whole pixel position, through
+    // the writer where it blends as QPainter; false where QPainter must.
+    bool BlendImage(int l, int t, const QImage& image) { return writer_ && writer_->BlendImage(l, t, image); }
 
     // Sets the painter's font unless the font with this id is set already
     // since the painter began.
