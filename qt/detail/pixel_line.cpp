@@ -59,29 +59,33 @@ namespace {
 
 // One pixel of coverage `c`, as the engine's solid blend writes it. At full
 // coverage the second product is 0 and the first the colour itself.
-void Blend(quint32& pixel, const SmoothInk& ink, const SmoothInk& under, quint32 c) {
-    pixel = ink.times[c] + (pixel == under.value ? under.times[255 - c] : EngineByteMul(pixel, 255 - c));
+void Blend(quint32& pixel, const SmoothInk& ink, quint32 c) {
+    pixel = pixel == ink.background ? ink.over[c] : ink.times[c] + EngineByteMul(pixel, 255 - c);
 }
 
 // Steps along the longer axis; `across` is the extent of the shorter one
-// and `next` the distance in pixels to its next pixel.
-template <bool kSteep>
-void SmoothSteps(quint32* bits, qsizetype stride, int across, int a1, int a2, int b, int step, const SmoothInk& ink,
-                 const SmoothInk& under) {
+// and `next` the distance in pixels to its next pixel. `inside`: every
+// pair lies within the image, which then needs no check per pixel.
+template <bool kSteep, bool kInside>
+void SmoothSteps(quint32* bits, qsizetype stride, int across, int a1, int a2, int b, int step, const SmoothInk& ink) {
+    constexpr qsizetype kNext = 1;
+    const qsizetype next = kSteep ? kNext : stride;
     for (int a = a1; a <= a2; ++a, b += step) {
         const int p = b >> 16;
         const auto alpha = static_cast<quint32>((b >> 8) & 0xff);
-        const qsizetype along = kSteep ? static_cast<qsizetype>(a) * stride : a;
-        const qsizetype next = kSteep ? 1 : stride;
-        if (p >= 0 && p < across) Blend(bits[along + p * next], ink, under, 255 - alpha);
-        if (p + 1 >= 0 && p + 1 < across) Blend(bits[along + (p + 1) * next], ink, under, alpha);
+        quint32* row = bits + (kSteep ? static_cast<qsizetype>(a) * stride : a);
+        if (kInside || (p >= 0 && p < across)) Blend(row[p * next], ink, 255 - alpha);
+        if (kInside || (p + 1 >= 0 && p + 1 < across)) Blend(row[(p + 1) * next], ink, alpha);
     }
 }
 
 }  // namespace
 
-SmoothInk::SmoothInk(quint32 v) : value(v) {
-    for (quint32 c = 0; c < 256; ++c) times[c] = EngineByteMul(v, c);
+SmoothInk::SmoothInk(quint32 v, quint32 under) : value(v), background(under) {
+    for (quint32 c = 0; c < 256; ++c) {
+        times[c] = EngineByteMul(v, c);
+        over[c] = times[c] + EngineByteMul(under, 255 - c);
+    }
 }
 
 // As QPainter's cosmetic stroker does it, held to QPainter the same way as
@@ -94,7 +98,7 @@ SmoothInk::SmoothInk(quint32 v) : value(v) {
 // slope truncated towards zero; the pixel it falls in gets 255 minus the
 // fraction's top byte, the next one that byte.
 bool WriteSmoothPixelLine(quint32* bits, qsizetype stride, int width, int height, int x1, int y1, int x2, int y2,
-                          const SmoothInk& ink, const SmoothInk* under) {
+                          const SmoothInk& ink) {
     constexpr int kLimit = 1 << 14;
     if (bits == nullptr || stride < width) return false;
     if (x1 < 0 || x1 >= width || x2 < 0 || x2 >= width || y1 < 0 || y1 >= height || y2 < 0 || y2 >= height)
@@ -111,11 +115,19 @@ bool WriteSmoothPixelLine(quint32* bits, qsizetype stride, int width, int height
     }
     const int step = static_cast<int>((static_cast<long long>(b2 - b1) << 16) / (a2 - a1));
     const int b = (b1 << 16) - (step >> 1);
-    const SmoothInk& below = under != nullptr ? *under : ink;
-    if (steep)
-        SmoothSteps<true>(bits, stride, width, a1, a2, b, step, ink, below);
+    // The position across moves one way only: its ends bound every pair.
+    const int across = steep ? width : height;
+    const int first = b >> 16;
+    const auto last = static_cast<int>((static_cast<long long>(b) + static_cast<long long>(a2 - a1) * step) >> 16);
+    const bool inside = std::min(first, last) >= 0 && std::max(first, last) + 1 < across;
+    if (steep && inside)
+        SmoothSteps<true, true>(bits, stride, across, a1, a2, b, step, ink);
+    else if (steep)
+        SmoothSteps<true, false>(bits, stride, across, a1, a2, b, step, ink);
+    else if (inside)
+        SmoothSteps<false, true>(bits, stride, across, a1, a2, b, step, ink);
     else
-        SmoothSteps<false>(bits, stride, height, a1, a2, b, step, ink, below);
+        SmoothSteps<false, false>(bits, stride, across, a1, a2, b, step, ink);
     return true;
 }
 

@@ -54,15 +54,17 @@ bool WritePixelLine(quint32* bits, qsizetype stride, int width, int height, int 
 // overflow.
 //
 // `ink` is the pixel as the painter stores it, as for WritePixelLine, with
-// its products by every coverage, made once for all the lines of a colour;
-// `under`, if given, those of the pixel most of the lines lie on (the
-// background), which then needs no multiplication either.
+// its products by every coverage, made once for all the lines of a colour,
+// and its blends over the pixel most lines lie on (the background), which
+// then need no multiplication at all.
 struct SmoothInk {
-    explicit SmoothInk(quint32 value);
+    SmoothInk(quint32 value, quint32 background);
     quint32 value;
+    quint32 background;
     std::array<quint32, 256> times;  // value's bytes times c / 255, as the engine rounds them
+    std::array<quint32, 256> over;   // coverage c of value blended over the background
 };
 bool WriteSmoothPixelLine(quint32* bits, qsizetype stride, int width, int height, int x1, int y1, int x2, int y2,
-                          const SmoothInk& ink, const SmoothInk* under = nullptr);
+                          const SmoothInk& ink);
 
 }  // namespace xelt::qt

@@ -104,10 +104,10 @@ bool RasterWriter::Line(int x1, int y1, int x2, int y2, quint32 value) {
 bool RasterWriter::SmoothLine(int x1, int y1, int x2, int y2, quint32 value) {
     if (scale_ != 1 || !blendsAsWritten_) return false;
     Flush();
-    if (!ink_ || ink_->value != value) ink_.emplace(value);
-    if (hasBackground_ && (!under_ || under_->value != background_)) under_.emplace(background_);
-    return WriteSmoothPixelLine(reinterpret_cast<quint32*>(bits_), stride_, width_, height_, x1, y1, x2, y2, *ink_,
-                                hasBackground_ ? &*under_ : nullptr);
+    // Without a background yet, the ink's own colour stands for it.
+    const quint32 under = hasBackground_ ? background_ : value;
+    if (!ink_ || ink_->value != value || ink_->background != under) ink_.emplace(value, under);
+    return WriteSmoothPixelLine(reinterpret_cast<quint32*>(bits_), stride_, width_, height_, x1, y1, x2, y2, *ink_);
 }
 
 // Source over, as the engine blends a premultiplied image: an opaque pixel

@@ -62,9 +62,8 @@ private:
     qsizetype stride_ = 0;  // in pixels
     int width_ = 0, height_ = 0, scale_ = 1;
     bool blendsAsWritten_ = false;  // smooth lines: see SmoothLine
-    std::optional<SmoothInk> ink_;    // of the last smooth line's colour
-    std::optional<SmoothInk> under_;  // of the background, made at the first smooth line on it
-    quint32 background_ = 0;          // the colour of the last fill of the whole image
+    std::optional<SmoothInk> ink_;  // of the last smooth line's colour over the background
+    quint32 background_ = 0;        // the colour of the last fill of the whole image
     bool hasBackground_ = false;
     long long runX_ = 0, runTop_ = 0, runBottom_ = 0;  // device pixels; rows [top, bottom)
     std::vector<quint32> run_;                          // one colour per device column

@@ -51,11 +51,11 @@ void SetUpSmoothPainter(QPainter& p, QRgb colour) {
     p.setPen(pen);
 }
 
-// `under`: the products of the background made beforehand, as the writer
-// makes them.
-bool OwnSmoothLine(QImage& image, int x1, int y1, int x2, int y2, QRgb colour, const SmoothInk* under = nullptr) {
+// `under`: the pixel the ink's blends are made over beforehand, as the
+// writer makes them; the line lies on it and on others.
+bool OwnSmoothLine(QImage& image, int x1, int y1, int x2, int y2, QRgb colour, QRgb under) {
     return WriteSmoothPixelLine(reinterpret_cast<quint32*>(image.bits()), image.bytesPerLine() / 4, image.width(),
-                                image.height(), x1, y1, x2, y2, SmoothInk(colour), under);
+                                image.height(), x1, y1, x2, y2, SmoothInk(colour, under));
 }
 
 bool OwnLine(QImage& image, int x1, int y1, int x2, int y2, QRgb colour) {
@@ -131,7 +131,7 @@ TEST(PixelLineTest, EveryShortLineIsThePainters) {
                         row.smooth ? SetUpSmoothPainter(p, kTinta) : SetUpPainter(p, kTinta);
                         PainterLine(p, a.x(), a.y(), b.x(), b.y());
                     }
-                    const bool written = row.smooth ? OwnSmoothLine(own, a.x(), a.y(), b.x(), b.y(), kTinta)
+                    const bool written = row.smooth ? OwnSmoothLine(own, a.x(), a.y(), b.x(), b.y(), kTinta, kTinta)
                                                     : OwnLine(own, a.x(), a.y(), b.x(), b.y(), kTinta);
                     const std::string difference = Difference(painted, own, painted.rect());
                     if (!written || !difference.empty()) {
@@ -170,7 +170,6 @@ TEST(PixelLineTest, RandomLinesAreThePainters) {
         {"smooth, short lines across 16384 x 3", true, 16384, 3, 500, 2},
     };
     std::mt19937 random(20240611);
-    const SmoothInk background(kFondo);
     for (const LongLines& row : rows) {
         QImage painted(row.width, row.height, QImage::Format_RGB32), own(row.width, row.height, QImage::Format_RGB32);
         painted.fill(kFondo);
@@ -198,7 +197,7 @@ TEST(PixelLineTest, RandomLinesAreThePainters) {
             const QRgb colour = 0xFF000000u | (random() & 0xFFFFFFu);
             row.smooth ? SetUpSmoothPainter(p, colour) : SetUpPainter(p, colour);
             PainterLine(p, a.x(), a.y(), b.x(), b.y());
-            const bool written = row.smooth ? OwnSmoothLine(own, a.x(), a.y(), b.x(), b.y(), colour, &background)
+            const bool written = row.smooth ? OwnSmoothLine(own, a.x(), a.y(), b.x(), b.y(), colour, kFondo)
                                             : OwnLine(own, a.x(), a.y(), b.x(), b.y(), colour);
             const QRect around = QRect(a, b).normalized().adjusted(-1, -1, 1, 1);
             const std::string difference = Difference(painted, own, around);
@@ -236,13 +235,13 @@ TEST(PixelLineTest, RefusedLinesWriteNothing) {
     const QImage before = image.copy();
     for (const Refused& row : rows) {
         EXPECT_FALSE(OwnLine(image, row.x1, row.y1, row.x2, row.y2, kTinta)) << row.name;
-        EXPECT_FALSE(OwnSmoothLine(image, row.x1, row.y1, row.x2, row.y2, kTinta)) << row.name << ", smooth";
+        EXPECT_FALSE(OwnSmoothLine(image, row.x1, row.y1, row.x2, row.y2, kTinta, kFondo)) << row.name << ", smooth";
         EXPECT_EQ(Difference(before, image, image.rect()), "") << row.name;
     }
     // Smooth positions past 2^14 pixels would overflow the painter's own.
     QImage wide(16385, 2, QImage::Format_RGB32);
     wide.fill(kFondo);
-    EXPECT_FALSE(OwnSmoothLine(wide, 16384, 0, 16300, 1, kTinta));
+    EXPECT_FALSE(OwnSmoothLine(wide, 16384, 0, 16300, 1, kTinta, kFondo));
     EXPECT_EQ(wide.pixel(16384, 0), kFondo);
 
     auto* bits = reinterpret_cast<quint32*>(image.bits());
