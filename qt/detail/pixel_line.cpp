@@ -63,13 +63,12 @@ void Blend(quint32& pixel, const SmoothInk& ink, quint32 c) {
     pixel = pixel == ink.background ? ink.over[c] : ink.times[c] + EngineByteMul(pixel, 255 - c);
 }
 
-// Steps along the longer axis; `across` is the extent of the shorter one
-// and `next` the distance in pixels to its next pixel. `inside`: every
-// pair lies within the image, which then needs no check per pixel.
+// Steps along the longer axis (y when kSteep); `across` is the extent of
+// the shorter one. kInside: every pair lies within the image, which then
+// needs no check per pixel.
 template <bool kSteep, bool kInside>
 void SmoothSteps(quint32* bits, qsizetype stride, int across, int a1, int a2, int b, int step, const SmoothInk& ink) {
-    constexpr qsizetype kNext = 1;
-    const qsizetype next = kSteep ? kNext : stride;
+    const qsizetype next = kSteep ? 1 : stride;  // from a pixel to the next one across
     for (int a = a1; a <= a2; ++a, b += step) {
         const int p = b >> 16;
         const auto alpha = static_cast<quint32>((b >> 8) & 0xff);

@@ -7,7 +7,6 @@
 
 #include <QImage>
 
-
 namespace xelt::qt::detail {
 namespace {
 

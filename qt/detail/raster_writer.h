@@ -1,6 +1,7 @@
-// RasterWriter: opaque axis-aligned fills and one-pixel strokes written
-// straight into a 32-bit image's pixels, with the very result QPainter's
-// raster engine gives them.
+// RasterWriter: opaque axis-aligned fills, one-pixel strokes (aliased and,
+// at pixel ratio 1, smooth) and blended dot images written straight into a
+// 32-bit image's pixels, with the very result QPainter's raster engine
+// gives them.
 //
 // QPainter spends thousands of instructions on every fill, however small (a
 // bar's blend is one fill per pixel column); written here they cost only
