@@ -405,15 +405,17 @@ void PainterCanvas::Stroke(double x1, double y1, double x2, double y2, const QCo
         surface_->Fill(l, t, r - l + 1, b - t + 1, colour);
         return;
     }
-    // Smooth slanted strokes are QPainter's; aliased ones, the writer's.
-    if (drawWidth_ == 1 && pattern_.empty() && !antialiasing_ &&
-        surface_->WriteLine(ClampToInt(x1), ClampToInt(y1), ClampToInt(x2), ClampToInt(y2), colour))
-        return;
     const bool smooth = antialiasing_ && !axis;
-    QPainter& p = surface_->painter(smooth);
     // One device pixel is one unit at ratio 1: the cosmetic stroker draws
     // that line smooth at a fraction of the cost of the general one.
     const bool cosmetic = smooth && drawWidth_ == 1 && device_->devicePixelRatioF() == 1;
+    // Solid one-pixel slanted strokes are the writer's where it draws them
+    // as QPainter would: aliased, or smooth as the cosmetic stroker does.
+    if (drawWidth_ == 1 && pattern_.empty() && (!smooth || cosmetic)) {
+        const int a = ClampToInt(x1), b = ClampToInt(y1), c = ClampToInt(x2), d = ClampToInt(y2);
+        if (smooth ? surface_->WriteSmoothLine(a, b, c, d, colour) : surface_->WriteLine(a, b, c, d, colour)) return;
+    }
+    QPainter& p = surface_->painter(smooth);
     QPen& pen = StrokePen(colour);
     if (pen.isCosmetic() != cosmetic) pen.setCosmetic(cosmetic);
     p.setPen(pen);
@@ -499,8 +501,9 @@ Status PainterCanvas::PSet(Single x, Single y, Colour colour) {
         // line chart has a dot per column.
         const qreal ratio = device_->devicePixelRatioF();
         if (device_->devType() == QInternal::Image && ratio == std::floor(ratio)) {
-            QPainter& p = surface_->painter();
-            p.drawImage(QPointF(left, top), DotImage(w, ratio, c));
+            const QImage& dot = DotImage(w, ratio, c);
+            if (ratio == 1 && surface_->BlendImage(left, top, dot)) return {};
+            surface_->painter().drawImage(QPointF(left, top), dot);
             return {};
         }
         QPainter& p = surface_->painter(true);

@@ -53,3 +53,81 @@ bool WritePixelLine(quint32* bits, qsizetype stride, int width, int height, int 
 }
 
 }  // namespace xelt::qt
+
+namespace xelt::qt {
+namespace {
+
+// One pixel of coverage `c`, as the engine's solid blend writes it. At full
+// coverage the second product is 0 and the first the colour itself.
+void Blend(quint32& pixel, const SmoothInk& ink, quint32 c) {
+    pixel = pixel == ink.background ? ink.over[c] : ink.times[c] + EngineByteMul(pixel, 255 - c);
+}
+
+// Steps along the longer axis (y when kSteep); `across` is the extent of
+// the shorter one. kInside: every pair lies within the image, which then
+// needs no check per pixel.
+template <bool kSteep, bool kInside>
+void SmoothSteps(quint32* bits, qsizetype stride, int across, int a1, int a2, int b, int step, const SmoothInk& ink) {
+    const qsizetype next = kSteep ? 1 : stride;  // from a pixel to the next one across
+    for (int a = a1; a <= a2; ++a, b += step) {
+        const int p = b >> 16;
+        const auto alpha = static_cast<quint32>((b >> 8) & 0xff);
+        quint32* row = bits + (kSteep ? static_cast<qsizetype>(a) * stride : a);
+        if (kInside || (p >= 0 && p < across)) Blend(row[p * next], ink, 255 - alpha);
+        if (kInside || (p + 1 >= 0 && p + 1 < across)) Blend(row[(p + 1) * next], ink, alpha);
+    }
+}
+
+}  // namespace
+
+SmoothInk::SmoothInk(quint32 v, quint32 under) : value(v), background(under) {
+    for (quint32 c = 0; c < 256; ++c) {
+        times[c] = EngineByteMul(v, c);
+        over[c] = times[c] + EngineByteMul(under, 255 - c);
+    }
+}
+
+// As QPainter's cosmetic stroker does it, held to QPainter the same way as
+// the aliased line (every short line, thousands of long ones): the longer
+// axis is stepped from the end with the smaller coordinate to the other,
+// both end pixels whole (the square caps reach half a pixel beyond each
+// end's centre, which makes the first and last coverage along the line
+// full). Across it a 16.16 position starts at the first pixel's
+// left or top edge, moved back half a step for the cap, and grows by the
+// slope truncated towards zero; the pixel it falls in gets 255 minus the
+// fraction's top byte, the next one that byte.
+bool WriteSmoothPixelLine(quint32* bits, qsizetype stride, int width, int height, int x1, int y1, int x2, int y2,
+                          const SmoothInk& ink) {
+    constexpr int kLimit = 1 << 14;
+    if (bits == nullptr || stride < width) return false;
+    if (x1 < 0 || x1 >= width || x2 < 0 || x2 >= width || y1 < 0 || y1 >= height || y2 < 0 || y2 >= height)
+        return false;
+    if (x1 >= kLimit || x2 >= kLimit || y1 >= kLimit || y2 >= kLimit) return false;
+    if (x1 == x2 && y1 == y2) return false;
+
+    const bool steep = std::abs(x2 - x1) < std::abs(y2 - y1);
+    int a1 = steep ? y1 : x1, a2 = steep ? y2 : x2;
+    int b1 = steep ? x1 : y1, b2 = steep ? x2 : y2;
+    if (a1 > a2) {
+        std::swap(a1, a2);
+        std::swap(b1, b2);
+    }
+    const int step = static_cast<int>((static_cast<long long>(b2 - b1) << 16) / (a2 - a1));
+    const int b = (b1 << 16) - (step >> 1);
+    // The position across moves one way only: its ends bound every pair.
+    const int across = steep ? width : height;
+    const int first = b >> 16;
+    const auto last = static_cast<int>((static_cast<long long>(b) + static_cast<long long>(a2 - a1) * step) >> 16);
+    const bool inside = std::min(first, last) >= 0 && std::max(first, last) + 1 < across;
+    if (steep && inside)
+        SmoothSteps<true, true>(bits, stride, across, a1, a2, b, step, ink);
+    else if (steep)
+        SmoothSteps<true, false>(bits, stride, across, a1, a2, b, step, ink);
+    else if (inside)
+        SmoothSteps<false, true>(bits, stride, across, a1, a2, b, step, ink);
+    else
+        SmoothSteps<false, false>(bits, stride, across, a1, a2, b, step, ink);
+    return true;
+}
+
+}  // namespace xelt::qt

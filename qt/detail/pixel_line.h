@@ -1,12 +1,24 @@
-// One-pixel aliased lines written straight into a 32-bit image's pixels,
-// pixel for pixel as QPainter's raster engine draws them, for the canvas's
-// diagonal strokes: QPainter spends tens of thousands of instructions on
-// every such line, however short.
+// One-pixel lines, aliased and smooth, written straight into a 32-bit
+// image's pixels, pixel for pixel as QPainter's raster engine draws them,
+// for the canvas's diagonal strokes: QPainter spends tens of thousands of
+// instructions on every such line, however short, and blends each smooth
+// pixel through a span of its own.
 #pragma once
+
+#include <array>
 
 #include <QtGlobal>
 
 namespace xelt::qt {
+
+// The raster engine's multiplication of each byte of `x` by a / 255, rounded
+// as it rounds it, for blends that must give its very pixels.
+inline quint32 EngineByteMul(quint32 x, quint32 a) {
+    constexpr quint64 kBytes = 0x00ff00ff00ff00ffULL;
+    quint64 t = ((static_cast<quint64>(x) | (static_cast<quint64>(x) << 24)) & kBytes) * a;
+    t = ((t + ((t >> 8) & kBytes) + 0x0080008000800080ULL) >> 8) & kBytes;
+    return static_cast<quint32>(t) | static_cast<quint32>(t >> 24);
+}
 
 // Writes `value` into the pixels that QPainter sets for
 //
@@ -29,5 +41,30 @@ namespace xelt::qt {
 // throughout, and this does the same.
 bool WritePixelLine(quint32* bits, qsizetype stride, int width, int height, int x1, int y1, int x2, int y2,
                     quint32 value);
+
+// The same line drawn smooth: the pixels QPainter blends for it with
+// antialiasing on and a cosmetic solid opaque pen of width 1, square caps,
+// on an RGB32 or ARGB32_Premultiplied image at pixel ratio 1 (the other
+// formats blend otherwise). Along the longer axis every pixel from one end
+// to the other gets a pair across it, their coverages splitting 255 by
+// where the line passes; pairs reaching past the image lose that half.
+//
+// Refuses, writing nothing, what WritePixelLine refuses, and any line with
+// a coordinate from 16384 on, where QPainter's fixed-point position would
+// overflow.
+//
+// `ink` is the pixel as the painter stores it, as for WritePixelLine, with
+// its products by every coverage, made once for all the lines of a colour,
+// and its blends over the pixel most lines lie on (the background), which
+// then need no multiplication at all.
+struct SmoothInk {
+    SmoothInk(quint32 value, quint32 background);
+    quint32 value;
+    quint32 background;
+    std::array<quint32, 256> times;  // value's bytes times c / 255, as the engine rounds them
+    std::array<quint32, 256> over;   // coverage c of value blended over the background
+};
+bool WriteSmoothPixelLine(quint32* bits, qsizetype stride, int width, int height, int x1, int y1, int x2, int y2,
+                          const SmoothInk& ink);
 
 }  // namespace xelt::qt

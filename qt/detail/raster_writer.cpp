@@ -3,12 +3,17 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include <QImage>
 
-#include "qt/detail/pixel_line.h"
-
 namespace xelt::qt::detail {
+namespace {
+
+// Up to this many pixels a row is written by a plain loop.
+constexpr std::size_t kNarrow = 16;
+
+}  // namespace
 
 bool RasterWriter::Takes(const QImage& image) {
     const QImage::Format f = image.format();
@@ -22,7 +27,9 @@ RasterWriter::RasterWriter(QImage& image)
       stride_(image.bytesPerLine() / 4),
       width_(image.width()),
       height_(image.height()),
-      scale_(static_cast<int>(image.devicePixelRatio())) {}
+      scale_(static_cast<int>(image.devicePixelRatio())),
+      blendsAsWritten_(image.format() == QImage::Format_RGB32 ||
+                       image.format() == QImage::Format_ARGB32_Premultiplied) {}
 
 void RasterWriter::Flush() {
     if (run_.empty()) return;
@@ -61,14 +68,70 @@ void RasterWriter::Fill(int l, int t, int w, int h, quint32 value) {
         return;
     }
     Flush();
-    auto* row = reinterpret_cast<quint32*>(bits_) + y0 * stride_;
-    for (long long y = y0; y < y1; ++y, row += stride_) std::fill(row + x0, row + x1, value);
+    if (x0 == 0 && y0 == 0 && x1 == width_ && y1 == height_) {
+        background_ = value;
+        hasBackground_ = true;
+    }
+    auto* row = reinterpret_cast<quint32*>(bits_) + y0 * stride_ + x0;
+    const auto n = static_cast<std::size_t>(x1 - x0);
+    if (n <= kNarrow) {
+        for (long long y = y0; y < y1; ++y, row += stride_) std::fill(row, row + n, value);
+        return;
+    }
+    // The library's copy writes wide rows faster than a loop of stores,
+    // whatever the build's optimisation: the first row is filled by copies
+    // of itself, the others are copies of it.
+    const quint32* first = row;
+    std::fill(row, row + kNarrow, value);
+    for (std::size_t done = kNarrow; done < n;) {
+        const std::size_t c = std::min(done, n - done);
+        std::memcpy(row + done, row, c * sizeof(quint32));
+        done += c;
+    }
+    for (long long y = y0 + 1; y < y1; ++y) {
+        row += stride_;
+        std::memcpy(row, first, n * sizeof(quint32));
+    }
 }
 
 bool RasterWriter::Line(int x1, int y1, int x2, int y2, quint32 value) {
     if (scale_ != 1) return false;
     Flush();
     return WritePixelLine(reinterpret_cast<quint32*>(bits_), stride_, width_, height_, x1, y1, x2, y2, value);
+}
+
+bool RasterWriter::SmoothLine(int x1, int y1, int x2, int y2, quint32 value) {
+    if (scale_ != 1 || !blendsAsWritten_) return false;
+    Flush();
+    // Without a background yet, the ink's own colour stands for it.
+    const quint32 under = hasBackground_ ? background_ : value;
+    if (!ink_ || ink_->value != value || ink_->background != under) ink_.emplace(value, under);
+    return WriteSmoothPixelLine(reinterpret_cast<quint32*>(bits_), stride_, width_, height_, x1, y1, x2, y2, *ink_);
+}
+
+// Source over, as the engine blends a premultiplied image: an opaque pixel
+// replaces, a zero one leaves, any other adds to the pixel under it its
+// share of what shows through.
+bool RasterWriter::BlendImage(int l, int t, const QImage& image) {
+    if (scale_ != 1 || !blendsAsWritten_ || image.format() != QImage::Format_ARGB32_Premultiplied ||
+        image.devicePixelRatio() != 1)
+        return false;
+    Flush();
+    const long long x0 = std::max(0, l), y0 = std::max(0, t);
+    const long long x1 = std::min<long long>(width_, static_cast<long long>(l) + image.width());
+    const long long y1 = std::min<long long>(height_, static_cast<long long>(t) + image.height());
+    for (long long y = y0; y < y1; ++y) {
+        const auto* from = reinterpret_cast<const quint32*>(image.constScanLine(static_cast<int>(y - t)));
+        auto* row = reinterpret_cast<quint32*>(bits_) + y * stride_;
+        for (long long x = x0; x < x1; ++x) {
+            const quint32 s = from[x - l];
+            if (s >= 0xff000000u)
+                row[x] = s;
+            else if (s != 0)
+                row[x] = s + EngineByteMul(row[x], 255 - (s >> 24));
+        }
+    }
+    return true;
 }
 
 }  // namespace xelt::qt::detail

@@ -1,6 +1,7 @@
-// RasterWriter: opaque axis-aligned fills and one-pixel strokes written
-// straight into a 32-bit image's pixels, with the very result QPainter's
-// raster engine gives them.
+// RasterWriter: opaque axis-aligned fills, one-pixel strokes (aliased and,
+// at pixel ratio 1, smooth) and blended dot images written straight into a
+// 32-bit image's pixels, with the very result QPainter's raster engine
+// gives them.
 //
 // QPainter spends thousands of instructions on every fill, however small (a
 // bar's blend is one fill per pixel column); written here they cost only
@@ -12,9 +13,12 @@
 // flushes it before the painter draws: see qt/detail/surface.h.
 #pragma once
 
+#include <optional>
 #include <vector>
 
 #include <QtGlobal>
+
+#include "qt/detail/pixel_line.h"
 
 class QImage;
 
@@ -41,6 +45,15 @@ public:
     // a solid square-capped pen (qt/detail/pixel_line.h); false, having
     // written nothing, where the line is not one this writer draws.
     bool Line(int x1, int y1, int x2, int y2, quint32 value);
+    // The same line smooth, as QPainter strokes it antialiased with a
+    // cosmetic pen; only at pixel ratio 1 on RGB32 and
+    // ARGB32_Premultiplied, where the engine's blend is the one written.
+    bool SmoothLine(int x1, int y1, int x2, int y2, quint32 value);
+
+    // Blends `image` (ARGB32_Premultiplied, pixel ratio 1) in with its top
+    // left at (l, t), clipped to this image, as QPainter::drawImage does it
+    // at that whole position; only where SmoothLine draws, false else.
+    bool BlendImage(int l, int t, const QImage& image);
 
     // Writes the waiting run of strokes.
     void Flush();
@@ -49,6 +62,10 @@ private:
     uchar* bits_ = nullptr;
     qsizetype stride_ = 0;  // in pixels
     int width_ = 0, height_ = 0, scale_ = 1;
+    bool blendsAsWritten_ = false;  // smooth lines: see SmoothLine
+    std::optional<SmoothInk> ink_;  // of the last smooth line's colour over the background
+    quint32 background_ = 0;        // the colour of the last fill of the whole image
+    bool hasBackground_ = false;
     long long runX_ = 0, runTop_ = 0, runBottom_ = 0;  // device pixels; rows [top, bottom)
     std::vector<quint32> run_;                          // one colour per device column
 };

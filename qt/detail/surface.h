@@ -13,6 +13,7 @@
 #include <optional>
 
 #include <QColor>
+#include <QImage>
 #include <QPainter>
 #include <QRect>
 
@@ -76,6 +77,15 @@ public:
         if (!writer_ || colour.alpha() != 255) return false;
         return writer_->Line(x1, y1, x2, y2, colour.rgba());
     }
+    // The same line smooth, as the painter's cosmetic antialiased stroke.
+    bool WriteSmoothLine(int x1, int y1, int x2, int y2, const QColor& colour) {
+        if (!writer_ || colour.alpha() != 255) return false;
+        return writer_->SmoothLine(x1, y1, x2, y2, colour.rgba());
+    }
+
+    // Blends a premultiplied image in at a whole pixel position, through
+    // the writer where it blends as QPainter; false where QPainter must.
+    bool BlendImage(int l, int t, const QImage& image) { return writer_ && writer_->BlendImage(l, t, image); }
 
     // Writes `count` glyphs of `font` at `positions` from `at` in the
     // painter's pen, as drawGlyphRun would with the painter's text

@@ -1,7 +1,7 @@
-// WritePixelLine against QPainter itself: every short line from the corners,
-// the edges and the middle of small images in each 32-bit format, thousands
-// of random lines, long ones and short ones far out, and the lines it
-// leaves to the painter.
+// WritePixelLine and WriteSmoothPixelLine against QPainter itself: every
+// short line from the corners, the edges and the middle of small images in
+// each 32-bit format they take, thousands of random lines, long ones and
+// short ones far out, and the lines they leave to the painter.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -40,6 +40,24 @@ void PainterLine(QPainter& p, int x1, int y1, int x2, int y2) {
     p.drawLine(QPointF(x1 + 0.5, y1 + 0.5), QPointF(x2 + 0.5, y2 + 0.5));
 }
 
+// The painter as the canvas sets it up for a smooth one-pixel stroke at
+// pixel ratio 1.
+void SetUpSmoothPainter(QPainter& p, QRgb colour) {
+    p.setRenderHint(QPainter::Antialiasing, true);
+    QPen pen{QColor::fromRgba(colour)};
+    pen.setWidth(1);
+    pen.setCapStyle(Qt::SquareCap);
+    pen.setCosmetic(true);
+    p.setPen(pen);
+}
+
+// `under`: the pixel the ink's blends are made over beforehand, as the
+// writer makes them; the line lies on it and on others.
+bool OwnSmoothLine(QImage& image, int x1, int y1, int x2, int y2, QRgb colour, QRgb under) {
+    return WriteSmoothPixelLine(reinterpret_cast<quint32*>(image.bits()), image.bytesPerLine() / 4, image.width(),
+                                image.height(), x1, y1, x2, y2, SmoothInk(colour, under));
+}
+
 bool OwnLine(QImage& image, int x1, int y1, int x2, int y2, QRgb colour) {
     return WritePixelLine(reinterpret_cast<quint32*>(image.bits()), image.bytesPerLine() / 4, image.width(),
                           image.height(), x1, y1, x2, y2, colour);
@@ -73,6 +91,7 @@ std::string Name(QPoint a, QPoint b) {
 
 struct ShortLines {
     const char* name;
+    bool smooth;
     QImage::Format format;
     int width, height;
     std::vector<QPoint> starts;
@@ -83,13 +102,19 @@ struct ShortLines {
 TEST(PixelLineTest, EveryShortLineIsThePainters) {
     constexpr int kReach = 70;
     const std::vector<ShortLines> rows = {
-        {"RGB32: corners, edges, next to a corner, middle", QImage::Format_RGB32, 151, 143,
+        {"RGB32: corners, edges, next to a corner, middle", false, QImage::Format_RGB32, 151, 143,
          {{0, 0}, {150, 0}, {0, 142}, {150, 142}, {75, 0}, {0, 71}, {150, 71}, {75, 142}, {1, 141}, {75, 71}}},
-        {"ARGB32: middle", QImage::Format_ARGB32, 151, 143, {{75, 71}}},
-        {"ARGB32 premultiplied: middle", QImage::Format_ARGB32_Premultiplied, 151, 143, {{75, 71}}},
-        {"RGB32: one pixel tall", QImage::Format_RGB32, 90, 1, {{0, 0}, {89, 0}}},
-        {"RGB32: one pixel wide", QImage::Format_RGB32, 1, 90, {{0, 0}, {0, 89}}},
-        {"RGB32: 2 x 3", QImage::Format_RGB32, 2, 3, {{0, 0}, {1, 0}, {0, 2}, {1, 2}}},
+        {"ARGB32: middle", false, QImage::Format_ARGB32, 151, 143, {{75, 71}}},
+        {"ARGB32 premultiplied: middle", false, QImage::Format_ARGB32_Premultiplied, 151, 143, {{75, 71}}},
+        {"RGB32: one pixel tall", false, QImage::Format_RGB32, 90, 1, {{0, 0}, {89, 0}}},
+        {"RGB32: one pixel wide", false, QImage::Format_RGB32, 1, 90, {{0, 0}, {0, 89}}},
+        {"RGB32: 2 x 3", false, QImage::Format_RGB32, 2, 3, {{0, 0}, {1, 0}, {0, 2}, {1, 2}}},
+        {"smooth, RGB32: corners, edges, next to a corner, middle", true, QImage::Format_RGB32, 151, 143,
+         {{0, 0}, {150, 0}, {0, 142}, {150, 142}, {75, 0}, {0, 71}, {150, 71}, {75, 142}, {1, 141}, {75, 71}}},
+        {"smooth, ARGB32 premultiplied: middle", true, QImage::Format_ARGB32_Premultiplied, 151, 143, {{75, 71}}},
+        {"smooth, RGB32: one pixel tall", true, QImage::Format_RGB32, 90, 1, {{0, 0}, {89, 0}}},
+        {"smooth, RGB32: one pixel wide", true, QImage::Format_RGB32, 1, 90, {{0, 0}, {0, 89}}},
+        {"smooth, RGB32: 2 x 3", true, QImage::Format_RGB32, 2, 3, {{0, 0}, {1, 0}, {0, 2}, {1, 2}}},
     };
     for (const ShortLines& row : rows) {
         QImage painted(row.width, row.height, row.format), own(row.width, row.height, row.format);
@@ -103,10 +128,11 @@ TEST(PixelLineTest, EveryShortLineIsThePainters) {
                     own.fill(kFondo);
                     {
                         QPainter p(&painted);
-                        SetUpPainter(p, kTinta);
+                        row.smooth ? SetUpSmoothPainter(p, kTinta) : SetUpPainter(p, kTinta);
                         PainterLine(p, a.x(), a.y(), b.x(), b.y());
                     }
-                    const bool written = OwnLine(own, a.x(), a.y(), b.x(), b.y(), kTinta);
+                    const bool written = row.smooth ? OwnSmoothLine(own, a.x(), a.y(), b.x(), b.y(), kTinta, kTinta)
+                                                    : OwnLine(own, a.x(), a.y(), b.x(), b.y(), kTinta);
                     const std::string difference = Difference(painted, own, painted.rect());
                     if (!written || !difference.empty()) {
                         ++failures;
@@ -119,6 +145,7 @@ TEST(PixelLineTest, EveryShortLineIsThePainters) {
 
 struct LongLines {
     const char* name;
+    bool smooth;
     int width, height;
     int count;
     int reach;  // 0: ends anywhere; else the second end within this of the first
@@ -130,11 +157,17 @@ struct LongLines {
 // 70000-pixel image have positions across it that 16.16 cannot hold.
 TEST(PixelLineTest, RandomLinesAreThePainters) {
     const std::vector<LongLines> rows = {
-        {"4000 x 600", 4000, 600, 1500, 0},
-        {"600 x 4000", 600, 4000, 1500, 0},
-        {"2000 x 2000", 2000, 2000, 1000, 0},
-        {"short lines across 70000 x 3", 70000, 3, 500, 2},
-        {"short lines across 3 x 70000", 3, 70000, 500, 2},
+        {"4000 x 600", false, 4000, 600, 1500, 0},
+        {"600 x 4000", false, 600, 4000, 1500, 0},
+        {"2000 x 2000", false, 2000, 2000, 1000, 0},
+        {"short lines across 70000 x 3", false, 70000, 3, 500, 2},
+        {"short lines across 3 x 70000", false, 3, 70000, 500, 2},
+        // Smooth lines blend into what is there: over one another, each
+        // must leave exactly the painter's mix.
+        {"smooth, 4000 x 600", true, 4000, 600, 1500, 0},
+        {"smooth, 600 x 4000", true, 600, 4000, 1500, 0},
+        {"smooth, 16384 x 40, the last columns a line may reach", true, 16384, 40, 500, 0},
+        {"smooth, short lines across 16384 x 3", true, 16384, 3, 500, 2},
     };
     std::mt19937 random(20240611);
     for (const LongLines& row : rows) {
@@ -162,9 +195,10 @@ TEST(PixelLineTest, RandomLinesAreThePainters) {
             }
             if (a == b) continue;
             const QRgb colour = 0xFF000000u | (random() & 0xFFFFFFu);
-            SetUpPainter(p, colour);
+            row.smooth ? SetUpSmoothPainter(p, colour) : SetUpPainter(p, colour);
             PainterLine(p, a.x(), a.y(), b.x(), b.y());
-            const bool written = OwnLine(own, a.x(), a.y(), b.x(), b.y(), colour);
+            const bool written = row.smooth ? OwnSmoothLine(own, a.x(), a.y(), b.x(), b.y(), colour, kFondo)
+                                            : OwnLine(own, a.x(), a.y(), b.x(), b.y(), colour);
             const QRect around = QRect(a, b).normalized().adjusted(-1, -1, 1, 1);
             const std::string difference = Difference(painted, own, around);
             if (!written || !difference.empty()) {
@@ -201,8 +235,14 @@ TEST(PixelLineTest, RefusedLinesWriteNothing) {
     const QImage before = image.copy();
     for (const Refused& row : rows) {
         EXPECT_FALSE(OwnLine(image, row.x1, row.y1, row.x2, row.y2, kTinta)) << row.name;
+        EXPECT_FALSE(OwnSmoothLine(image, row.x1, row.y1, row.x2, row.y2, kTinta, kFondo)) << row.name << ", smooth";
         EXPECT_EQ(Difference(before, image, image.rect()), "") << row.name;
     }
+    // Smooth positions past 2^14 pixels would overflow the painter's own.
+    QImage wide(16385, 2, QImage::Format_RGB32);
+    wide.fill(kFondo);
+    EXPECT_FALSE(OwnSmoothLine(wide, 16384, 0, 16300, 1, kTinta, kFondo));
+    EXPECT_EQ(wide.pixel(16384, 0), kFondo);
 
     auto* bits = reinterpret_cast<quint32*>(image.bits());
     EXPECT_FALSE(WritePixelLine(nullptr, kW, kW, kH, 1, 1, 5, 4, kTinta)) << "no pixels";
