@@ -15,10 +15,12 @@
 // PainterCanvas's that feeds it: a failing operation reaches no sink.
 #pragma once
 
+#include <string>
+#include <string_view>
+
+#include <QFont>
 #include <QIODevice>
 #include <QSize>
-#include <QString>
-#include <QXmlStreamWriter>
 
 #include "qt/canvas_sink.h"
 
@@ -42,16 +44,28 @@ public:
     void Dot(QPointF at, int width, const QColor& colour) override;
 
 private:
+    // Starts a child of <svg> on a line of its own: `<name class="cls"`.
+    void Open(std::string_view name, std::string_view cls);
+    // ` name="` and `"` around what `value` appends, which must need no
+    // escaping.
+    template <class Value>
+    void Attribute(std::string_view name, Value value);
     void StrokeAttributes(const QColor& colour, const qt::SinkStroke& stroke);
-    // Hands what the writer holds to the device once it is `atLeast` long.
-    void Drain(qsizetype atLeast);
+    const std::string& Family(const QFont& font);
+    // Hands what is held to the device once it is `atLeast` bytes long.
+    void Drain(std::size_t atLeast);
 
-    // The writer writes into text_, which goes to the device in large
-    // chunks: a device write for every attribute would cost more than the
-    // drawing.
+    // The document is built as UTF-8 in out_, which goes to the device in
+    // large chunks: a device write for every element would cost more than
+    // the drawing.
     QIODevice& device_;
-    QString text_;
-    QXmlStreamWriter xml_;
+    std::string out_;
+    // The last font's family, escaped: asking the font database for every
+    // text would cost more than writing it.
+    QFont font_;
+    std::string family_;
+    bool haveFont_ = false;
+    bool empty_ = true;  // the <svg> start tag is still open
     bool ended_ = false;
     bool failed_ = false;
 };
