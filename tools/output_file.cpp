@@ -326,7 +326,8 @@ bool OutputFile::Drain() {
         temporary_.reset();
         failed_ = true;
     }
-    pending_.clear();
+    // Kept allocated: a fresh megabyte for every chunk costs its page faults.
+    pending_.resize(0);
     return !failed_;
 }
 

@@ -4,6 +4,7 @@
 // UTF-8 bytes.
 #include "tools/svg_sink.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include <QFontInfo>
@@ -15,8 +16,7 @@ namespace xelt::tools {
 
 namespace {
 
-using svg::AppendColour;
-using svg::AppendNumber;
+using svg::Writer;
 
 // The control's coordinates are singles and are written as singles.
 struct Coord {
@@ -31,12 +31,22 @@ struct Int {
 struct Colour {
     const QColor& c;
 };
-
-void Append(std::string& out, std::string_view s) { out += s; }
-void Append(std::string& out, Coord v) { AppendNumber(out, static_cast<Single>(v.v)); }
-void Append(std::string& out, Number v) { AppendNumber(out, v.v); }
-void Append(std::string& out, Int v) { AppendNumber(out, v.v); }
-void Append(std::string& out, Colour v) { AppendColour(out, v.c); }
+Writer& operator<<(Writer& w, Coord v) {
+    w.at = svg::PutNumber(w.at, static_cast<Single>(v.v));
+    return w;
+}
+Writer& operator<<(Writer& w, Number v) {
+    w.at = svg::PutNumber(w.at, v.v);
+    return w;
+}
+Writer& operator<<(Writer& w, Int v) {
+    w.at = svg::PutNumber(w.at, v.v);
+    return w;
+}
+Writer& operator<<(Writer& w, Colour v) {
+    w.at = svg::PutColour(w.at, v.c);
+    return w;
+}
 
 // The canvas's on/off runs as a dash array. A one-pixel line has square
 // caps, and a viewer caps every dash, half a pixel at each end; so each
@@ -45,175 +55,175 @@ void Append(std::string& out, Colour v) { AppendColour(out, v.c); }
 struct DashArray {
     std::span<const int> pattern;
 };
-void Append(std::string& out, DashArray d) {
+Writer& operator<<(Writer& w, DashArray d) {
     for (std::size_t i = 0; i < d.pattern.size(); ++i) {
-        if (i > 0) out += ' ';
-        AppendNumber(out, i % 2 == 0 ? d.pattern[i] - 1 : d.pattern[i] + 1);
+        if (i > 0) w << ' ';
+        w << Int{i % 2 == 0 ? d.pattern[i] - 1 : d.pattern[i] + 1};
     }
+    return w;
 }
 
 // DrawStyle 5 draws nothing; the element stays, as a record of the call.
 constexpr std::int16_t kHiddenStyle = 5;
 
-}  // namespace
-
 // Bytes of XML held before they go to the device.
 constexpr std::size_t kDrainAt = std::size_t{1} << 16;
-// Room for the element that crosses the mark, so that it rarely grows.
-constexpr std::size_t kSlack = std::size_t{1} << 12;
+// Enough for any element but a text's variable parts.
+constexpr std::size_t kElement = 1024;
 
-template <class Value>
-void SvgSink::Attribute(std::string_view name, Value value) {
-    out_ += ' ';
-    out_ += name;
-    out_ += "=\"";
-    Append(out_, value);
-    out_ += '"';
-}
+}  // namespace
 
-SvgSink::SvgSink(QIODevice& device, QSize size) : device_(device) {
-    out_.reserve(kDrainAt + kSlack);
+SvgSink::SvgSink(QIODevice& device, QSize size)
+    : device_(device), buffer_(new char[kDrainAt + kElement]), capacity_(kDrainAt + kElement) {
+    Writer w{buffer_.get()};
     // UTF-8 is named, since the bytes are.
-    out_ = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<svg xmlns=\"http://www.w3.org/2000/svg\" version=\"1.1\"";
-    Attribute("width", Int{size.width()});
-    Attribute("height", Int{size.height()});
-    out_ += " viewBox=\"0 0 ";
-    AppendNumber(out_, size.width());
-    out_ += ' ';
-    AppendNumber(out_, size.height());
-    out_ += '"';
+    w << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<svg xmlns=\"http://www.w3.org/2000/svg\" version=\"1.1\"";
+    w << " width=\"" << Int{size.width()} << "\" height=\"" << Int{size.height()} << '"';
+    w << " viewBox=\"0 0 " << Int{size.width()} << ' ' << Int{size.height()} << '"';
     // The control draws on whole pixels; keep viewers from smoothing its
     // one-pixel strokes into two grey ones.
-    Attribute("shape-rendering", std::string_view("crispEdges"));
-    Attribute("text-rendering", std::string_view("optimizeLegibility"));
+    w << " shape-rendering=\"crispEdges\" text-rendering=\"optimizeLegibility\"";
+    Close(w.at);
 }
 
-void SvgSink::Drain(std::size_t atLeast) {
-    if (out_.size() < atLeast) return;
-    if (!failed_) {
-        const auto size = static_cast<qint64>(out_.size());
+void SvgSink::Drain() {
+    if (!failed_ && used_ > 0) {
+        const auto size = static_cast<qint64>(used_);
         // A short write has lost the rest as surely as a refused one.
-        if (device_.write(out_.data(), size) != size) failed_ = true;
+        if (device_.write(buffer_.get(), size) != size) failed_ = true;
     }
-    out_.clear();
+    used_ = 0;
+}
+
+char* SvgSink::Room(std::size_t bytes) {
+    if (used_ >= kDrainAt || capacity_ - used_ < bytes) Drain();
+    if (capacity_ < bytes) {
+        capacity_ = bytes;
+        buffer_.reset(new char[capacity_]);
+    }
+    return buffer_.get() + used_;
 }
 
 bool SvgSink::finish() {
     if (!ended_) {
-        out_ += empty_ ? "/>\n" : "\n</svg>\n";
-        Drain(0);
+        Writer w{Room(16)};
+        if (empty_)
+            w << "/>\n";
+        else
+            w << "\n</svg>\n";
+        Close(w.at);
+        Drain();
         ended_ = true;
     }
     return !failed_;
 }
 
-void SvgSink::Open(std::string_view name, std::string_view cls) {
-    Drain(kDrainAt);
+char* SvgSink::Open(std::string_view head, std::size_t bytes) {
+    Writer w{Room(bytes + head.size() + 2)};
     if (empty_) {
-        out_ += '>';
+        w << '>';
         empty_ = false;
     }
-    out_ += "\n <";
-    out_ += name;
-    out_ += " class=\"";
-    out_ += cls;
-    out_ += '"';
+    w << head;
+    return w.at;
 }
 
-const std::string& SvgSink::Family(const QFont& font) {
+void SvgSink::Remember(const QFont& font, Single points) {
     if (!haveFont_ || !(font == font_)) {
         font_ = font;
-        haveFont_ = true;
-        family_.clear();
         // The family the text was measured with, which may stand in for the
         // requested one.
-        svg::AppendEscaped(family_, QFontInfo(font).family(), svg::XmlPlace::Attribute);
+        const QString family = QFontInfo(font).family();
+        family_.resize(static_cast<std::size_t>(family.size()) * svg::kEscapedUnit);
+        family_.resize(static_cast<std::size_t>(
+            svg::PutEscaped(family_.data(), family, svg::XmlPlace::Attribute) - family_.data()));
     }
-    return family_;
+    if (!haveFont_ || points != points_) {
+        points_ = points;
+        char digits[svg::kNumberBytes];
+        size_.assign(digits, svg::PutNumber(digits, static_cast<double>(points) * qt::kFixedDpi / 72));
+    }
+    haveFont_ = true;
 }
 
 void SvgSink::Clear(QSizeF size, const QColor& back) {
-    Open("rect", "Cls");
-    out_ += " x=\"0\" y=\"0\"";
-    Attribute("width", Number{size.width()});
-    Attribute("height", Number{size.height()});
-    Attribute("fill", Colour{back});
-    out_ += "/>";
+    Writer w{Open("\n <rect class=\"Cls\"", kElement)};
+    w << " x=\"0\" y=\"0\" width=\"" << Number{size.width()} << "\" height=\"" << Number{size.height()}
+      << "\" fill=\"" << Colour{back} << "\"/>";
+    Close(w.at);
 }
 
 void SvgSink::Text(const qt::SinkText& t, std::span<const QStringView> lines) {
     const FontObject& font = *t.attributes;
-    Open("text", "Print");
-    Attribute("x", Coord{t.origin.x()});
-    Attribute("y", Number{t.baseline});
-    Attribute("font-family", std::string_view(Family(*t.font)));
-    Attribute("font-size", Number{static_cast<double>(font.Size) * qt::kFixedDpi / 72});
-    if (font.Bold) out_ += " font-weight=\"bold\"";
-    if (font.Italic) out_ += " font-style=\"italic\"";
-    if (font.Underline || font.Strikethrough) {
-        out_ += " text-decoration=\"";
-        if (font.Underline) out_ += font.Strikethrough ? "underline line-through" : "underline";
-        else out_ += "line-through";
-        out_ += '"';
-    }
-    Attribute("fill", Colour{t.ink});
-    out_ += " xml:space=\"preserve\"";
+    Remember(*t.font, font.Size);
+    std::size_t bytes = kElement + family_.size();
+    for (const QStringView line : lines) bytes += static_cast<std::size_t>(line.size()) * svg::kEscapedUnit + kElement / 4;
+
+    Writer w{Open("\n <text class=\"Print\"", bytes)};
+    w << " x=\"" << Coord{t.origin.x()} << "\" y=\"" << Number{t.baseline} << '"';
+    w << " font-family=\"" << std::string_view(family_) << "\" font-size=\"" << std::string_view(size_) << '"';
+    if (font.Bold) w << " font-weight=\"bold\"";
+    if (font.Italic) w << " font-style=\"italic\"";
+    if (font.Underline && font.Strikethrough)
+        w << " text-decoration=\"underline line-through\"";
+    else if (font.Underline)
+        w << " text-decoration=\"underline\"";
+    else if (font.Strikethrough)
+        w << " text-decoration=\"line-through\"";
+    w << " fill=\"" << Colour{t.ink} << "\" xml:space=\"preserve\"";
     if (lines.size() == 1) {
-        out_ += '>';
-        svg::AppendEscaped(out_, lines[0], svg::XmlPlace::Content);
-        out_ += "</text>";
+        w << '>';
+        w.at = svg::PutEscaped(w.at, lines[0], svg::XmlPlace::Content);
+        w << "</text>";
     } else if (lines.empty()) {
-        out_ += "/>";
+        w << "/>";
     } else {
-        out_ += '>';
+        w << '>';
         for (std::size_t i = 0; i < lines.size(); ++i) {
-            out_ += "\n  <tspan";
-            Attribute("x", Coord{t.origin.x()});
-            Attribute("y", Number{t.baseline + static_cast<double>(i) * t.lineSpacing});
-            out_ += '>';
-            svg::AppendEscaped(out_, lines[i], svg::XmlPlace::Content);
-            out_ += "</tspan>";
+            w << "\n  <tspan x=\"" << Coord{t.origin.x()} << "\" y=\""
+              << Number{t.baseline + static_cast<double>(i) * t.lineSpacing} << "\">";
+            w.at = svg::PutEscaped(w.at, lines[i], svg::XmlPlace::Content);
+            w << "</tspan>";
         }
-        out_ += "\n </text>";
+        w << "\n </text>";
     }
+    Close(w.at);
 }
 
-void SvgSink::StrokeAttributes(const QColor& colour, const qt::SinkStroke& stroke) {
-    out_ += " fill=\"none\"";
-    Attribute("stroke", Colour{colour});
-    Attribute("stroke-width", Int{stroke.width});
+char* SvgSink::StrokeAttributes(char* at, const QColor& colour, const qt::SinkStroke& stroke) {
+    Writer w{at};
+    w << " fill=\"none\" stroke=\"" << Colour{colour} << "\" stroke-width=\"" << Int{stroke.width} << '"';
     // Width 1 covers both end points, as the canvas does; wider is round.
-    out_ += stroke.width == 1 ? " stroke-linecap=\"square\"" : " stroke-linecap=\"round\"";
-    if (stroke.width == 1 && !stroke.pattern.empty()) Attribute("stroke-dasharray", DashArray{stroke.pattern});
-    if (stroke.style == kHiddenStyle) out_ += " visibility=\"hidden\"";
-    out_ += "/>";
+    if (stroke.width == 1)
+        w << " stroke-linecap=\"square\"";
+    else
+        w << " stroke-linecap=\"round\"";
+    if (stroke.width == 1 && !stroke.pattern.empty())
+        w << " stroke-dasharray=\"" << DashArray{stroke.pattern} << '"';
+    if (stroke.style == kHiddenStyle) w << " visibility=\"hidden\"";
+    w << "/>";
+    return w.at;
 }
 
 void SvgSink::Line(QPointF from, QPointF to, const QColor& colour, const qt::SinkStroke& stroke) {
-    Open("line", "Line");
-    Attribute("x1", Coord{from.x()});
-    Attribute("y1", Coord{from.y()});
-    Attribute("x2", Coord{to.x()});
-    Attribute("y2", Coord{to.y()});
-    StrokeAttributes(colour, stroke);
+    Writer w{Open("\n <line class=\"Line\"", kElement + stroke.pattern.size() * svg::kNumberBytes)};
+    w << " x1=\"" << Coord{from.x()} << "\" y1=\"" << Coord{from.y()} << "\" x2=\"" << Coord{to.x()} << "\" y2=\""
+      << Coord{to.y()} << '"';
+    Close(StrokeAttributes(w.at, colour, stroke));
 }
 
 void SvgSink::Box(QPointF a, QPointF b, const QColor& colour, const qt::SinkStroke& stroke) {
-    Open("rect", "Line box");
-    Attribute("x", Coord{std::fmin(a.x(), b.x())});
-    Attribute("y", Coord{std::fmin(a.y(), b.y())});
-    Attribute("width", Number{std::fabs(b.x() - a.x())});
-    Attribute("height", Number{std::fabs(b.y() - a.y())});
-    StrokeAttributes(colour, stroke);
+    Writer w{Open("\n <rect class=\"Line box\"", kElement + stroke.pattern.size() * svg::kNumberBytes)};
+    w << " x=\"" << Coord{std::fmin(a.x(), b.x())} << "\" y=\"" << Coord{std::fmin(a.y(), b.y())} << "\" width=\""
+      << Number{std::fabs(b.x() - a.x())} << "\" height=\"" << Number{std::fabs(b.y() - a.y())} << '"';
+    Close(StrokeAttributes(w.at, colour, stroke));
 }
 
 void SvgSink::Dot(QPointF at, int width, const QColor& colour) {
-    Open("circle", "PSet");
-    Attribute("cx", Coord{at.x()});
-    Attribute("cy", Coord{at.y()});
-    Attribute("r", Number{width / 2.0});
-    Attribute("fill", Colour{colour});
-    out_ += "/>";
+    Writer w{Open("\n <circle class=\"PSet\"", kElement)};
+    w << " cx=\"" << Coord{at.x()} << "\" cy=\"" << Coord{at.y()} << "\" r=\"" << Number{width / 2.0} << "\" fill=\""
+      << Colour{colour} << "\"/>";
+    Close(w.at);
 }
 
 }  // namespace xelt::tools

@@ -15,6 +15,8 @@
 // PainterCanvas's that feeds it: a failing operation reaches no sink.
 #pragma once
 
+#include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -44,26 +46,31 @@ public:
     void Dot(QPointF at, int width, const QColor& colour) override;
 
 private:
-    // Starts a child of <svg> on a line of its own: `<name class="cls"`.
-    void Open(std::string_view name, std::string_view cls);
-    // ` name="` and `"` around what `value` appends, which must need no
-    // escaping.
-    template <class Value>
-    void Attribute(std::string_view name, Value value);
-    void StrokeAttributes(const QColor& colour, const qt::SinkStroke& stroke);
-    const std::string& Family(const QFont& font);
-    // Hands what is held to the device once it is `atLeast` bytes long.
-    void Drain(std::size_t atLeast);
+    // Room for `bytes` more at the end of what is held, which first goes to
+    // the device once it is kDrainAt long; a long text grows the buffer.
+    char* Room(std::size_t bytes);
+    // Starts a child of <svg> on a line of its own, `<name class="cls"`,
+    // with room for `bytes` more.
+    char* Open(std::string_view head, std::size_t bytes);
+    void Close(char* end) { used_ = static_cast<std::size_t>(end - buffer_.get()); }
+    char* StrokeAttributes(char* at, const QColor& colour, const qt::SinkStroke& stroke);
+    void Remember(const QFont& font, Single size);
+    // Hands what is held to the device.
+    void Drain();
 
-    // The document is built as UTF-8 in out_, which goes to the device in
-    // large chunks: a device write for every element would cost more than
-    // the drawing.
+    // The document is built as UTF-8 in buffer_, which goes to the device
+    // in large chunks: a device write for every element would cost more
+    // than the drawing.
     QIODevice& device_;
-    std::string out_;
-    // The last font's family, escaped: asking the font database for every
-    // text would cost more than writing it.
+    std::unique_ptr<char[]> buffer_;
+    std::size_t capacity_ = 0;
+    std::size_t used_ = 0;
+    // The last font's family, escaped, and size: asking the font database
+    // for every text would cost more than writing it.
     QFont font_;
     std::string family_;
+    Single points_ = 0;
+    std::string size_;
     bool haveFont_ = false;
     bool empty_ = true;  // the <svg> start tag is still open
     bool ended_ = false;

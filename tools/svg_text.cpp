@@ -8,30 +8,30 @@ namespace xelt::tools::svg {
 namespace {
 
 template <class T>
-void AppendChars(std::string& out, T v) {
-    char buf[32];
-    const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v);
-    if (ec == std::errc())
-        out.append(buf, end);
-    else
-        out += '0';
+char* PutChars(char* at, T v) {
+    const auto [end, ec] = std::to_chars(at, at + kNumberBytes, v);
+    if (ec == std::errc()) return end;
+    *at = '0';
+    return at + 1;
 }
 
-void AppendUtf8(std::string& out, char32_t c) {
+char* PutUtf8(char* at, char32_t c) {
     if (c < 0x80) {
-        out += static_cast<char>(c);
+        *at++ = static_cast<char>(c);
     } else if (c < 0x800) {
-        const char b[] = {static_cast<char>(0xC0 | (c >> 6)), static_cast<char>(0x80 | (c & 0x3F))};
-        out.append(b, sizeof b);
+        *at++ = static_cast<char>(0xC0 | (c >> 6));
+        *at++ = static_cast<char>(0x80 | (c & 0x3F));
     } else if (c < 0x10000) {
-        const char b[] = {static_cast<char>(0xE0 | (c >> 12)), static_cast<char>(0x80 | ((c >> 6) & 0x3F)),
-                          static_cast<char>(0x80 | (c & 0x3F))};
-        out.append(b, sizeof b);
+        *at++ = static_cast<char>(0xE0 | (c >> 12));
+        *at++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        *at++ = static_cast<char>(0x80 | (c & 0x3F));
     } else {
-        const char b[] = {static_cast<char>(0xF0 | (c >> 18)), static_cast<char>(0x80 | ((c >> 12) & 0x3F)),
-                          static_cast<char>(0x80 | ((c >> 6) & 0x3F)), static_cast<char>(0x80 | (c & 0x3F))};
-        out.append(b, sizeof b);
+        *at++ = static_cast<char>(0xF0 | (c >> 18));
+        *at++ = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        *at++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        *at++ = static_cast<char>(0x80 | (c & 0x3F));
     }
+    return at;
 }
 
 bool IsHigh(char16_t c) { return c >= 0xD800 && c < 0xDC00; }
@@ -39,46 +39,48 @@ bool IsLow(char16_t c) { return c >= 0xDC00 && c < 0xE000; }
 
 }  // namespace
 
-void AppendEscaped(std::string& out, QStringView text, XmlPlace place) {
+char* PutEscaped(char* at, QStringView text, XmlPlace place) {
     const bool attribute = place == XmlPlace::Attribute;
     const char16_t* p = text.utf16();
     const qsizetype n = text.size();
+    Writer w{at};
     for (qsizetype i = 0; i < n; ++i) {
         const char16_t c = p[i];
         if (c < 0x80) {
             switch (c) {
-            case u'<': out += "&lt;"; break;
-            case u'>': out += "&gt;"; break;
-            case u'&': out += "&amp;"; break;
-            case u'"': out += "&quot;"; break;
-            case u'\t': attribute ? out += "&#9;" : out += '\t'; break;
-            case u'\n': attribute ? out += "&#10;" : out += '\n'; break;
-            case u'\r': out += "&#13;"; break;
+            case u'<': w << "&lt;"; break;
+            case u'>': w << "&gt;"; break;
+            case u'&': w << "&amp;"; break;
+            case u'"': w << "&quot;"; break;
+            case u'\t': attribute ? w << "&#9;" : w << '\t'; break;
+            case u'\n': attribute ? w << "&#10;" : w << '\n'; break;
+            case u'\r': w << "&#13;"; break;
             default:
-                if (c >= 0x20) out += static_cast<char>(c);
+                if (c >= 0x20) w << static_cast<char>(c);
                 break;
             }
         } else if (IsHigh(c) && i + 1 < n && IsLow(p[i + 1])) {
-            AppendUtf8(out, 0x10000 + ((char32_t{c} - 0xD800) << 10) + (char32_t{p[i + 1]} - 0xDC00));
+            w.at = PutUtf8(w.at, 0x10000 + ((char32_t{c} - 0xD800) << 10) + (char32_t{p[i + 1]} - 0xDC00));
             ++i;
         } else if (IsHigh(c) || IsLow(c)) {
-            AppendUtf8(out, 0xFFFD);
+            w.at = PutUtf8(w.at, 0xFFFD);
         } else if (c < 0xFFFE) {
-            AppendUtf8(out, c);
+            w.at = PutUtf8(w.at, c);
         }
     }
+    return w.at;
 }
 
-void AppendNumber(std::string& out, float v) { AppendChars(out, v); }
-void AppendNumber(std::string& out, double v) { AppendChars(out, v); }
-void AppendNumber(std::string& out, int v) { AppendChars(out, v); }
+char* PutNumber(char* at, float v) { return PutChars(at, v); }
+char* PutNumber(char* at, double v) { return PutChars(at, v); }
+char* PutNumber(char* at, int v) { return PutChars(at, v); }
 
-void AppendColour(std::string& out, const QColor& colour) {
+char* PutColour(char* at, const QColor& colour) {
     static constexpr char kDigits[] = "0123456789abcdef";
     const QRgb rgb = colour.rgb();
-    char b[7] = {'#'};
-    for (int i = 0; i < 6; ++i) b[1 + i] = kDigits[(rgb >> (20 - 4 * i)) & 0xF];
-    out.append(b, sizeof b);
+    *at++ = '#';
+    for (int shift = 20; shift >= 0; shift -= 4) *at++ = kDigits[(rgb >> shift) & 0xF];
+    return at;
 }
 
 }  // namespace xelt::tools::svg
