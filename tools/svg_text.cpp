@@ -63,7 +63,7 @@ char* PutEscaped(char* at, QStringView text, XmlPlace place) {
             w.at = PutUtf8(w.at, 0x10000 + ((char32_t{c} - 0xD800) << 10) + (char32_t{p[i + 1]} - 0xDC00));
             ++i;
         } else if (IsHigh(c) || IsLow(c)) {
-            w.at = PutUtf8(w.at, 0xFFFD);
+            w << '?';
         } else if (c < 0xFFFE) {
             w.at = PutUtf8(w.at, c);
         }

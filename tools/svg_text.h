@@ -26,8 +26,8 @@ constexpr std::size_t kNumberBytes = 32;
 // reference in an attribute, where a reader would fold it into a space; a
 // carriage return is always a reference, since a reader turns a literal one
 // into a line feed. What XML 1.0 cannot hold at all (the other control
-// characters below U+0020, U+FFFE, U+FFFF) is left out; a lone surrogate
-// becomes U+FFFD. Needs kEscapedUnit bytes a unit.
+// characters below U+0020, U+FFFE, U+FFFF) is left out; a lone surrogate,
+// which UTF-8 cannot encode, becomes '?'. Needs kEscapedUnit bytes a unit.
 char* PutEscaped(char* at, QStringView text, XmlPlace place);
 
 // The shortest digits that read back as the same value.
