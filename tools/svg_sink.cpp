@@ -32,11 +32,12 @@ struct Colour {
     const QColor& c;
 };
 Writer& operator<<(Writer& w, Coord v) {
-    w.at = svg::PutNumber(w.at, static_cast<Single>(v.v));
+    const auto single = static_cast<Single>(v.v);
+    w.at = w.numbers ? w.numbers->Put(w.at, single) : svg::PutNumber(w.at, single);
     return w;
 }
 Writer& operator<<(Writer& w, Number v) {
-    w.at = svg::PutNumber(w.at, v.v);
+    w.at = w.numbers ? w.numbers->Put(w.at, v.v) : svg::PutNumber(w.at, v.v);
     return w;
 }
 Writer& operator<<(Writer& w, Int v) {
@@ -147,7 +148,7 @@ void SvgSink::Remember(const QFont& font, Single points) {
 }
 
 void SvgSink::Clear(QSizeF size, const QColor& back) {
-    Writer w{Open("\n <rect class=\"Cls\"", kElement)};
+    Writer w{Open("\n <rect class=\"Cls\"", kElement), &numbers_};
     w << " x=\"0\" y=\"0\" width=\"" << Number{size.width()} << "\" height=\"" << Number{size.height()}
       << "\" fill=\"" << Colour{back} << "\"/>";
     Close(w.at);
@@ -159,7 +160,7 @@ void SvgSink::Text(const qt::SinkText& t, std::span<const QStringView> lines) {
     std::size_t bytes = kElement + family_.size();
     for (const QStringView line : lines) bytes += static_cast<std::size_t>(line.size()) * svg::kEscapedUnit + kElement / 4;
 
-    Writer w{Open("\n <text class=\"Print\"", bytes)};
+    Writer w{Open("\n <text class=\"Print\"", bytes), &numbers_};
     w << " x=\"" << Coord{t.origin.x()} << "\" y=\"" << Number{t.baseline} << '"';
     w << " font-family=\"" << std::string_view(family_) << "\" font-size=\"" << std::string_view(size_) << '"';
     if (font.Bold) w << " font-weight=\"bold\"";
@@ -206,21 +207,21 @@ char* SvgSink::StrokeAttributes(char* at, const QColor& colour, const qt::SinkSt
 }
 
 void SvgSink::Line(QPointF from, QPointF to, const QColor& colour, const qt::SinkStroke& stroke) {
-    Writer w{Open("\n <line class=\"Line\"", kElement + stroke.pattern.size() * svg::kNumberBytes)};
+    Writer w{Open("\n <line class=\"Line\"", kElement + stroke.pattern.size() * svg::kNumberBytes), &numbers_};
     w << " x1=\"" << Coord{from.x()} << "\" y1=\"" << Coord{from.y()} << "\" x2=\"" << Coord{to.x()} << "\" y2=\""
       << Coord{to.y()} << '"';
     Close(StrokeAttributes(w.at, colour, stroke));
 }
 
 void SvgSink::Box(QPointF a, QPointF b, const QColor& colour, const qt::SinkStroke& stroke) {
-    Writer w{Open("\n <rect class=\"Line box\"", kElement + stroke.pattern.size() * svg::kNumberBytes)};
+    Writer w{Open("\n <rect class=\"Line box\"", kElement + stroke.pattern.size() * svg::kNumberBytes), &numbers_};
     w << " x=\"" << Coord{std::fmin(a.x(), b.x())} << "\" y=\"" << Coord{std::fmin(a.y(), b.y())} << "\" width=\""
       << Number{std::fabs(b.x() - a.x())} << "\" height=\"" << Number{std::fabs(b.y() - a.y())} << '"';
     Close(StrokeAttributes(w.at, colour, stroke));
 }
 
 void SvgSink::Dot(QPointF at, int width, const QColor& colour) {
-    Writer w{Open("\n <circle class=\"PSet\"", kElement)};
+    Writer w{Open("\n <circle class=\"PSet\"", kElement), &numbers_};
     w << " cx=\"" << Coord{at.x()} << "\" cy=\"" << Coord{at.y()} << "\" r=\"" << Number{width / 2.0} << "\" fill=\""
       << Colour{colour} << "\"/>";
     Close(w.at);

@@ -25,6 +25,7 @@
 #include <QSize>
 
 #include "qt/canvas_sink.h"
+#include "tools/svg_text.h"
 
 namespace xelt::tools {
 
@@ -65,6 +66,7 @@ private:
     std::unique_ptr<char[]> buffer_;
     std::size_t capacity_ = 0;
     std::size_t used_ = 0;
+    svg::NumberMemo numbers_;
     // The last font's family, escaped, and size: asking the font database
     // for every text would cost more than writing it.
     QFont font_;

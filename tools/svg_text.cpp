@@ -75,6 +75,24 @@ char* PutNumber(char* at, float v) { return PutChars(at, v); }
 char* PutNumber(char* at, double v) { return PutChars(at, v); }
 char* PutNumber(char* at, int v) { return PutChars(at, v); }
 
+NumberMemo::NumberMemo() = default;
+
+char* NumberMemo::Miss(Entry& e, std::uint64_t bits, char* at, float v) { return Fill(e, bits, at, v); }
+char* NumberMemo::Miss(Entry& e, std::uint64_t bits, char* at, double v) { return Fill(e, bits, at, v); }
+
+template <class T>
+char* NumberMemo::Fill(Entry& e, std::uint64_t bits, char* at, T v) {
+    char digits[kNumberBytes];
+    const std::size_t size = static_cast<std::size_t>(PutNumber(digits, v) - digits);
+    if (size <= sizeof e.digits) {
+        std::memcpy(e.digits, digits, size);
+        e.size = static_cast<std::uint8_t>(size);
+        e.bits = bits;
+    }
+    std::memcpy(at, digits, size);
+    return at + size;
+}
+
 char* PutColour(char* at, const QColor& colour) {
     static constexpr char kDigits[] = "0123456789abcdef";
     const QRgb rgb = colour.rgb();

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <string_view>
 
@@ -35,12 +36,46 @@ char* PutNumber(char* at, float v);
 char* PutNumber(char* at, double v);
 char* PutNumber(char* at, int v);
 
+// PutNumber for the values a drawing writes again and again (the same
+// axis, baseline or column edge), remembered by their bits: formatting the
+// shortest digits costs several times a look-up.
+class NumberMemo {
+public:
+    NumberMemo();
+    char* Put(char* at, float v) { return Put(floats_, at, v); }
+    char* Put(char* at, double v) { return Put(doubles_, at, v); }
+
+private:
+    struct Entry {
+        std::uint64_t bits = 0;  // zero is "0", so every entry is always true
+        std::uint8_t size = 1;
+        char digits[24] = {'0'};  // the longest shortest form, a double's
+    };
+    static constexpr int kBits = 8;
+    template <class T>
+    static char* Put(Entry (&table)[1 << kBits], char* at, T v) {
+        std::uint64_t bits = 0;
+        std::memcpy(&bits, &v, sizeof v);
+        Entry& e = table[(bits * 0x9E3779B97F4A7C15u) >> (64 - kBits)];
+        if (e.bits != bits) return Miss(e, bits, at, v);
+        std::memcpy(at, e.digits, sizeof e.digits);  // whole: a fixed-size copy is cheaper
+        return at + e.size;
+    }
+    static char* Miss(Entry& e, std::uint64_t bits, char* at, float v);
+    static char* Miss(Entry& e, std::uint64_t bits, char* at, double v);
+    template <class T>
+    static char* Fill(Entry& e, std::uint64_t bits, char* at, T v);
+    Entry floats_[1 << kBits];
+    Entry doubles_[1 << kBits];
+};
+
 // #rrggbb, lower case, the colour's red, green and blue.
 char* PutColour(char* at, const QColor& colour);
 
 // Writing at a cursor with <<; literals are copied at their known length.
 struct Writer {
     char* at;
+    NumberMemo* numbers = nullptr;
 
     template <std::size_t N>
     Writer& operator<<(const char (&s)[N]) {
