@@ -1,6 +1,7 @@
 // The SVG's escaping and numbers: what each kind of character becomes, and
 // that an XML reader gets back what was written, less what XML cannot hold.
 #include <string>
+#include <vector>
 
 #include <QXmlStreamReader>
 
@@ -96,6 +97,29 @@ TEST(SvgTextTest, NumbersAreTheShortestDigitsOfTheirOwnPrecision) {
     EXPECT_EQ(put(-0.5f), "-0.5");
     EXPECT_EQ(put(0.0f), "0");
     EXPECT_EQ(put(-37), "-37");
+}
+
+// The remembered digits are always those of the value asked for, whatever
+// it shares a slot with.
+TEST(SvgTextTest, RememberedNumbersAreTheDigitsOfTheirOwnValue) {
+    NumberMemo memo;
+    const auto direct = [](auto v) {
+        char buf[kNumberBytes];
+        return std::string(buf, PutNumber(buf, v));
+    };
+    const auto remembered = [&](auto v) {
+        char buf[kNumberBytes + 32];
+        return std::string(buf, memo.Put(buf, v));
+    };
+    std::vector<double> values = {0.0, -0.0, 1.0, 54.3125, 426.4453125, 1.0 / 3, 1e6, -2.2250738585072014e-308, 1e-45};
+    for (int i = 0; i < 3000; ++i) values.push_back(i * 0.015625 - 7.5);  // far more than the slots: they collide
+    for (int pass = 0; pass < 2; ++pass) {
+        for (const double v : values) {
+            SCOPED_TRACE(v);
+            ASSERT_EQ(remembered(v), direct(v));
+            ASSERT_EQ(remembered(static_cast<float>(v)), direct(static_cast<float>(v)));
+        }
+    }
 }
 
 TEST(SvgTextTest, ColoursAreLowerCaseHex) {
