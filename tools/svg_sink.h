@@ -50,11 +50,12 @@ private:
     // Room for `bytes` more at the end of what is held, which first goes to
     // the device once it is kDrainAt long; a long text grows the buffer.
     char* Room(std::size_t bytes);
-    // Starts a child of <svg> on a line of its own, `<name class="cls"`,
-    // with room for `bytes` more.
+    // Starts a child of <svg> with `head` (its line break, indent, name and
+    // class), with room for `bytes` more.
     char* Open(std::string_view head, std::size_t bytes);
     void Close(char* end) { used_ = static_cast<std::size_t>(end - buffer_.get()); }
     char* StrokeAttributes(char* at, const QColor& colour, const qt::SinkStroke& stroke);
+    // Makes family_ and size_ those of `font` at `size` points.
     void Remember(const QFont& font, Single size);
     // Hands what is held to the device.
     void Drain();
