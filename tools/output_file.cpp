@@ -210,8 +210,19 @@ struct OutputFile::Temporary {
     }
 
     bool Write(const char* data, std::size_t size, QString& message) {
-        return WriteAll(fd, data, size) || Abandon(message, nullptr);
+        if (!WriteAll(fd, data, size)) return Abandon(message, nullptr);
+        // A large output is handed to the disk as it grows, so that the
+        // final sync waits for its last stretch only, not the whole of it.
+        // A failure here shows again, and is reported, at that sync.
+        written += static_cast<off_t>(size);
+        if (written - handed >= kHandOver) {
+            (void)::sync_file_range(fd, handed, written - handed, SYNC_FILE_RANGE_WRITE);
+            handed = written;
+        }
+        return true;
     }
+    static constexpr off_t kHandOver = off_t{8} << 20;
+    off_t written = 0, handed = 0;
 
     // Synced, named, renamed over the target, and the folder synced.
     bool Commit(QString& message) {
@@ -326,7 +337,8 @@ bool OutputFile::Drain() {
         temporary_.reset();
         failed_ = true;
     }
-    pending_.clear();
+    // Kept allocated: a fresh megabyte for every chunk costs its page faults.
+    pending_.resize(0);
     return !failed_;
 }
 

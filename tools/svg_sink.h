@@ -15,12 +15,17 @@
 // PainterCanvas's that feeds it: a failing operation reaches no sink.
 #pragma once
 
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include <QFont>
 #include <QIODevice>
 #include <QSize>
-#include <QString>
-#include <QXmlStreamWriter>
 
 #include "qt/canvas_sink.h"
+#include "tools/svg_text.h"
 
 namespace xelt::tools {
 
@@ -42,16 +47,35 @@ public:
     void Dot(QPointF at, int width, const QColor& colour) override;
 
 private:
-    void StrokeAttributes(const QColor& colour, const qt::SinkStroke& stroke);
-    // Hands what the writer holds to the device once it is `atLeast` long.
-    void Drain(qsizetype atLeast);
+    // Room for `bytes` more at the end of what is held, which first goes to
+    // the device once it is kDrainAt long; a long text grows the buffer.
+    char* Room(std::size_t bytes);
+    // Starts a child of <svg> with `head` (its line break, indent, name and
+    // class), with room for `bytes` more.
+    char* Open(std::string_view head, std::size_t bytes);
+    void Close(char* end) { used_ = static_cast<std::size_t>(end - buffer_.get()); }
+    char* StrokeAttributes(char* at, const QColor& colour, const qt::SinkStroke& stroke);
+    // Makes family_ and size_ those of `font` at `size` points.
+    void Remember(const QFont& font, Single size);
+    // Hands what is held to the device.
+    void Drain();
 
-    // The writer writes into text_, which goes to the device in large
-    // chunks: a device write for every attribute would cost more than the
-    // drawing.
+    // The document is built as UTF-8 in buffer_, which goes to the device
+    // in large chunks: a device write for every element would cost more
+    // than the drawing.
     QIODevice& device_;
-    QString text_;
-    QXmlStreamWriter xml_;
+    std::unique_ptr<char[]> buffer_;
+    std::size_t capacity_ = 0;
+    std::size_t used_ = 0;
+    svg::NumberMemo numbers_;
+    // The last font's family, escaped, and size: asking the font database
+    // for every text would cost more than writing it.
+    QFont font_;
+    std::string family_;
+    Single points_ = 0;
+    std::string size_;
+    bool haveFont_ = false;
+    bool empty_ = true;  // the <svg> start tag is still open
     bool ended_ = false;
     bool failed_ = false;
 };

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include <QBuffer>
+#include <QStringList>
 #include <QXmlStreamReader>
 
 #include <gtest/gtest.h>
@@ -215,6 +216,100 @@ TEST(SvgSinkTest, ALargeDrawingReachesTheDeviceInBoundedChunks) {
     const std::vector<Element> elements = Elements(device.all, &error);
     EXPECT_TRUE(error.isEmpty()) << error.toStdString();
     EXPECT_GT(elements.size(), columns.size());
+}
+
+// What the control prints is what a reader of the SVG gets back, however
+// long, less only what XML cannot hold.
+TEST(SvgSinkTest, PrintedTextsReadBackAsPrinted) {
+    const std::string longText(40000, '"');  // far more, escaped, than the sink holds at once
+    struct Row {
+        const char* what;
+        std::string printed;
+        QString readBack;
+    };
+    const Row rows[] = {
+        {"markup", R"(A & B <c> "q" 'x')", R"(A & B <c> "q" 'x')"},
+        {"non-ASCII", "Ñandú 日本 😀", QString::fromUtf8("Ñandú 日本 😀")},
+        {"tab and carriage return", "a\tb\rc", "a\tb\rc"},
+        {"control characters", "a\x01\x1f\x7f" "b", QString::fromUtf8("a\x7f" "b")},
+        {"long", longText, QString::fromStdString(longText)},
+    };
+    SvgRecord record({300, 200});
+    Canvas& svg = record.canvas;
+    for (const Row& row : rows) ASSERT_TRUE(svg.Print(row.printed).ok()) << row.what;
+    ASSERT_TRUE(svg.Print("una & \"otra\"\r\ndos").ok());  // a line each
+    const QByteArray document = record.document();
+    QString error;
+    const std::vector<Element> elements = Elements(document, &error);
+    ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+    ASSERT_EQ(elements.size(), std::size(rows) + 1);
+    for (std::size_t i = 0; i < std::size(rows); ++i) {
+        SCOPED_TRACE(rows[i].what);
+        EXPECT_EQ(elements[i].text, rows[i].readBack);
+    }
+    QStringList lines;
+    QXmlStreamReader xml(document);
+    while (!xml.atEnd())
+        if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == QLatin1String("tspan"))
+            lines << xml.readElementText();
+    EXPECT_EQ(lines, QStringList({"una & \"otra\"", "dos"}));
+}
+
+TEST(SvgSinkTest, ADocumentWithNothingDrawnIsWellFormed) {
+    SvgRecord record({10, 10});
+    QXmlStreamReader xml(record.document());
+    int elements = 0;
+    while (!xml.atEnd())
+        if (xml.readNext() == QXmlStreamReader::StartElement) ++elements;
+    EXPECT_FALSE(xml.hasError()) << xml.errorString().toStdString();
+    EXPECT_EQ(elements, 1);
+}
+
+// Takes `allowed` bytes in all, then refuses or cuts writes short.
+class Refusing final : public QIODevice {
+public:
+    Refusing(qint64 allowed, bool shortWrites) : left_(allowed), short_(shortWrites) { open(QIODevice::WriteOnly); }
+
+protected:
+    qint64 readData(char*, qint64) override { return -1; }
+    qint64 writeData(const char*, qint64 size) override {
+        if (left_ >= size) {
+            left_ -= size;
+            return size;
+        }
+        if (!short_) return -1;
+        const qint64 taken = left_;
+        left_ = 0;
+        return taken;
+    }
+
+private:
+    qint64 left_;
+    bool short_;
+};
+
+TEST(SvgSinkTest, AWriteTheDeviceRefusesOrCutsShortIsReported) {
+    struct Row {
+        const char* what;
+        qint64 allowed;
+        bool shortWrites;
+        bool ok;
+    };
+    const Row rows[] = {
+        {"all taken", qint64{1} << 30, false, true},
+        {"refused at once", 0, false, false},
+        {"refused later", 100000, false, false},
+        {"cut short", 100000, true, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        Refusing device(row.allowed, row.shortWrites);
+        SvgSink sink(device, {100, 100});
+        const int pattern[] = {1, 1};
+        for (int i = 0; i < 20000; ++i)
+            sink.Line({0, 0}, {static_cast<double>(i), 1}, Qt::black, qt::SinkStroke{1, 2, pattern});
+        EXPECT_EQ(sink.finish(), row.ok);
+    }
 }
 
 }  // namespace
