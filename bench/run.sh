@@ -68,9 +68,10 @@ rows() {
   echo "|---|---|---|---|---|---|---|---|---|"
   for n in 100000 1000000; do
     for f in png svg; do
-      for i in $(seq 1 "$runs"); do
+      times=$(for i in $(seq 1 "$runs"); do
         /usr/bin/time -f '%e %M' "$XELT" dibujar -t "Ventas por columna" -m -o "$OUT/filas_$n.$f" "$OUT/w$n.csv" 2>&1 >/dev/null | tail -1
-      done | sort -n | awk -v n="$n" -v f="$f" -v bytes="$(stat -c %s "$OUT/w$n.csv")" -v out="$(stat -c %s "$OUT/filas_$n.$f")" -v runs="$runs" '
+      done)
+      echo "$times" | sort -n | awk -v n="$n" -v f="$f" -v bytes="$(stat -c %s "$OUT/w$n.csv")" -v out="$(stat -c %s "$OUT/filas_$n.$f")" -v runs="$runs" '
         { t[NR] = $1; if ($2 > m) m = $2 }
         END { med = t[int((runs + 1) / 2)]
               printf "| %d | %s | %d | %d | %.2f | %.2f | %.2f | %d | %.1f |\n", n, f, bytes, out, t[1], med, med * 1e6 / n, m, m * 1024 / bytes }'
