@@ -4,6 +4,7 @@
 // the runs and painter states it must leave to Qt.
 #include <cmath>
 #include <functional>
+#include <ostream>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -98,6 +99,16 @@ struct Mode {
     int ratio;
 };
 
+std::string Name(const Mode& m) {
+    const char* format = m.format == QImage::Format_RGB32    ? "RGB32"
+                         : m.format == QImage::Format_ARGB32 ? "ARGB32"
+                                                             : "Premultiplied";
+    return std::string(format) + (m.antialiased ? "Smooth" : "Aliased") + "Ratio" + std::to_string(m.ratio);
+}
+
+// Named in failures and in ctest's list, not shown as raw bytes.
+void PrintTo(const Mode& m, std::ostream* out) { *out << Name(m); }
+
 class GlyphWriterMatchesQt : public ::testing::TestWithParam<Mode> {
 protected:
     void SetUp() override { GlyphWriter::ForgetMasks(); }
@@ -167,13 +178,7 @@ INSTANTIATE_TEST_SUITE_P(
                       Mode{QImage::Format_ARGB32_Premultiplied, true, 1},
                       Mode{QImage::Format_ARGB32_Premultiplied, false, 1},
                       Mode{QImage::Format_ARGB32_Premultiplied, true, 2}),
-    [](const ::testing::TestParamInfo<Mode>& info) {
-        const Mode& m = info.param;
-        const char* format = m.format == QImage::Format_RGB32    ? "RGB32"
-                             : m.format == QImage::Format_ARGB32 ? "ARGB32"
-                                                                 : "Premultiplied";
-        return std::string(format) + (m.antialiased ? "Smooth" : "Aliased") + "Ratio" + std::to_string(m.ratio);
-    });
+    [](const ::testing::TestParamInfo<Mode>& info) { return Name(info.param); });
 
 // Translucent pixels: premultiplied ones are blended as Qt blends them; in
 // ARGB32 the writer leaves the run to Qt, having written nothing.
