@@ -46,7 +46,8 @@ const QList<OptionRow>& OptionTable() {
         {{"j", "hilos"}, "N", "Con -d, cuántos gráficos se dibujan a la vez (uno por núcleo si no se da). Ej.: -j 4",
          true, false},
         {{"tiempos"}, "",
-         "Con -d, añade al resumen el tiempo de CPU por gráfico en leer, dibujar, codificar y escribir. "
+         "Con -d, añade al resumen el tiempo de CPU por gráfico en leer los datos (y entregarlos al control), "
+         "dibujar, codificar y escribir. "
          "Ej.: --tiempos",
          true, false},
         {{"t", "titulo"}, "texto", "Título, centrado arriba. Ej.: -t \"Ventas de 2024\""},
