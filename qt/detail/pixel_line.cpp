@@ -6,6 +6,35 @@
 #include <utility>
 
 namespace xelt::qt {
+namespace {
+
+// A line's ends along its longer axis, a (y when steep; x when |dx| ==
+// |dy|), and its shorter one, b, from the end with the smaller a; false
+// for a line of one pixel or with an end off the image.
+struct Oriented {
+    bool steep = false;
+    int a1 = 0, a2 = 0, b1 = 0, b2 = 0;
+};
+
+bool Orient(const quint32* bits, qsizetype stride, int width, int height, int x1, int y1, int x2, int y2,
+            Oriented& o) {
+    if (bits == nullptr || stride < width) return false;
+    if (x1 < 0 || x1 >= width || x2 < 0 || x2 >= width || y1 < 0 || y1 >= height || y2 < 0 || y2 >= height)
+        return false;
+    if (x1 == x2 && y1 == y2) return false;
+    o.steep = std::abs(x2 - x1) < std::abs(y2 - y1);
+    o.a1 = o.steep ? y1 : x1;
+    o.a2 = o.steep ? y2 : x2;
+    o.b1 = o.steep ? x1 : y1;
+    o.b2 = o.steep ? x2 : y2;
+    if (o.a1 > o.a2) {
+        std::swap(o.a1, o.a2);
+        std::swap(o.b1, o.b2);
+    }
+    return true;
+}
+
+}  // namespace
 
 // The pixels, as found by drawing every short line in every direction and
 // thousands of long ones with QPainter itself:
@@ -23,19 +52,9 @@ namespace xelt::qt {
 //   stays between the end points.
 bool WritePixelLine(quint32* bits, qsizetype stride, int width, int height, int x1, int y1, int x2, int y2,
                     quint32 value) {
-    if (bits == nullptr || stride < width) return false;
-    if (x1 < 0 || x1 >= width || x2 < 0 || x2 >= width || y1 < 0 || y1 >= height || y2 < 0 || y2 >= height)
-        return false;
-    if (x1 == x2 && y1 == y2) return false;
-
-    const bool steep = std::abs(x2 - x1) < std::abs(y2 - y1);
-    // a: the longer axis, b: the shorter one.
-    int a1 = steep ? y1 : x1, a2 = steep ? y2 : x2;
-    int b1 = steep ? x1 : y1, b2 = steep ? x2 : y2;
-    if (a1 > a2) {
-        std::swap(a1, a2);
-        std::swap(b1, b2);
-    }
+    Oriented o;
+    if (!Orient(bits, stride, width, height, x1, y1, x2, y2, o)) return false;
+    const auto [steep, a1, a2, b1, b2] = o;
     const long long step = (static_cast<long long>(b2 - b1) << 16) / (a2 - a1);
     long long b = (static_cast<long long>(b1) << 16) + 0x8000 - (std::min(step, 0LL) >> 1);
     int a = a1;
@@ -99,19 +118,10 @@ SmoothInk::SmoothInk(quint32 v, quint32 under) : value(v), background(under) {
 bool WriteSmoothPixelLine(quint32* bits, qsizetype stride, int width, int height, int x1, int y1, int x2, int y2,
                           const SmoothInk& ink) {
     constexpr int kLimit = 1 << 14;
-    if (bits == nullptr || stride < width) return false;
-    if (x1 < 0 || x1 >= width || x2 < 0 || x2 >= width || y1 < 0 || y1 >= height || y2 < 0 || y2 >= height)
-        return false;
     if (x1 >= kLimit || x2 >= kLimit || y1 >= kLimit || y2 >= kLimit) return false;
-    if (x1 == x2 && y1 == y2) return false;
-
-    const bool steep = std::abs(x2 - x1) < std::abs(y2 - y1);
-    int a1 = steep ? y1 : x1, a2 = steep ? y2 : x2;
-    int b1 = steep ? x1 : y1, b2 = steep ? x2 : y2;
-    if (a1 > a2) {
-        std::swap(a1, a2);
-        std::swap(b1, b2);
-    }
+    Oriented o;
+    if (!Orient(bits, stride, width, height, x1, y1, x2, y2, o)) return false;
+    const auto [steep, a1, a2, b1, b2] = o;
     const int step = static_cast<int>((static_cast<long long>(b2 - b1) << 16) / (a2 - a1));
     const int b = (b1 << 16) - (step >> 1);
     // The position across moves one way only: its ends bound every pair.
