@@ -81,9 +81,9 @@ void CanvasText::setKeep(bool keep) {
 }
 
 const QString& CanvasText::Text(std::string_view text) {
-    // A name is measured at two sizes, then printed: converted once.
-    if (converted_ && textSource_ == text) return text_;
-    converted_ = true;
+    // A name is measured at two sizes, then printed: converted once. (Both
+    // start empty, and "" converts to "".)
+    if (textSource_ == text) return text_;
     textSource_ = text;
     // UTF-16 never needs more units than UTF-8 has bytes; once the buffer
     // is large enough no conversion allocates.

@@ -107,7 +107,6 @@ private:
     bool antialiasing_ = true;
     QString text_;  // reused for every conversion
     std::string textSource_;  // what text_ was converted from
-    bool converted_ = false;
     ShapedLine shaped_;
     std::uint64_t shapedFont_ = 0;  // 0: none
     std::string shapedText_;

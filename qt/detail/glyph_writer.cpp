@@ -1,5 +1,6 @@
 // GlyphWriter: glyph runs written into an image's pixels. Sections: the
-// masks kept per thread; taking a mask from drawGlyphRun; the blend.
+// masks kept per thread; taking a mask from drawGlyphRun; placing glyphs
+// and the check against drawGlyphRun; then the writer, which blends.
 #include "qt/detail/glyph_writer.h"
 
 #include <algorithm>
@@ -15,6 +16,8 @@
 #include <QImage>
 #include <QPainter>
 #include <QRawFont>
+
+#include "qt/detail/engine_blend.h"
 
 namespace xelt::qt::detail {
 namespace {
@@ -176,19 +179,7 @@ const Mask* MaskFor(GlyphSet& set, quint32 glyph, int fraction) {
     return slot != &kDeclined ? slot : nullptr;
 }
 
-// ---- The blend ----
-
-// x * a / 255 per byte, rounded as Qt's raster engine does.
-inline quint32 ByteMul(quint32 x, quint32 a) {
-    quint32 t = (x & 0xff00ff) * a;
-    t = (t + ((t >> 8) & 0xff00ff) + 0x800080) >> 8;
-    t &= 0xff00ff;
-    x = ((x >> 8) & 0xff00ff) * a;
-    x = (x + ((x >> 8) & 0xff00ff) + 0x800080);
-    x &= 0xff00ff00;
-    return x | t;
-}
-
+// ---- Placing glyphs, and the check against drawGlyphRun ----
 
 // A glyph's place: its mask and its origin's pixel in device pixels.
 struct Placed {
@@ -207,10 +198,6 @@ bool OnGrid(double v, long long& pixel, int& fraction) {
     fraction = static_cast<int>(q & (kFractions - 1));
     return true;
 }
-
-}  // namespace
-
-namespace {
 
 // A few glyphs of the set, at fractions across, printed by drawGlyphRun and
 // by the writer over a coloured image: a platform that blends glyphs
@@ -349,11 +336,11 @@ bool GlyphWriter::Write(const QRawFont& font, const quint32* glyphs, const QPoin
                     row[x] = ink;
                     continue;
                 }
-                // The ink's share, Qt's ByteMul(ink, c): never 0, the ink
+                // The ink's share, EngineByteMul(ink, c): never 0, the ink
                 // being opaque, so 0 marks a share not worked out yet.
                 quint32& share = inkShares_[c];
-                if (share == 0) share = ByteMul(ink, c);
-                row[x] = share + ByteMul(row[x], 255 - c);
+                if (share == 0) share = EngineByteMul(ink, c);
+                row[x] = share + EngineByteMul(row[x], 255 - c);
             }
         }
     }

@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <utility>
 
+#include "qt/detail/engine_blend.h"
+
 namespace xelt::qt {
 namespace {
 

@@ -11,15 +11,6 @@
 
 namespace xelt::qt {
 
-// The raster engine's multiplication of each byte of `x` by a / 255, rounded
-// as it rounds it, for blends that must give its very pixels.
-inline quint32 EngineByteMul(quint32 x, quint32 a) {
-    constexpr quint64 kBytes = 0x00ff00ff00ff00ffULL;
-    quint64 t = ((static_cast<quint64>(x) | (static_cast<quint64>(x) << 24)) & kBytes) * a;
-    t = ((t + ((t >> 8) & kBytes) + 0x0080008000800080ULL) >> 8) & kBytes;
-    return static_cast<quint32>(t) | static_cast<quint32>(t >> 24);
-}
-
 // Writes `value` into the pixels that QPainter sets for
 //
 //     painter.drawLine(QPointF(x1 + 0.5, y1 + 0.5), QPointF(x2 + 0.5, y2 + 0.5))

@@ -7,6 +7,8 @@
 
 #include <QImage>
 
+#include "qt/detail/engine_blend.h"
+
 namespace xelt::qt::detail {
 namespace {
 
