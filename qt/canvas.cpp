@@ -502,7 +502,7 @@ Status PainterCanvas::PSet(Single x, Single y, Colour colour) {
         const qreal ratio = device_->devicePixelRatioF();
         if (device_->devType() == QInternal::Image && ratio == std::floor(ratio)) {
             const QImage& dot = DotImage(w, ratio, c);
-            if (ratio == 1 && surface_->BlendImage(left, top, dot)) return {};
+            if (surface_->BlendImage(left, top, dot)) return {};  // where the writer blends as QPainter
             surface_->painter().drawImage(QPointF(left, top), dot);
             return {};
         }
