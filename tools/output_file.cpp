@@ -4,10 +4,13 @@
 //   ErrnoText         our Spanish table of errno values
 //   WriteAll          the write loop (EINTR, short writes)
 //   WriteInPlace      FIFOs, devices, the standard output: written in order
-//   Temporary         regular and new files: temporary, fsync, rename
+//   Temporary         regular and new files: temporary, fsync, rename; a
+//                     large one written and synced by a ChunkWriter
 //   OutputFile        which of the two a target takes, fed in chunks
 //   WriteOutputFile   one whole buffer through an OutputFile
 #include "tools/output_file.h"
+
+#include "tools/chunk_writer.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -18,6 +21,7 @@
 #include <climits>
 #include <cstring>
 #include <random>
+#include <system_error>
 
 #include <QFile>
 
@@ -209,11 +213,34 @@ struct OutputFile::Temporary {
         return true;
     }
 
-    bool Write(const char* data, std::size_t size, QString& message) {
-        if (!WriteAll(fd, data, size)) return Abandon(message, nullptr);
+    // Writes a chunk and leaves `chunk` empty. A chunk that is not the last
+    // goes to the writer threads, started at the first such chunk (a small
+    // output never starts them); the last is written, or waited for, here.
+    bool Put(QByteArray& chunk, bool last, QString& message) {
+        if (!last && !writer) {
+            try {
+                writer = std::make_unique<ChunkWriter>([this](const char* p, std::size_t n) { return Write(p, n); },
+                                                       [this] { return ::fdatasync(fd) == 0; });
+            } catch (const std::system_error&) {
+                // No thread to be had: written here, as slowly as before.
+            }
+        }
+        bool ok = true;
+        if (writer) {
+            ok = writer->Hand(chunk) && (!last || writer->Wait());
+        } else {
+            ok = Write(chunk.constData(), static_cast<std::size_t>(chunk.size()));
+            chunk.resize(0);
+        }
+        return ok || Abandon(message, nullptr);
+    }
+
+    // False with errno set. On the writer thread once there is one.
+    bool Write(const char* data, std::size_t size) {
+        if (!WriteAll(fd, data, size)) return false;
         // A large output is handed to the disk as it grows, so that the
-        // final sync waits for its last stretch only, not the whole of it.
-        // A failure here shows again, and is reported, at that sync.
+        // syncs wait for little more than the device's own cache. A failure
+        // here shows again, and is reported, at the next sync.
         written += static_cast<off_t>(size);
         if (written - handed >= kHandOver) {
             (void)::sync_file_range(fd, handed, written - handed, SYNC_FILE_RANGE_WRITE);
@@ -223,9 +250,11 @@ struct OutputFile::Temporary {
     }
     static constexpr off_t kHandOver = off_t{8} << 20;
     off_t written = 0, handed = 0;
+    std::unique_ptr<ChunkWriter> writer;
 
     // Synced, named, renamed over the target, and the folder synced.
     bool Commit(QString& message) {
+        writer.reset();  // idle since Put waited for it
         if (::fsync(fd) != 0) return Abandon(message, "no se puede llevar al disco");
         if (temp.isEmpty()) {
             // Named now, fully written and synced; a kill from here on leaves
@@ -259,6 +288,7 @@ struct OutputFile::Temporary {
     // Closes and removes it, keeping the errno that made it fail.
     bool Abandon(QString& message, const char* what) {
         const int saved = errno;
+        writer.reset();  // it may be writing into fd
         if (fd >= 0) ::close(fd);
         fd = -1;
         errno = saved;
@@ -272,6 +302,7 @@ struct OutputFile::Temporary {
         return Fail(message, what);
     }
     ~Temporary() {
+        writer.reset();
         QString ignored;
         if (fd >= 0 || !temp.isEmpty()) (void)Abandon(ignored, nullptr);
     }
@@ -331,14 +362,14 @@ void OutputFile::Begin(const QByteArray& target, const struct stat* old) {
     }
 }
 
-bool OutputFile::Drain() {
-    if (failed_ || pending_.isEmpty() || mode_ != Mode::Replacing) return !failed_;
-    if (!temporary_->Write(pending_.constData(), static_cast<std::size_t>(pending_.size()), message_)) {
+bool OutputFile::Drain(bool last) {
+    if (failed_ || mode_ != Mode::Replacing || (pending_.isEmpty() && !last)) return !failed_;
+    // pending_ comes back empty but allocated: a fresh megabyte for every
+    // chunk costs its page faults.
+    if (!temporary_->Put(pending_, last, message_)) {
         temporary_.reset();
         failed_ = true;
     }
-    // Kept allocated: a fresh megabyte for every chunk costs its page faults.
-    pending_.resize(0);
     return !failed_;
 }
 
@@ -346,7 +377,7 @@ qint64 OutputFile::writeData(const char* data, qint64 size) {
     Plan();
     if (failed_ || committed_) return -1;
     pending_.append(data, static_cast<qsizetype>(size));
-    if (mode_ == Mode::Replacing && pending_.size() >= kChunk && !Drain()) return -1;
+    if (mode_ == Mode::Replacing && pending_.size() >= kChunk && !Drain(false)) return -1;
     return size;
 }
 
@@ -357,7 +388,7 @@ bool OutputFile::commit(QString& message) {
         QIODevice::close();
         switch (mode_) {
         case Mode::Replacing:
-            if (Drain() && !temporary_->Commit(message_)) failed_ = true;
+            if (Drain(true) && !temporary_->Commit(message_)) failed_ = true;
             temporary_.reset();
             break;
         case Mode::Held:

@@ -51,7 +51,7 @@ private:
 
     void Plan();
     void Begin(const QByteArray& target, const struct stat* old);
-    bool Drain();
+    bool Drain(bool last);
     bool WriteHeld(QString& message);
 
     QString path_;

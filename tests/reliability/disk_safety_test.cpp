@@ -272,6 +272,41 @@ TEST_F(RenderedOutput, AlmostFullDiskLeavesTheOldFile) {
     EXPECT_EQ(Files(dir.path()), std::set<std::string>{"out.png"});
 }
 
+// A picture of many megabytes is written as it is drawn, on a thread of
+// its own: a disk that fills, or a size limit met, in its middle is told
+// as at the start, and the old file stays.
+TEST_F(RenderedOutput, AFailureInTheMiddleOfALargePictureLeavesTheOldFile) {
+    REQUIRE_MOUNTS();
+    QByteArray rows;
+    for (int i = 0; i < 40000; ++i) rows += "C" + QByteArray::number(i) + "," + QByteArray::number(i % 97) + "\n";
+    const QString data = home_.filePath("muchas.csv");
+    Write(data, rows);
+    const struct {
+        const char* what;
+        int diskKib;
+        rlim_t sizeLimit;
+        const char* why;
+    } cases[] = {
+        {"disk fills", 3072, 0, "no queda espacio en el dispositivo"},
+        {"size limit", 65536, 5 << 20, "el archivo es demasiado grande (supera el límite de tamaño de archivo)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir dir;
+        Tmpfs fs(dir.path(), c.diskKib);
+        ASSERT_TRUE(fs.ok()) << fs.error();
+        const QString out = dir.filePath("grafico.svg");
+        Write(out, "el dibujo anterior");
+        const ToolRun r = RunTool({"dibujar", "-o", out, data}, c.sizeLimit);
+        ASSERT_FALSE(r.crashed) << r.err.toStdString();
+        EXPECT_EQ(r.exit, 2);
+        EXPECT_TRUE(r.err.endsWith(("no se puede escribir " + out + ": " + c.why + "\n").toUtf8()))
+            << r.err.toStdString();
+        EXPECT_EQ(Read(out), "el dibujo anterior");
+        EXPECT_EQ(Files(dir.path()), std::set<std::string>{"grafico.svg"});
+    }
+}
+
 TEST_F(RenderedOutput, AFileSizeLimitLeavesTheOldFile) {
     const QByteArray old = Expected(0);
     QTemporaryDir dir;
