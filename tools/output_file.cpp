@@ -219,8 +219,10 @@ struct OutputFile::Temporary {
     bool Put(QByteArray& chunk, bool last, QString& message) {
         if (!last && !writer) {
             try {
+                // A file system that cannot sync (EINVAL) is left for the
+                // final fsync to judge, as it was before these syncs.
                 writer = std::make_unique<ChunkWriter>([this](const char* p, std::size_t n) { return Write(p, n); },
-                                                       [this] { return ::fdatasync(fd) == 0; });
+                                                       [this] { return ::fdatasync(fd) == 0 || errno == EINVAL; });
             } catch (const std::system_error&) {
                 // No thread to be had: written here, as slowly as before.
             }
