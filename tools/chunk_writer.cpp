@@ -6,17 +6,27 @@
 
 namespace xelt::tools {
 
-ChunkWriter::ChunkWriter(Write write, Sync sync)
-    : write_(std::move(write)), sync_(std::move(sync)), writer_([this] { Writes(); }), syncer_([this] { Syncs(); }) {}
+ChunkWriter::ChunkWriter(Write write, Sync sync) : write_(std::move(write)), sync_(std::move(sync)) {
+    writer_ = std::thread([this] { Writes(); });
+    try {
+        syncer_ = std::thread([this] { Syncs(); });
+    } catch (...) {
+        // A thread left running would end the program with the throw.
+        Stop();
+        throw;
+    }
+}
 
-ChunkWriter::~ChunkWriter() {
+ChunkWriter::~ChunkWriter() { Stop(); }
+
+void ChunkWriter::Stop() {
     {
         std::lock_guard lock(mutex_);
         stopping_ = true;
     }
     changed_.notify_all();
-    writer_.join();
-    syncer_.join();
+    if (writer_.joinable()) writer_.join();
+    if (syncer_.joinable()) syncer_.join();
 }
 
 // With the mutex held.

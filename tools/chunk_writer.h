@@ -28,6 +28,7 @@ public:
 
     static constexpr std::size_t kSyncEvery = std::size_t{32} << 20;
 
+    // Throws std::system_error when a thread cannot be started.
     ChunkWriter(Write write, Sync sync);
     // Waits for the chunk being written and the sync under way, and starts
     // no other.
@@ -50,6 +51,7 @@ private:
     void Writes();
     void Syncs();
     bool Failed();
+    void Stop();
 
     Write write_;
     Sync sync_;
@@ -62,7 +64,7 @@ private:
     bool syncing_ = false;
     bool stopping_ = false;
     int error_ = 0;
-    // Last, so that they start with the rest ready.
+    // Started in the constructor's body, once the rest is ready.
     std::thread writer_;
     std::thread syncer_;
 };
