@@ -1,5 +1,6 @@
 // xeltgraf: `dibujar` renders a chart from data without any display; `ver`
 // shows it in a window with a property panel.
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -67,6 +68,9 @@ void StartupHandler(QtMsgType type, const QMessageLogContext&, const QString& me
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Past a file size limit (ulimit -f) a write fails with EFBIG, which the
+    // output writers report in Spanish; the signal would kill the run first.
+    std::signal(SIGXFSZ, SIG_IGN);
     const bool view = argc > 1 && std::strcmp(argv[1], "ver") == 0;
     bool fallback = false;
     QString noDisplay = ChoosePlatform(view, fallback);

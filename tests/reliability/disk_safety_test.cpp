@@ -158,19 +158,24 @@ QStringList DrawArgs(const QString& data, const QString& out, int version) {
     return {"dibujar", "-t", "Versión " + QString::number(version), "-s", "4000x3000", "-o", out, data};
 }
 
-// The file size limit: larger writes fail with EFBIG instead of a signal.
+// The file size limit. The tool itself turns SIGXFSZ into EFBIG, so its
+// runs get the limit alone; a save in this process needs the signal
+// ignored as well.
 rlim_t g_fileSizeLimit = 0;
-void LimitFileSize() {
-    ::signal(SIGXFSZ, SIG_IGN);
+void OnlyLimitFileSize() {
     const rlimit limit{g_fileSizeLimit, g_fileSizeLimit};
     ::setrlimit(RLIMIT_FSIZE, &limit);
+}
+void LimitFileSize() {
+    ::signal(SIGXFSZ, SIG_IGN);
+    OnlyLimitFileSize();
 }
 
 ToolRun RunTool(const QStringList& args, rlim_t fileSizeLimit = 0) {
     QProcess p;
     p.setProcessEnvironment(ToolEnvironment());
     g_fileSizeLimit = fileSizeLimit;
-    if (fileSizeLimit != 0) p.setChildProcessModifier(LimitFileSize);
+    if (fileSizeLimit != 0) p.setChildProcessModifier(OnlyLimitFileSize);
     p.start(QStringLiteral(XELTGRAF_BIN), args);
     ToolRun r;
     if (!p.waitForStarted()) return r;
