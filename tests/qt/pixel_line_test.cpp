@@ -43,10 +43,9 @@ void PainterLine(QPainter& p, int x1, int y1, int x2, int y2) {
 // The painter as the canvas sets it up for a smooth one-pixel stroke at
 // pixel ratio 1.
 void SetUpSmoothPainter(QPainter& p, QRgb colour) {
+    SetUpPainter(p, colour);
     p.setRenderHint(QPainter::Antialiasing, true);
-    QPen pen{QColor::fromRgba(colour)};
-    pen.setWidth(1);
-    pen.setCapStyle(Qt::SquareCap);
+    QPen pen = p.pen();
     pen.setCosmetic(true);
     p.setPen(pen);
 }
