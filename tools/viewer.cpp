@@ -8,13 +8,16 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QPrinterInfo>
 #include <QPushButton>
 #include <QSplitter>
 #include <QStatusBar>
@@ -24,6 +27,7 @@
 #include "qt/property_file.h"
 #include "tools/appearance_store.h"
 #include "tools/export.h"
+#include "tools/output_file.h"
 #include "tools/render.h"
 
 namespace xelt::tools {
@@ -72,6 +76,68 @@ UnsavedChoice AskToSave(QWidget* parent) {
     if (box.clickedButton() == save) return UnsavedChoice::Save;
     if (box.clickedButton() == discard) return UnsavedChoice::Discard;
     return UnsavedChoice::Cancel;
+}
+
+ViewerDialogs StandardDialogs() {
+    ViewerDialogs d;
+    d.fileToWrite = [](QWidget* parent, const QString& caption, const QString& suggested, const QStringList& filters,
+                       QString& filter) {
+        return QFileDialog::getSaveFileName(parent, caption, suggested, filters.join(QStringLiteral(";;")), &filter,
+                                            QFileDialog::DontConfirmOverwrite);
+    };
+    d.replace = [](QWidget* parent, const QString& path) {
+        QMessageBox box(QMessageBox::Warning, QStringLiteral("XeltGráficos"),
+                        QStringLiteral("«%1» ya existe. ¿Desea reemplazarlo?").arg(QFileInfo(path).fileName()),
+                        QMessageBox::NoButton, parent);
+        box.setInformativeText(QStringLiteral("Se escribirá en %1").arg(QFileInfo(path).absoluteFilePath()));
+        QPushButton* replace = box.addButton(QStringLiteral("&Reemplazar"), QMessageBox::DestructiveRole);
+        QPushButton* cancel = box.addButton(QStringLiteral("&Cancelar"), QMessageBox::RejectRole);
+        box.setDefaultButton(cancel);
+        box.setEscapeButton(cancel);
+        box.exec();
+        return box.clickedButton() == replace;
+    };
+    d.print = [](QWidget* parent, QPrinter& printer, const QString& file) {
+        QPrintDialog dialog(&printer, parent);
+        dialog.setWindowTitle(QStringLiteral("Imprimir el gráfico"));
+        // Qt proposes a PDF file in the current folder or the home folder;
+        // once the dialog shows, its file field gets the one beside the data
+        // (Qt's own dialog names that field "filename").
+        QTimer::singleShot(0, &dialog, [&dialog, file] {
+            if (auto* field = dialog.findChild<QLineEdit*>(QStringLiteral("filename")); field && !field->isModified())
+                field->setText(file);
+        });
+        return dialog.exec() == QDialog::Accepted;
+    };
+    d.refuse = [](QWidget* parent, const QString& text) {
+        QMessageBox::warning(parent, QStringLiteral("XeltGráficos"), text);
+    };
+    return d;
+}
+
+ExportTarget DecideExportTarget(const QString& named, OutputFormat chosen) {
+    const auto folder = [](const QString& path) {
+        return QStringLiteral("«%1» es una carpeta: elija un nombre de archivo, p. ej. %2")
+            .arg(path, QDir(path).filePath(QStringLiteral("grafico.png")));
+    };
+    if (named.endsWith(QLatin1Char('/')) || QFileInfo(named).isDir()) return {{}, chosen, folder(named)};
+    ExportTarget t{named, chosen, {}};
+    if (!FormatOfPath(named, t.format)) {
+        t.format = chosen;
+        t.path = named + QLatin1Char('.') + FormatName(chosen);
+    }
+    if (QFileInfo(t.path).isDir()) return {{}, t.format, folder(t.path)};
+    return t;
+}
+
+QString ProposedPrintFile(const QString& data, const QString& home) {
+    if (!data.isEmpty() && data != QLatin1String("-")) {
+        const QFileInfo info(data);
+        const QString base = info.completeBaseName().isEmpty() ? info.fileName() : info.completeBaseName();
+        return QDir(info.absolutePath()).filePath(base + QStringLiteral(".pdf"));
+    }
+    const QFileInfo here(QDir::currentPath());
+    return QDir(here.isWritable() ? here.absoluteFilePath() : home).filePath(QStringLiteral("grafico.pdf"));
 }
 
 Viewer::Viewer(const Options& options, QWidget* parent)
@@ -139,14 +205,10 @@ void Viewer::BuildMenus() {
     connect(saveAction, &QAction::triggered, this, [this] { (void)save(); });
     auto* saveAsAction = new QAction(QStringLiteral("Guardar &como…"), this);
     saveAsAction->setShortcut(QKeySequence::SaveAs);
-    connect(saveAsAction, &QAction::triggered, this, [this] {
-        const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Guardar las propiedades"), propertyFile_,
-                                                          QStringLiteral("Propiedades (*.json);;Todos (*)"));
-        if (!path.isEmpty()) (void)saveAs(path);
-    });
+    connect(saveAsAction, &QAction::triggered, this, &Viewer::chooseSaveAs);
     auto* exportAction = new QAction(QStringLiteral("&Exportar imagen…"), this);
     exportAction->setToolTip(QStringLiteral("Escribe el gráfico en un archivo PNG, SVG o PDF"));
-    connect(exportAction, &QAction::triggered, this, &Viewer::ChooseExport);
+    connect(exportAction, &QAction::triggered, this, &Viewer::chooseExport);
     auto* printAction = new QAction(QStringLiteral("&Imprimir…"), this);
     printAction->setShortcut(Key(QKeySequence::Print, Qt::CTRL | Qt::Key_P));
     connect(printAction, &QAction::triggered, this, &Viewer::ChoosePrinter);
@@ -236,16 +298,30 @@ void Viewer::showEvent(QShowEvent* event) {
 }
 
 Status Viewer::save() {
-    if (propertyFile_.isEmpty()) {
-        const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Guardar las propiedades"), QString(),
-                                                          QStringLiteral("Propiedades (*.json);;Todos (*)"));
-        if (path.isEmpty()) return {};
-        return saveAs(path);
-    }
+    if (propertyFile_.isEmpty()) return SaveAsChosen();
     return saveAs(propertyFile_);
 }
 
+void Viewer::chooseSaveAs() { (void)SaveAsChosen(); }
+
+Status Viewer::SaveAsChosen() {
+    QString filter = QStringLiteral("Propiedades (*.json)");
+    const QString path = dialogs_.fileToWrite(this, QStringLiteral("Guardar las propiedades"), propertyFile_,
+                                              {filter, QStringLiteral("Todos (*)")}, filter);
+    if (path.isEmpty()) return {};
+    // The data file is refused before any question: a "replace?" would
+    // read as if an old settings file were at stake.
+    if (!MayWrite(path, false, QStringLiteral("No se ha guardado")))
+        return Status(ErrorCode::ErrorDeArchivo, Refusal(path, false).toStdString());
+    if (!MayReplace(path)) return {};
+    return saveAs(path);
+}
+
 Status Viewer::saveAs(const QString& path) {
+    if (const QString refused = Refusal(path, false); !refused.isEmpty()) {
+        Notify(QStringLiteral("No se ha guardado: %1").arg(refused));
+        return Status(ErrorCode::ErrorDeArchivo, refused.toStdString());
+    }
     const Status s = chart_->writeProperties(path);
     if (!s.ok()) {
         Notify(QStringLiteral("No se ha guardado: %1").arg(qt::DescriptionOf(s)));
@@ -291,6 +367,10 @@ void Viewer::closeEvent(QCloseEvent* event) {
 }
 
 Status Viewer::exportPicture(const QString& path, OutputFormat format) {
+    if (const QString refused = Refusal(path, true); !refused.isEmpty()) {
+        Notify(QStringLiteral("No se ha exportado: %1").arg(refused));
+        return Status(ErrorCode::ErrorDeArchivo, refused.toStdString());
+    }
     chart_->waitForDrawing();
     const Status s = ExportPicture(*chart_, path, format);
     Notify(s.ok() ? QStringLiteral("Imagen exportada a %1").arg(path)
@@ -314,34 +394,66 @@ Status Viewer::printPicture(QPrinter& printer) {
     return s;
 }
 
-void Viewer::ChooseExport() {
+void Viewer::chooseExport() {
     const QString png = QStringLiteral("Imagen PNG (*.png)"), svg = QStringLiteral("Dibujo SVG (*.svg)"),
                   pdf = QStringLiteral("Documento PDF (*.pdf)");
     QString filter = png;
     const QString suggested = options_.input.isEmpty() || options_.input == QLatin1String("-")
                                   ? QStringLiteral("grafico.png")
                                   : QFileInfo(options_.input).completeBaseName() + QStringLiteral(".png");
-    QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Exportar imagen"), suggested,
-                                                QStringList{png, svg, pdf}.join(QStringLiteral(";;")), &filter);
-    if (path.isEmpty()) return;
-    OutputFormat format = OutputFormat::Png;
-    if (!FormatOfPath(path, format)) {
-        // No known extension: the chosen filter gives the format and the
-        // extension.
-        format = filter == svg ? OutputFormat::Svg : filter == pdf ? OutputFormat::Pdf : OutputFormat::Png;
-        path += QLatin1Char('.') + FormatName(format);
+    const QString named =
+        dialogs_.fileToWrite(this, QStringLiteral("Exportar imagen"), suggested, {png, svg, pdf}, filter);
+    if (named.isEmpty()) return;
+    // The name that will be written is decided first, and it is the one
+    // checked and asked about.
+    const ExportTarget target =
+        DecideExportTarget(named, filter == svg ? OutputFormat::Svg : filter == pdf ? OutputFormat::Pdf : OutputFormat::Png);
+    if (!target.error.isEmpty()) {
+        Notify(QStringLiteral("No se ha exportado: %1").arg(target.error));
+        dialogs_.refuse(this, target.error);
+        return;
     }
-    (void)exportPicture(path, format);
+    if (!MayWrite(target.path, true, QStringLiteral("No se ha exportado")) || !MayReplace(target.path)) return;
+    (void)exportPicture(target.path, target.format);
 }
+
+QString Viewer::Refusal(const QString& path, bool lookToo) const {
+    const QFileInfo info(path);
+    if (info.isDir() || path.endsWith(QLatin1Char('/')))
+        return QStringLiteral("«%1» es una carpeta: elija un nombre de archivo, p. ej. %2")
+            .arg(path, QDir(path).filePath(QStringLiteral("grafico.png")));
+    const std::pair<const QString*, const char*> used[] = {{&options_.input, "los datos"},
+                                                           {&propertyFile_, "el archivo de propiedades"}};
+    for (const auto& [file, what] : used) {
+        if (file == &propertyFile_ && !lookToo) continue;
+        if (!file->isEmpty() && SameFile(*file, path))
+            return QStringLiteral("«%1» es el mismo archivo que %2 («%3»): no se sobrescribe; elija otro nombre")
+                .arg(path, QLatin1String(what), *file);
+    }
+    return {};
+}
+
+bool Viewer::MayWrite(const QString& path, bool lookToo, const QString& notDone) {
+    const QString refused = Refusal(path, lookToo);
+    if (refused.isEmpty()) return true;
+    Notify(QStringLiteral("%1: %2").arg(notDone, refused));
+    dialogs_.refuse(this, refused);
+    return false;
+}
+
+bool Viewer::MayReplace(const QString& path) { return !QFileInfo::exists(path) || dialogs_.replace(this, path); }
 
 void Viewer::ChoosePrinter() {
     QPrinter printer(QPrinter::HighResolution);
-    printer.setDocName(windowTitle().remove(QStringLiteral("[*]")));
+    const QString proposed = ProposedPrintFile(options_.input, QDir::homePath());
+    // The job's name, and what a PDF file is named after: the data's name,
+    // not the window's title.
+    printer.setDocName(QFileInfo(proposed).completeBaseName());
+    // Without a printer a PDF file is the only choice: it goes beside the data.
+    if (QPrinterInfo::availablePrinterNames().isEmpty()) printer.setOutputFileName(proposed);
     // The page takes the chart's shape by default.
     if (chart_->width() > chart_->height()) printer.setPageOrientation(QPageLayout::Landscape);
-    QPrintDialog dialog(&printer, this);
-    dialog.setWindowTitle(QStringLiteral("Imprimir el gráfico"));
-    if (dialog.exec() != QDialog::Accepted) return;
+    if (!dialogs_.print(this, printer, proposed)) return;
     (void)printPicture(printer);
 }
 

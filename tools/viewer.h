@@ -20,6 +20,7 @@
 #include <QFileSystemWatcher>
 #include <QMainWindow>
 #include <QString>
+#include <QStringList>
 #include <QTimer>
 
 #include "host/status.h"
@@ -38,6 +39,43 @@ enum class UnsavedChoice { Save, Discard, Cancel };
 // Asks it; replaceable, e.g. by tests. The default is a message box.
 using UnsavedPrompt = std::function<UnsavedChoice(QWidget* parent)>;
 UnsavedChoice AskToSave(QWidget* parent);
+
+// The viewer's file dialogs and questions, each replaceable, e.g. by tests.
+// The defaults are Qt's file dialog and message boxes.
+struct ViewerDialogs {
+    // A file name to write to, empty when cancelled. `filter` is the name
+    // filter chosen, in and out. It must not ask about replacing a file:
+    // the viewer asks itself, once it knows the name it will write.
+    std::function<QString(QWidget* parent, const QString& caption, const QString& suggested,
+                          const QStringList& filters, QString& filter)>
+        fileToWrite;
+    // Whether the existing file `path` may be replaced.
+    std::function<bool(QWidget* parent, const QString& path)> replace;
+    // The print dialog for `printer`; true when the user printed. `file` is
+    // the PDF file to propose (ProposedPrintFile).
+    std::function<bool(QWidget* parent, QPrinter& printer, const QString& file)> print;
+    // Says why something was not done (also shown in the status bar).
+    std::function<void(QWidget* parent, const QString& text)> refuse;
+};
+ViewerDialogs StandardDialogs();
+
+// An export's file as the user named it, made final: a known extension
+// (.png, .svg, .pdf, any case) gives the format, and a name without one
+// gets the chosen filter's format and extension. A folder (an existing one,
+// or a name ending in "/", also once the extension is added) is refused:
+// `error` says so and `path` is empty.
+struct ExportTarget {
+    QString path;
+    OutputFormat format = OutputFormat::Png;
+    QString error;
+};
+ExportTarget DecideExportTarget(const QString& named, OutputFormat chosen);
+
+// The file printing to a PDF file proposes: the data's name with .pdf, in
+// the data's folder; without a data file (or reading standard input)
+// "grafico.pdf" in the current folder, or in `home` when the current folder
+// cannot be written.
+QString ProposedPrintFile(const QString& data, const QString& home);
 
 // Whether the chart's canvas should keep what it measures of texts for a
 // drawing of this many columns (it pays only while the names fit in it).
@@ -58,7 +96,15 @@ public:
     // Writes the control's properties to the property file; without one,
     // asks for a name.
     Status save();
+    // Refuses, before writing anything, a file the viewer uses (the data
+    // file, under any name) and a folder.
     Status saveAs(const QString& path);
+    // Archivo → Guardar como… and Exportar imagen…: asks for a name through
+    // the dialogs, refuses a file in use or a folder before any question,
+    // asks before replacing the file that will be written, then writes.
+    void chooseSaveAs();
+    void chooseExport();
+    void setDialogs(ViewerDialogs dialogs) { dialogs_ = std::move(dialogs); }
 
     // Reads the data file again on this thread: on success Limpiar, then
     // Introducir for each column, then Dibujar. A file that does not read
@@ -72,7 +118,8 @@ public:
     bool reading() const { return loader_.busy(); }
 
     // The picture leaving the viewer (tools/export.h); a failure also goes
-    // to the status bar.
+    // to the status bar. An export onto the data or the property file, or
+    // onto a folder, is refused.
     Status exportPicture(const QString& path, OutputFormat format);
     Status copyPicture();
     Status printPicture(QPrinter& printer);
@@ -104,8 +151,16 @@ private:
     void OnDrawn(const Status& drawn);
     Status Show(const std::vector<InputColumn>& columns);
     Status Apply(const Status& read, const std::vector<InputColumn>& columns);
-    void ChooseExport();
     void ChoosePrinter();
+    Status SaveAsChosen();
+    // Why `path` must not be written, or empty: it is the data file (or,
+    // with `lookToo`, the property file), or a folder.
+    QString Refusal(const QString& path, bool lookToo) const;
+    // The refusal told (after `notDone`, "No se ha guardado") and shown;
+    // true when `path` may be written.
+    bool MayWrite(const QString& path, bool lookToo, const QString& notDone);
+    // Asks before replacing an existing file; true to go on.
+    bool MayReplace(const QString& path);
     QByteArray SavedLook();
     void MarkSaved();
 
@@ -120,6 +175,7 @@ private:
     bool readAgain_ = false;  // a change came while a late read was let finish
     DataLoader loader_;
     UnsavedPrompt prompt_ = AskToSave;
+    ViewerDialogs dialogs_ = StandardDialogs();
     QByteArray savedLook_;    // the property file's bytes as last loaded or saved
     std::size_t drawingColumns_ = 0;  // of the drawing on the chart's worker
     int notices_ = 0;
