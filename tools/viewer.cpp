@@ -19,6 +19,10 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QPushButton>
+#include <QVBoxLayout>
+#include <QToolButton>
+#include <QStyle>
+#include <QRegularExpression>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QToolBar>
@@ -26,6 +30,7 @@
 #include "qt/conversions.h"
 #include "qt/property_file.h"
 #include "tools/appearance_store.h"
+#include "tools/chart_warnings.h"
 #include "tools/export.h"
 #include "tools/output_file.h"
 #include "tools/render.h"
@@ -152,7 +157,26 @@ Viewer::Viewer(const Options& options, QWidget* parent)
     split->setStretchFactor(1, 0);
     split->setChildrenCollapsible(false);
     panel_->setMinimumWidth(340);
-    setCentralWidget(split);
+    // The bar of warnings over the chart and the panel, shown when a
+    // drawing has any.
+    auto* central = new QWidget(this);
+    auto* column = new QVBoxLayout(central);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    banner_ = new WarningBanner(central);
+    column->addWidget(banner_);
+    column->addWidget(split, 1);
+    setCentralWidget(central);
+    warningsButton_ = new QToolButton(this);
+    warningsButton_->setAutoRaise(true);
+    warningsButton_->setIcon(style()->standardIcon(QStyle::SP_MessageBoxWarning));
+    warningsButton_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    warningsButton_->hide();
+    connect(warningsButton_, &QToolButton::clicked, banner_, &WarningBanner::reopen);
+    statusBar()->addPermanentWidget(warningsButton_);
+    warningsLater_.setSingleShot(true);
+    connect(&warningsLater_, &QTimer::timeout, this, &Viewer::UpdateWarnings);
+    chart_->installEventFilter(this);
 
     BuildMenus();
 
@@ -191,6 +215,10 @@ Viewer::Viewer(const Options& options, QWidget* parent)
     const auto lookChanged = [this] { setWindowModified(hasUnsavedChanges()); };
     connect(chart_, &qt::XeltGrafWidget::propertyChanged, this, lookChanged);
     connect(panel_, &PropertyPanel::edited, this, lookChanged);
+    // A new look may show the data otherwise (the average asked for, say).
+    const auto redrawn = [this] { warningsLater_.start(0); };
+    connect(chart_, &qt::XeltGrafWidget::propertyChanged, this, redrawn);
+    connect(panel_, &PropertyPanel::edited, this, redrawn);
 
     const QString data = options_.input.isEmpty() ? QStringLiteral("sin datos") : SourceName(options_.input);
     setWindowTitle(QStringLiteral("XeltGráficos: %1[*]").arg(data));
@@ -238,6 +266,55 @@ void Viewer::BuildMenus() {
 
 QString Viewer::statusText() const { return statusBar()->currentMessage(); }
 
+QString Viewer::warningsButtonText() const { return warningsButton_->isHidden() ? QString() : warningsButton_->text(); }
+
+QStringList WarningsForTheWindow(const QStringList& warnings, QSize chart, QSize window) {
+    static const QRegularExpression use(QStringLiteral("\\buse -s ([0-9]+)x([0-9]+)"));
+    static const QRegularExpression size(QStringLiteral("-s ([0-9]+)x([0-9]+)"));
+    QStringList out;
+    for (QString w : warnings) {
+        const QRegularExpressionMatch m = use.match(w);
+        if (m.hasMatch()) {
+            const QSize wanted(m.captured(1).toInt(), m.captured(2).toInt());
+            const QSize needed = window + (wanted - chart);
+            w.replace(m.capturedStart(), m.capturedLength(),
+                      QStringLiteral("agrande el gráfico a %1x%2 píxeles (la ventana a %3x%4) o dibújelo con "
+                                     "«xeltgraf dibujar -s %1x%2»")
+                          .arg(wanted.width())
+                          .arg(wanted.height())
+                          .arg(needed.width())
+                          .arg(needed.height()));
+        } else {
+            w.replace(size, QStringLiteral("«xeltgraf dibujar -s \\1x\\2»"));
+        }
+        out << w;
+    }
+    return out;
+}
+
+void Viewer::UpdateWarnings() {
+    if (chart_->busy()) {
+        warningsLater_.start(50);  // the columns are the worker's until it ends
+        return;
+    }
+    const QStringList warnings =
+        WarningsForTheWindow(ChartWarnings(ReadFacts(chart_->control(), chart_->size())), chart_->size(), size());
+    banner_->setWarnings(warnings);
+    warningsButton_->setVisible(!warnings.isEmpty());
+    warningsButton_->setText(warnings.size() == 1 ? QStringLiteral("1 aviso")
+                                                  : QStringLiteral("%1 avisos").arg(warnings.size()));
+    warningsButton_->setToolTip(warnings.join(QLatin1Char('\n')));
+    warningsButton_->setAccessibleName(QStringLiteral("Avisos del gráfico: %1").arg(warningsButton_->text()));
+    warningsButton_->setAccessibleDescription(warningsButton_->toolTip());
+}
+
+bool Viewer::eventFilter(QObject* watched, QEvent* event) {
+    // The widget redraws for its new size itself; its facts are read once
+    // that drawing is in.
+    if (watched == chart_ && event->type() == QEvent::Resize) warningsLater_.start(0);
+    return QMainWindow::eventFilter(watched, event);
+}
+
 void Viewer::Notify(const QString& text) {
     ++notices_;
     statusBar()->showMessage(text);
@@ -272,10 +349,12 @@ Status Viewer::open() {
         std::vector<InputColumn> columns;
         XG_TRY(ReadColumns(options_.input, columns, options_.csv));
         if (const Status drawn = Show(columns); !drawn.ok()) Notify(ControlFailure(drawn));
+        else UpdateWarnings();
         FollowDataFile();
     } else {
         const Status drawn = chart_->call([](XeltGraf& c) { return c.Dibujar(); });
         if (!drawn.ok()) Notify(ControlFailure(drawn));
+        else UpdateWarnings();
     }
     if (notices_ == noticesBefore) {
         if (haveFile)
@@ -477,6 +556,7 @@ Status Viewer::Apply(const Status& read, const std::vector<InputColumn>& columns
         return drawn;
     }
     Notify(QStringLiteral("Datos leídos de nuevo: %1 columnas").arg(columns.size()));
+    UpdateWarnings();
     emit dataReloaded(true);
     return {};
 }
@@ -552,6 +632,7 @@ void Viewer::OnDrawn(const Status& drawn) {
         return;
     }
     Notify(QStringLiteral("Datos leídos de nuevo: %1 columnas").arg(drawingColumns_));
+    UpdateWarnings();
     emit dataReloaded(true);
 }
 

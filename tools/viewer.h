@@ -29,8 +29,10 @@
 #include "tools/data_loader.h"
 #include "tools/options.h"
 #include "tools/property_panel.h"
+#include "tools/warning_banner.h"
 
 class QPrinter;
+class QToolButton;
 
 namespace xelt::tools {
 
@@ -76,6 +78,11 @@ ExportTarget DecideExportTarget(const QString& named, OutputFormat chosen);
 // "grafico.pdf" in the current folder, or in `home` when the current folder
 // cannot be written.
 QString ProposedPrintFile(const QString& data, const QString& home);
+
+// The warnings of a drawing (ChartWarnings) as the viewer shows them: a
+// remedy "use -s WxH" becomes the size the chart, and so the window, would
+// need, or the same -s for `xeltgraf dibujar`.
+QStringList WarningsForTheWindow(const QStringList& warnings, QSize chart, QSize window);
 
 // Whether the chart's canvas should keep what it measures of texts for a
 // drawing of this many columns (it pays only while the names fit in it).
@@ -132,6 +139,10 @@ public:
     PropertyPanel& panel() { return *panel_; }
     const QString& propertyFile() const { return propertyFile_; }
     QString statusText() const;
+    // The warnings of the chart as last drawn: the bar above it and the
+    // status bar's button that opens it again.
+    WarningBanner& banner() { return *banner_; }
+    QString warningsButtonText() const;
 
 signals:
     // After each reading of the data file, with whether it succeeded.
@@ -143,6 +154,10 @@ protected:
 
 private:
     void BuildMenus();
+    // Reads the drawing's facts again and shows their warnings; waits for
+    // a drawing on the chart's worker to end.
+    void UpdateWarnings();
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void Notify(const QString& text);
     void FollowDataFile();
     void NoteChange();
@@ -168,6 +183,9 @@ private:
     QString propertyFile_;
     qt::XeltGrafWidget* chart_ = nullptr;
     PropertyPanel* panel_ = nullptr;
+    WarningBanner* banner_ = nullptr;
+    QToolButton* warningsButton_ = nullptr;
+    QTimer warningsLater_;  // after a redraw the widget makes on its own (a new size)
     QFileSystemWatcher watcher_;
     QTimer reload_;  // gathers the several notices of one write
     QElapsedTimer changing_;  // since the first notice not yet read
