@@ -33,6 +33,7 @@
 #include "tools/chart_warnings.h"
 #include "tools/export.h"
 #include "tools/output_file.h"
+#include "tools/readable_average.h"
 #include "tools/render.h"
 
 namespace xelt::tools {
@@ -148,7 +149,15 @@ QString ProposedPrintFile(const QString& data, const QString& home) {
 Viewer::Viewer(const Options& options, QWidget* parent)
     : QMainWindow(parent), options_(options), propertyFile_(options.propertyFile) {
     auto* split = new QSplitter(this);
-    chart_ = new qt::XeltGrafWidget(split);
+    // The chart draws through the layer that keeps its average readable.
+    chart_ = new qt::XeltGrafWidget(
+        [this](qt::PainterCanvas& canvas) {
+            auto layer = std::make_unique<ReadableAverage>(canvas);
+            layer->setEnabled(options_.readableAverage);
+            average_ = layer.get();
+            return layer;
+        },
+        split);
     chart_->setAntialiasing(options.smooth);
     panel_ = new PropertyPanel(*chart_, split);
     split->addWidget(chart_);
@@ -252,6 +261,15 @@ void Viewer::BuildMenus() {
     file->addSeparator();
     file->addAction(quitAction);
 
+    auto* readableAction = new QAction(QStringLiteral("Media &legible"), this);
+    readableAction->setCheckable(true);
+    readableAction->setChecked(options_.readableAverage);
+    readableAction->setToolTip(QStringLiteral("Un halo del color del fondo alrededor del rótulo de la media y huecos "
+                                              "claros en su línea sobre las barras; sin él, como lo dibuja el control"));
+    connect(readableAction, &QAction::toggled, this, [this](bool on) { (void)setReadableAverage(on); });
+    QMenu* view = menuBar()->addMenu(QStringLiteral("&Ver"));
+    view->addAction(readableAction);
+
     auto* copyAction = new QAction(QStringLiteral("&Copiar"), this);
     copyAction->setShortcut(Key(QKeySequence::Copy, Qt::CTRL | Qt::Key_C));
     copyAction->setToolTip(QStringLiteral("Copia el gráfico al portapapeles como imagen"));
@@ -265,6 +283,15 @@ void Viewer::BuildMenus() {
 }
 
 QString Viewer::statusText() const { return statusBar()->currentMessage(); }
+
+Status Viewer::setReadableAverage(bool on) {
+    chart_->waitForDrawing();  // the layer is the worker's until then
+    options_.readableAverage = on;
+    average_->setEnabled(on);
+    const Status drawn = chart_->call([](XeltGraf& c) { return c.Dibujar(); });
+    if (!drawn.ok()) Notify(ControlFailure(drawn));
+    return drawn;
+}
 
 QString Viewer::warningsButtonText() const { return warningsButton_->isHidden() ? QString() : warningsButton_->text(); }
 
@@ -451,7 +478,7 @@ Status Viewer::exportPicture(const QString& path, OutputFormat format) {
         return Status(ErrorCode::ErrorDeArchivo, refused.toStdString());
     }
     chart_->waitForDrawing();
-    const Status s = ExportPicture(*chart_, path, format);
+    const Status s = ExportPicture(*chart_, path, format, options_.readableAverage);
     Notify(s.ok() ? QStringLiteral("Imagen exportada a %1").arg(path)
                   : QStringLiteral("No se ha exportado: %1").arg(qt::DescriptionOf(s)));
     return s;
@@ -459,7 +486,7 @@ Status Viewer::exportPicture(const QString& path, OutputFormat format) {
 
 Status Viewer::copyPicture() {
     chart_->waitForDrawing();
-    const Status s = CopyPicture(*chart_);
+    const Status s = CopyPicture(*chart_, options_.readableAverage);
     Notify(s.ok() ? QStringLiteral("Gráfico copiado al portapapeles")
                   : QStringLiteral("No se ha copiado: %1").arg(qt::DescriptionOf(s)));
     return s;
@@ -467,7 +494,7 @@ Status Viewer::copyPicture() {
 
 Status Viewer::printPicture(QPrinter& printer) {
     chart_->waitForDrawing();
-    const Status s = PrintPicture(*chart_, printer);
+    const Status s = PrintPicture(*chart_, printer, options_.readableAverage);
     Notify(s.ok() ? QStringLiteral("Gráfico enviado a la impresora")
                   : QStringLiteral("No se ha impreso: %1").arg(qt::DescriptionOf(s)));
     return s;

@@ -29,6 +29,7 @@
 #include "tools/data_loader.h"
 #include "tools/options.h"
 #include "tools/property_panel.h"
+#include "tools/readable_average.h"
 #include "tools/warning_banner.h"
 
 class QPrinter;
@@ -129,6 +130,11 @@ public:
     // onto a folder, is refused.
     Status exportPicture(const QString& path, OutputFormat format);
     Status copyPicture();
+    // Ver → Media legible: the average line kept readable over dark bars
+    // (tools/readable_average.h), or drawn as the control draws it
+    // (--media-exacta). Redraws; the exports follow it.
+    Status setReadableAverage(bool on);
+    bool readableAverage() const { return options_.readableAverage; }
     Status printPicture(QPrinter& printer);
 
     // Whether the look differs from what was last loaded or saved.
@@ -184,6 +190,7 @@ private:
     qt::XeltGrafWidget* chart_ = nullptr;
     PropertyPanel* panel_ = nullptr;
     WarningBanner* banner_ = nullptr;
+    ReadableAverage* average_ = nullptr;  // the chart's layer, owned by it
     QToolButton* warningsButton_ = nullptr;
     QTimer warningsLater_;  // after a redraw the widget makes on its own (a new size)
     QFileSystemWatcher watcher_;
