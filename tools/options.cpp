@@ -88,9 +88,9 @@ const QList<OptionRow>& OptionTable() {
          "Sin ella, los textos, las líneas inclinadas y los puntos se suavizan; las líneas horizontales y "
          "verticales y los rellenos quedan siempre en sus píxeles. Ej.: --sin-suavizado"},
         {{"media-exacta"}, "",
-         "Dibuja la línea de la media y su rótulo exactamente como el control. Sin ella, el rótulo lleva un halo "
-         "del color del fondo y la línea punteada huecos de ese color, para que se lean sobre barras oscuras; "
-         "sobre el fondo no cambia nada. Ej.: --media-exacta"},
+         "Dibuja la línea de la media y su rótulo exactamente como el control. Sin ella, el rótulo va sobre un "
+         "recuadro del color del fondo y la línea punteada lleva huecos de ese color, para que se lean sobre "
+         "barras oscuras; sobre el fondo no cambia nada. Ej.: --media-exacta"},
         {{"separador"}, ",|;|tab",
          "Separador de los campos de DATOS, en lugar del que se deduce de la primera línea. Ej.: --separador \";\""},
         {{"decimal"}, ".|,",

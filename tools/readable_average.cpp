@@ -1,6 +1,6 @@
 // The layer forwards every call and remembers what it needs of the inner
-// canvas's state (colours, style, position), so that what it adds leaves
-// that state as the control set it.
+// canvas's state (back colour, style, width, position), so that what it adds
+// leaves that state as the control set it.
 #include "tools/readable_average.h"
 
 namespace xelt::tools {
@@ -14,12 +14,6 @@ constexpr std::string_view kLabel = "Media: ";
 Status ReadableAverage::BackColor(Colour c) {
     XG_TRY(inner_.BackColor(c));
     back_ = c;
-    return {};
-}
-
-Status ReadableAverage::ForeColor(Colour c) {
-    XG_TRY(inner_.ForeColor(c));
-    fore_ = c;
     return {};
 }
 
@@ -59,20 +53,27 @@ Status ReadableAverage::Line(Single x1, Single y1, Single x2, Single y2, std::op
     return inner_.Line(x1, y1, x2, y2, colour, box);
 }
 
+Status ReadableAverage::DrawWidth(std::int16_t width) {
+    XG_TRY(inner_.DrawWidth(width));
+    width_ = width;
+    return {};
+}
+
 Status ReadableAverage::Print(std::string_view text) {
     const bool label = labelNext_ && text.substr(0, kLabel.size()) == kLabel;
     labelNext_ = false;
-    if (on_ && label && back_ && fore_) {
-        static constexpr int kAround[8][2] = {{-1, -1}, {0, -1}, {1, -1}, {-1, 0}, {1, 0}, {-1, 1}, {0, 1}, {1, 1}};
-        XG_TRY(inner_.ForeColor(*back_));
-        for (const auto& [dx, dy] : kAround) {
-            XG_TRY(inner_.CurrentX(x_ + static_cast<Single>(dx)));
-            XG_TRY(inner_.CurrentY(y_ + static_cast<Single>(dy)));
-            XG_TRY(inner_.Print(text));
-        }
-        XG_TRY(inner_.ForeColor(*fore_));
-        XG_TRY(inner_.CurrentX(x_));
-        XG_TRY(inner_.CurrentY(y_));
+    if (on_ && label && back_) {
+        // The text's box and a pixel around it, down to the row above the
+        // line it stands on, in one-pixel lines of the back colour: exact
+        // on every device, and the label stays one text in an SVG or PDF.
+        Single w = 0, h = 0;
+        XG_TRY(inner_.TextWidth(text, w));
+        XG_TRY(inner_.TextHeight(text, h));
+        if (style_ != kSolido) XG_TRY(inner_.DrawStyle(kSolido));
+        if (width_ != 1) XG_TRY(inner_.DrawWidth(1));
+        for (Single row = y_ - 1; row < y_ + h; row += 1) XG_TRY(inner_.Line(x_ - 1, row, x_ + w, row, *back_));
+        if (width_ != 1) XG_TRY(inner_.DrawWidth(width_));
+        if (style_ != kSolido) XG_TRY(inner_.DrawStyle(style_));
     }
     return inner_.Print(text);
 }

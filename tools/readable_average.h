@@ -7,9 +7,9 @@
 // its label in the same colour standing on the line. This layer recognises
 // that sequence: under a dotted line it first lays a solid line of the back
 // colour, so that the gaps between the dots are light over the bars; and
-// before the first "Media: " text that follows such a line it prints the
-// text eight times in the back colour, one pixel off in each direction, a
-// halo that the label is then printed over. Over the background neither
+// before the first "Media: " text that follows such a line it fills the
+// text's box, one pixel wider all round but above the line, with the back
+// colour, a halo the label is then printed on. Over the background neither
 // changes a pixel; nothing else the control draws is touched. Off
 // (setEnabled(false), the tools' --media-exacta), it only forwards.
 #pragma once
@@ -31,7 +31,7 @@ public:
     bool enabled() const { return on_; }
 
     Status BackColor(Colour c) override;
-    Status ForeColor(Colour c) override;
+    Status ForeColor(Colour c) override { return inner_.ForeColor(c); }
     Status Cls() override;
     Status ScaleWidth(Single& out) override { return inner_.ScaleWidth(out); }
     Status ScaleHeight(Single& out) override { return inner_.ScaleHeight(out); }
@@ -43,7 +43,7 @@ public:
     Status Line(Single x1, Single y1, Single x2, Single y2, std::optional<Colour> colour = std::nullopt,
                 bool box = false) override;
     Status PSet(Single x, Single y, Colour colour) override { return inner_.PSet(x, y, colour); }
-    Status DrawWidth(std::int16_t width) override { return inner_.DrawWidth(width); }
+    Status DrawWidth(std::int16_t width) override;
     Status DrawStyle(std::int16_t style) override;
     Status FontSize(Single& out) override { return inner_.FontSize(out); }
     Status SetFontSize(Single points) override { return inner_.SetFontSize(points); }
@@ -58,8 +58,9 @@ private:
     Canvas& inner_;
     bool on_ = true;
     // What the inner canvas holds, as set through this one.
-    std::optional<Colour> back_, fore_;
+    std::optional<Colour> back_;
     std::int16_t style_ = kSolido;
+    std::int16_t width_ = 1;
     Single x_ = 0, y_ = 0;
     bool labelNext_ = false;  // a dotted line was drawn: its label may follow
 };

@@ -264,8 +264,8 @@ void Viewer::BuildMenus() {
     auto* readableAction = new QAction(QStringLiteral("Media &legible"), this);
     readableAction->setCheckable(true);
     readableAction->setChecked(options_.readableAverage);
-    readableAction->setToolTip(QStringLiteral("Un halo del color del fondo alrededor del rótulo de la media y huecos "
-                                              "claros en su línea sobre las barras; sin él, como lo dibuja el control"));
+    readableAction->setToolTip(QStringLiteral("El rótulo de la media sobre un recuadro del color del fondo y huecos "
+                                              "claros en su línea sobre las barras; sin ello, como lo dibuja el control"));
     connect(readableAction, &QAction::toggled, this, [this](bool on) { (void)setReadableAverage(on); });
     QMenu* view = menuBar()->addMenu(QStringLiteral("&Ver"));
     view->addAction(readableAction);

@@ -1,6 +1,6 @@
 // The readable average line of the tools against the control's own look
-// (--media-exacta): the label stays legible over dark bars through a halo of
-// the background colour, the dotted line gets light gaps over the bars, and
+// (--media-exacta): the label stays legible over dark bars on a halo of the
+// background colour, the dotted line gets light gaps over the bars, and
 // no other pixel of the picture changes. In the viewer, Ver → Media legible
 // switches between the two and its exports follow.
 #include <algorithm>
@@ -106,7 +106,9 @@ TEST_F(ReadableAverageTest, TheLabelReadsOverDarkBarsAndNothingElseChanges) {
 
         // The control's own look is the unreadable one on this data.
         EXPECT_GT(LabelPixelsTouchingNavy(exact, line, label), 20);
-        if (row.exactPixels) EXPECT_EQ(LabelPixelsTouchingNavy(readable, line, label), 0);
+        if (row.exactPixels) {
+            EXPECT_EQ(LabelPixelsTouchingNavy(readable, line, label), 0);
+        }
         // Only the label with its halo and the line differ; where a pixel
         // differs it took the background's colour (or its blend).
         int changed = 0, barsOnTheLine = 0;
@@ -121,12 +123,16 @@ TEST_F(ReadableAverageTest, TheLabelReadsOverDarkBarsAndNothingElseChanges) {
                 if (before == after) continue;
                 ++changed;
                 ASSERT_TRUE(line.has(y) || halo.contains(x, y)) << x << "," << y;
-                if (row.exactPixels) ASSERT_EQ(after, qRgb(255, 255, 255)) << x << "," << y;
+                if (row.exactPixels) {
+                    ASSERT_EQ(after, qRgb(255, 255, 255)) << x << "," << y;
+                }
                 ASSERT_GE(qGray(after), qGray(before)) << x << "," << y;
             }
         EXPECT_GT(changed, 100);
         // The dotted line's gaps over the bars are light now.
-        if (row.exactPixels) EXPECT_EQ(barsOnTheLine, 0);
+        if (row.exactPixels) {
+            EXPECT_EQ(barsOnTheLine, 0);
+        }
     }
 }
 
