@@ -19,13 +19,13 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QPushButton>
-#include <QVBoxLayout>
-#include <QToolButton>
-#include <QStyle>
 #include <QRegularExpression>
 #include <QSplitter>
 #include <QStatusBar>
+#include <QStyle>
 #include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
 
 #include "qt/conversions.h"
 #include "qt/property_file.h"
@@ -57,6 +57,12 @@ constexpr int kSteadyMs = 1000;
 QKeySequence Key(QKeySequence::StandardKey key, QKeyCombination usual) {
     const QKeySequence platform(key);
     return platform.isEmpty() ? QKeySequence(usual) : platform;
+}
+
+// A folder given where a file is to be written, as `dibujar -o dir/` says it.
+QString FolderRefusal(const QString& path) {
+    return QStringLiteral("«%1» es una carpeta: elija un nombre de archivo, p. ej. %2")
+        .arg(path, QDir(path).filePath(QStringLiteral("grafico.png")));
 }
 
 }  // namespace
@@ -122,17 +128,13 @@ ViewerDialogs StandardDialogs() {
 }
 
 ExportTarget DecideExportTarget(const QString& named, OutputFormat chosen) {
-    const auto folder = [](const QString& path) {
-        return QStringLiteral("«%1» es una carpeta: elija un nombre de archivo, p. ej. %2")
-            .arg(path, QDir(path).filePath(QStringLiteral("grafico.png")));
-    };
-    if (named.endsWith(QLatin1Char('/')) || QFileInfo(named).isDir()) return {{}, chosen, folder(named)};
+    if (named.endsWith(QLatin1Char('/')) || QFileInfo(named).isDir()) return {{}, chosen, FolderRefusal(named)};
     ExportTarget t{named, chosen, {}};
     if (!FormatOfPath(named, t.format)) {
         t.format = chosen;
         t.path = named + QLatin1Char('.') + FormatName(chosen);
     }
-    if (QFileInfo(t.path).isDir()) return {{}, t.format, folder(t.path)};
+    if (QFileInfo(t.path).isDir()) return {{}, t.format, FolderRefusal(t.path)};
     return t;
 }
 
@@ -524,10 +526,7 @@ void Viewer::chooseExport() {
 }
 
 QString Viewer::Refusal(const QString& path, bool lookToo) const {
-    const QFileInfo info(path);
-    if (info.isDir() || path.endsWith(QLatin1Char('/')))
-        return QStringLiteral("«%1» es una carpeta: elija un nombre de archivo, p. ej. %2")
-            .arg(path, QDir(path).filePath(QStringLiteral("grafico.png")));
+    if (QFileInfo(path).isDir() || path.endsWith(QLatin1Char('/'))) return FolderRefusal(path);
     const std::pair<const QString*, const char*> used[] = {{&options_.input, "los datos"},
                                                            {&propertyFile_, "el archivo de propiedades"}};
     for (const auto& [file, what] : used) {

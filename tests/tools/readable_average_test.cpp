@@ -7,6 +7,7 @@
 #include <vector>
 
 #include <QAction>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include "tests/tools/run_tool.h"
@@ -133,6 +134,22 @@ TEST_F(ReadableAverageTest, TheLabelReadsOverDarkBarsAndNothingElseChanges) {
         if (row.exactPixels) {
             EXPECT_EQ(barsOnTheLine, 0);
         }
+    }
+}
+
+TEST_F(ReadableAverageTest, TheLabelIsOneTextInVectorFormats) {
+    for (const char* name : {"g.svg", "g.pdf"}) {
+        SCOPED_TRACE(name);
+        const ToolRun r = RunTool({"dibujar", "-m", "-o", Path(name), Example("ventas.csv")});
+        ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+        QString text = QString::fromUtf8(ReadFile(Path(name)));
+        if (QByteArray(name).endsWith("pdf")) {
+            QProcess p;
+            p.start("pdftotext", {Path(name), "-"});
+            ASSERT_TRUE(p.waitForFinished(30000));
+            text = QString::fromUtf8(p.readAllStandardOutput());
+        }
+        EXPECT_EQ(text.count("Media: "), 1) << text.toStdString();
     }
 }
 
