@@ -121,12 +121,18 @@ private:
 
 XeltGrafWidget::XeltGrafWidget(QWidget* parent) : XeltGrafWidget(SharedTooltipWindows(), parent) {}
 
-XeltGrafWidget::XeltGrafWidget(TooltipPlatform& tooltips, QWidget* parent)
+XeltGrafWidget::XeltGrafWidget(TooltipPlatform& tooltips, QWidget* parent) : XeltGrafWidget(tooltips, {}, parent) {}
+
+XeltGrafWidget::XeltGrafWidget(const CanvasLayer& layer, QWidget* parent)
+    : XeltGrafWidget(SharedTooltipWindows(), layer, parent) {}
+
+XeltGrafWidget::XeltGrafWidget(TooltipPlatform& tooltips, const CanvasLayer& layer, QWidget* parent)
     : QWidget(parent),
       host_(std::make_unique<Host>(*this)),
       chooser_(ShowQMenu),
       separators_(SeparadoresDelSistema()),
-      control_(canvas_, *host_, tooltips) {
+      layer_(layer ? layer(canvas_) : nullptr),
+      control_(layer_ ? *layer_ : canvas_, *host_, tooltips) {
     setMouseTracking(true);
     setAttribute(Qt::WA_OpaquePaintEvent);
     resize(sizeHint());

@@ -64,6 +64,13 @@ public:
     // The same with another tooltip platform than the shared tooltip
     // windows (a recording one in tests); it must outlive the widget.
     explicit XeltGrafWidget(TooltipPlatform& tooltips, QWidget* parent = nullptr);
+    // A canvas of the caller's between the control and the widget's own:
+    // `layer` is called once with canvas() and returns the canvas the
+    // control draws through, which forwards to it (adding to the drawing,
+    // say). It lives as long as the widget and runs where the drawing runs,
+    // on the worker during a callAsync() drawing.
+    using CanvasLayer = std::function<std::unique_ptr<Canvas>(PainterCanvas& canvas)>;
+    explicit XeltGrafWidget(const CanvasLayer& layer, QWidget* parent = nullptr);
     // Runs the control's termination (which closes its tooltip).
     ~XeltGrafWidget() override;
 
@@ -293,6 +300,7 @@ protected:
 private:
     class Host;
 
+    XeltGrafWidget(TooltipPlatform& tooltips, const CanvasLayer& layer, QWidget* parent);
     void Report(const char* event, const Status& status);
     // Gives the picture the widget's size and pixel ratio; true when it
     // had to change.
@@ -347,6 +355,7 @@ private:
     std::vector<std::function<void()>> deferred_;
     QRectF busyFocus_;  // FocusRect() and the back colour as the drawing began
     QColor busyBack_;
+    std::unique_ptr<Canvas> layer_;  // the caller's, over canvas_; may be null
     XeltGraf control_;  // last, so that it goes first
 };
 

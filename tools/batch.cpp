@@ -1,6 +1,7 @@
 // The batch renderer. Sections:
 //
 //   PlanBatch   inputs to charts: folders expanded, outputs named, clashes
+//   MakeFolder  the output folder, with the cause when it cannot be made
 //   WriteChart  the one place a picture reaches the disk
 //   Reporter    failures, the progress line and the summary on stderr
 //   RunBatch    the threads
@@ -12,6 +13,7 @@
 // of the property file, whose reads build new font objects.
 #include "tools/batch.h"
 
+#include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -19,11 +21,15 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cerrno>
 #include <cstdio>
+#include <map>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QFont>
 #include <QGuiApplication>
@@ -176,52 +182,116 @@ QString Milliseconds(long long nanoseconds, std::size_t charts) {
 
 // ---- PlanBatch ----
 
-std::vector<BatchItem> PlanBatch(const QStringList& inputs, const QString& folder, OutputFormat format) {
+namespace {
+
+// A file's identity on its device, links and spellings alike; none for a
+// path that does not name an existing file.
+using FileKey = std::pair<quint64, quint64>;
+std::optional<FileKey> KeyOf(const QString& path) {
+    struct stat st {};
+    if (path.isEmpty() || path == QLatin1String("-") || ::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return std::nullopt;
+    return FileKey{static_cast<quint64>(st.st_dev), static_cast<quint64>(st.st_ino)};
+}
+
+}  // namespace
+
+std::vector<BatchItem> PlanBatch(const QStringList& inputs, const QString& folder, OutputFormat format,
+                                 const QString& propertyFile) {
     const QDir outDir(folder);
     const QString suffix = FormatName(format);
-    std::vector<BatchItem> items;
-    QSet<QString> seen;              // inputs, by their real path
-    QHash<QString, QString> owners;  // output, by its absolute path -> the input that has it
 
-    const auto add = [&](const QString& input) {
-        const QFileInfo info(input);
-        const QString real = info.canonicalFilePath();  // empty when it does not exist
-        const QString identity = real.isEmpty() ? info.absoluteFilePath() : real;
-        if (seen.contains(identity)) return;  // the same file again: the same chart
-        seen.insert(identity);
-        const QString name = info.completeBaseName().isEmpty() ? info.fileName() : info.completeBaseName();
-        BatchItem item{input, outDir.filePath(name + QLatin1Char('.') + suffix), {}, kSalidaCorrecta};
-        const QString key = QDir::cleanPath(QFileInfo(item.output).absoluteFilePath());
-        if (const auto owner = owners.constFind(key); owner != owners.constEnd()) {
-            item.error = QStringLiteral("%1: no se dibuja: su salida %2 es ya la de %3 (cambie el nombre de uno)")
-                             .arg(input, item.output, owner.value());
-            item.code = kErrorDeEntrada;
-        } else {
-            owners.insert(key, input);
-            if (!real.isEmpty() && QFileInfo(item.output).canonicalFilePath() == real) {
-                item.error = QStringLiteral("%1: no se dibuja: su salida %2 es el mismo archivo de datos")
-                                 .arg(input, item.output);
-                item.code = kErrorDeEntrada;
-            }
-        }
-        items.push_back(std::move(item));
-    };
-
+    // Folders expanded first: an output must not be any file the run
+    // reads, whichever input names it.
+    std::vector<BatchItem> listed;
     for (const QString& input : inputs) {
         if (!QFileInfo(input).isDir()) {
-            add(input);
+            listed.push_back({input, {}, {}, kSalidaCorrecta});
             continue;
         }
         const QDir dir(input);
         const QStringList names = dir.entryList({QStringLiteral("*.csv")}, QDir::Files, QDir::Name);
-        if (names.isEmpty()) {
-            items.push_back({input, {}, QStringLiteral("%1: la carpeta no tiene archivos .csv").arg(input),
-                             kErrorDeEntrada});
+        if (names.isEmpty())
+            listed.push_back({input, {}, QStringLiteral("%1: la carpeta no tiene archivos .csv").arg(input),
+                              kErrorDeEntrada});
+        for (const QString& name : names) listed.push_back({dir.filePath(name), {}, {}, kSalidaCorrecta});
+    }
+    std::map<FileKey, QString> read;  // every file the run reads -> the name it was given
+    for (const BatchItem& item : listed)
+        if (item.error.isEmpty())
+            if (const auto key = KeyOf(item.input)) read.emplace(*key, item.input);
+    const std::optional<FileKey> lookKey = KeyOf(propertyFile);
+
+    std::vector<BatchItem> items;
+    QSet<QString> seen;              // inputs, by their real path
+    QHash<QString, QString> owners;  // output, by its absolute path -> the input that has it
+    for (BatchItem& item : listed) {
+        if (!item.error.isEmpty()) {
+            items.push_back(std::move(item));
             continue;
         }
-        for (const QString& name : names) add(dir.filePath(name));
+        const QString& input = item.input;
+        const QFileInfo info(input);
+        const QString real = info.canonicalFilePath();  // empty when it does not exist
+        const QString identity = real.isEmpty() ? info.absoluteFilePath() : real;
+        if (seen.contains(identity)) continue;  // the same file again: the same chart
+        seen.insert(identity);
+        const QString name = info.completeBaseName().isEmpty() ? info.fileName() : info.completeBaseName();
+        item.output = outDir.filePath(name + QLatin1Char('.') + suffix);
+        const auto refuse = [&](const QString& why) {
+            item.error = QStringLiteral("%1: no se dibuja: su salida %2 %3").arg(input, item.output, why);
+            item.code = kErrorDeEntrada;
+        };
+        const QString key = QDir::cleanPath(QFileInfo(item.output).absoluteFilePath());
+        const std::optional<FileKey> outKey = KeyOf(item.output);
+        const auto source = outKey ? read.find(*outKey) : read.end();
+        if (const auto owner = owners.constFind(key); owner != owners.constEnd()) {
+            refuse(QStringLiteral("es ya la de %1 (cambie el nombre de uno)").arg(owner.value()));
+        } else {
+            owners.insert(key, input);
+            if (outKey && outKey == lookKey)
+                refuse(QStringLiteral("es el archivo de propiedades (-p %1): no se sobrescribe; elija otra carpeta "
+                                      "o cambie el nombre de uno")
+                           .arg(propertyFile));
+            else if (source != read.end() && outKey == KeyOf(input))
+                refuse(QStringLiteral("es el mismo archivo de datos"));
+            else if (source != read.end())
+                refuse(QStringLiteral("es el archivo de datos %1, que también se lee: no se sobrescribe; elija otra "
+                                      "carpeta o cambie el nombre de uno")
+                           .arg(source->second));
+        }
+        items.push_back(std::move(item));
     }
     return items;
+}
+
+// ---- MakeFolder ----
+
+bool MakeFolder(const QString& path, QString& why) {
+    const QString clean = QDir::cleanPath(path);
+    QStringList steps;  // each folder from the top down, the last one `path`
+    for (qsizetype i = 1; i < clean.size(); ++i)
+        if (clean[i] == QLatin1Char('/')) steps << clean.left(i);
+    steps << clean;
+    for (const QString& step : steps) {
+        const QByteArray native = QFile::encodeName(step);
+        const auto failed = [&](int error) {
+            why = ErrnoText(error);
+            if (step != clean) why += QStringLiteral(" (al crear %1)").arg(step);
+            return false;
+        };
+        struct stat st {};
+        if (::stat(native.constData(), &st) == 0) {
+            if (S_ISDIR(st.st_mode)) continue;
+            why = QStringLiteral("%1 es un archivo, no una carpeta").arg(step);
+            return false;
+        }
+        if (errno != ENOENT) return failed(errno);
+        // Another process may make it meanwhile: that is as good.
+        if (::mkdir(native.constData(), 0777) != 0 && !(errno == EEXIST && QFileInfo(step).isDir()))
+            return failed(errno);
+    }
+    return true;
 }
 
 // ---- RunBatch ----
@@ -237,10 +307,11 @@ int RunBatch(const Options& options) {
     const QFileInfo folderInfo(options.folder);
     if (folderInfo.exists() && !folderInfo.isDir())
         return fail(QStringLiteral("opción -d: %1 no es una carpeta").arg(options.folder));
-    if (!QDir().mkpath(options.folder))
-        return fail(QStringLiteral("opción -d: no se puede crear la carpeta %1").arg(options.folder));
+    if (QString why; !MakeFolder(options.folder, why))
+        return fail(QStringLiteral("opción -d: no se puede crear la carpeta %1: %2").arg(options.folder, why));
 
-    const std::vector<BatchItem> items = PlanBatch(options.inputs, options.folder, options.format);
+    const std::vector<BatchItem> items =
+        PlanBatch(options.inputs, options.folder, options.format, options.propertyFile);
     const auto wallStart = std::chrono::steady_clock::now();
     Reporter reporter(items.size(), isatty(STDERR_FILENO) == 1);
     std::vector<int> codes(items.size(), kSalidaCorrecta);

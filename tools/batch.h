@@ -30,9 +30,17 @@ struct BatchItem {
 // drawn once. Two inputs whose outputs would be the same file (a/x.csv and
 // b/x.csv) are decided here, before anything is drawn, so that the outcome
 // does not depend on the threads: the first named keeps the output, the
-// others are errors naming both. An output that is the input itself is an
-// error too.
-std::vector<BatchItem> PlanBatch(const QStringList& inputs, const QString& folder, OutputFormat format);
+// others are errors naming both. An output that is a file the run reads,
+// the input itself, another input or `propertyFile` (links and other
+// spellings included), is an error naming both too: nothing the run reads
+// is ever replaced.
+std::vector<BatchItem> PlanBatch(const QStringList& inputs, const QString& folder, OutputFormat format,
+                                 const QString& propertyFile = {});
+
+// Makes `path` and the missing folders above it, as mkdir -p does; false
+// with `why`, the cause in Spanish ("permiso denegado", "x es un archivo, no
+// una carpeta"), naming the part that failed when it is not `path` itself.
+bool MakeFolder(const QString& path, QString& why);
 
 // The whole batch: prints each failure, a progress line when standard error
 // is a terminal, and the summary line on standard error. Returns the worst

@@ -16,6 +16,7 @@
 #include "qt/canvas.h"
 #include "qt/property_file.h"
 #include "tools/output_file.h"
+#include "tools/readable_average.h"
 #include "tools/render.h"
 
 namespace xelt::tools {
@@ -31,12 +32,13 @@ struct Snapshot {
     std::vector<InputColumn> columns;
 };
 
-Status TakeSnapshot(qt::XeltGrafWidget& chart, Snapshot& out) {
+Status TakeSnapshot(qt::XeltGrafWidget& chart, bool readableAverage, Snapshot& out) {
     // The look as the control would save it; the title is not saved, so
     // it goes as the command line's.
     XG_TRY(chart.call([&](XeltGraf& c) { return c.WriteProperties(out.look); }));
     out.options.size = chart.size();
     out.options.smooth = chart.antialiasing();
+    out.options.readableAverage = readableAverage;
     const XeltGraf& control = chart.control();
     out.options.look.title = QString::fromStdString(control.Título());
     // The columns with the colours they were drawn with: those the control
@@ -54,10 +56,10 @@ bool FormatOfPath(const QString& path, OutputFormat& out) {
     return ParseFormat(QFileInfo(path).suffix(), out);
 }
 
-Status PictureBytes(qt::XeltGrafWidget& chart, OutputFormat format, QByteArray& out) {
+Status PictureBytes(qt::XeltGrafWidget& chart, OutputFormat format, QByteArray& out, bool readableAverage) {
     out.clear();
     Snapshot snap;
-    XG_TRY(TakeSnapshot(chart, snap));
+    XG_TRY(TakeSnapshot(chart, readableAverage, snap));
     snap.options.format = format;
     QString message;
     if (RenderToBytes(snap.options, &snap.look, snap.columns, out, message) != kSalidaCorrecta)
@@ -65,9 +67,9 @@ Status PictureBytes(qt::XeltGrafWidget& chart, OutputFormat format, QByteArray& 
     return {};
 }
 
-Status ExportPicture(qt::XeltGrafWidget& chart, const QString& path, OutputFormat format) {
+Status ExportPicture(qt::XeltGrafWidget& chart, const QString& path, OutputFormat format, bool readableAverage) {
     Snapshot snap;
-    XG_TRY(TakeSnapshot(chart, snap));
+    XG_TRY(TakeSnapshot(chart, readableAverage, snap));
     snap.options.format = format;
     // Streamed to the file and committed as `dibujar` writes it.
     OutputFile out(path);
@@ -79,10 +81,10 @@ Status ExportPicture(qt::XeltGrafWidget& chart, const QString& path, OutputForma
     return {};
 }
 
-Status CopyPicture(qt::XeltGrafWidget& chart) {
+Status CopyPicture(qt::XeltGrafWidget& chart, bool readableAverage) {
     QByteArray png, svg;
-    XG_TRY(PictureBytes(chart, OutputFormat::Png, png));
-    XG_TRY(PictureBytes(chart, OutputFormat::Svg, svg));
+    XG_TRY(PictureBytes(chart, OutputFormat::Png, png, readableAverage));
+    XG_TRY(PictureBytes(chart, OutputFormat::Svg, svg, readableAverage));
     QImage image;
     if (!image.loadFromData(png, "PNG")) return HostError(QStringLiteral("no se puede leer la imagen dibujada"));
     auto* data = new QMimeData;
@@ -97,9 +99,9 @@ Status CopyPicture(qt::XeltGrafWidget& chart) {
     return {};
 }
 
-Status PrintPicture(qt::XeltGrafWidget& chart, QPrinter& printer) {
+Status PrintPicture(qt::XeltGrafWidget& chart, QPrinter& printer, bool readableAverage) {
     Snapshot snap;
-    XG_TRY(TakeSnapshot(chart, snap));
+    XG_TRY(TakeSnapshot(chart, readableAverage, snap));
     // The chart is laid out for the printable area, at the control's own
     // 96 units an inch, as the PDF export draws it: text keeps its point
     // size and every line and letter stays a vector where the printer
@@ -115,7 +117,9 @@ Status PrintPicture(qt::XeltGrafWidget& chart, QPrinter& printer) {
     Status drawn;
     {
         qt::PainterCanvas::Session session(canvas);
-        drawn = DrawChart(canvas, snap.options, &snap.look, snap.columns, step);
+        ReadableAverage layer(canvas);
+        layer.setEnabled(readableAverage);
+        drawn = DrawChart(layer, snap.options, &snap.look, snap.columns, step);
     }
     canvas.setDevice(nullptr);
     if (!drawn.ok()) return drawn;

@@ -87,6 +87,10 @@ const QList<OptionRow>& OptionTable() {
          "Dibuja sin suavizado (el aspecto clásico): textos de un bit y líneas inclinadas y puntos escalonados. "
          "Sin ella, los textos, las líneas inclinadas y los puntos se suavizan; las líneas horizontales y "
          "verticales y los rellenos quedan siempre en sus píxeles. Ej.: --sin-suavizado"},
+        {{"media-exacta"}, "",
+         "Dibuja la línea de la media y su rótulo exactamente como el control. Sin ella, el rótulo va sobre un "
+         "recuadro del color del fondo y la línea punteada lleva huecos de ese color, para que se lean sobre "
+         "barras oscuras; sobre el fondo no cambia nada. Ej.: --media-exacta"},
         {{"separador"}, ",|;|tab",
          "Separador de los campos de DATOS, en lugar del que se deduce de la primera línea. Ej.: --separador \";\""},
         {{"decimal"}, ".|,",
@@ -420,6 +424,7 @@ ParseResult ParseCommandLine(const QStringList& arguments, Options& options, QSt
     if (parser.isSet("propiedades")) options.propertyFile = parser.value("propiedades");
     options.strict = draw && parser.isSet("estricto");
     options.smooth = !parser.isSet("sin-suavizado");
+    options.readableAverage = !parser.isSet("media-exacta");
     if (draw && parser.isSet("escala")) {
         bool ok = false;
         const double n = parser.value("escala").trimmed().toDouble(&ok);

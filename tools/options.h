@@ -52,6 +52,9 @@ struct Options {
     OutputFormat format = OutputFormat::Png;
     bool strict = false;   // --estricto: a warning about the picture is an error
     bool smooth = true;    // antialiased text and slanted lines; --sin-suavizado: off
+    // The average line kept readable over dark bars (tools/readable_average.h);
+    // --media-exacta: the control's own drawing of it.
+    bool readableAverage = true;
     double scale = 1;      // --escala: a PNG's device pixel ratio, 1 to 4
     // Many charts at once (-d): every input, folders expanded, drawn into
     // `folder` with `threads` threads (0: one per core).

@@ -22,6 +22,7 @@
 #include "tools/headless_host.h"
 #include "tools/output_file.h"
 #include "tools/png_writer.h"
+#include "tools/readable_average.h"
 #include "tools/refused_value.h"
 #include "tools/svg_sink.h"
 
@@ -255,7 +256,9 @@ int RenderTo(const Options& options, PropertyStore* file, const ColumnSource& co
     Status drawn;
     {
         qt::PainterCanvas::Session session(canvas);
-        drawn = DrawChart(canvas, options, file, columns, step, &seen);
+        ReadableAverage layer(canvas);
+        layer.setEnabled(options.readableAverage);
+        drawn = DrawChart(layer, options, file, columns, step, &seen);
     }
     const bool finished = target->Finish(canvas, drawn.ok(), message);
     if (facts) *facts = seen;

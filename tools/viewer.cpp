@@ -8,22 +8,32 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QPrinterInfo>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSplitter>
 #include <QStatusBar>
+#include <QStyle>
 #include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
 
 #include "qt/conversions.h"
 #include "qt/property_file.h"
 #include "tools/appearance_store.h"
+#include "tools/chart_warnings.h"
 #include "tools/export.h"
+#include "tools/output_file.h"
+#include "tools/readable_average.h"
 #include "tools/render.h"
 
 namespace xelt::tools {
@@ -47,6 +57,12 @@ constexpr int kSteadyMs = 1000;
 QKeySequence Key(QKeySequence::StandardKey key, QKeyCombination usual) {
     const QKeySequence platform(key);
     return platform.isEmpty() ? QKeySequence(usual) : platform;
+}
+
+// A folder given where a file is to be written, as `dibujar -o dir/` says it.
+QString FolderRefusal(const QString& path) {
+    return QStringLiteral("«%1» es una carpeta: elija un nombre de archivo, p. ej. %2")
+        .arg(path, QDir(path).filePath(QStringLiteral("grafico.png")));
 }
 
 }  // namespace
@@ -74,10 +90,76 @@ UnsavedChoice AskToSave(QWidget* parent) {
     return UnsavedChoice::Cancel;
 }
 
+ViewerDialogs StandardDialogs() {
+    ViewerDialogs d;
+    d.fileToWrite = [](QWidget* parent, const QString& caption, const QString& suggested, const QStringList& filters,
+                       QString& filter) {
+        return QFileDialog::getSaveFileName(parent, caption, suggested, filters.join(QStringLiteral(";;")), &filter,
+                                            QFileDialog::DontConfirmOverwrite);
+    };
+    d.replace = [](QWidget* parent, const QString& path) {
+        QMessageBox box(QMessageBox::Warning, QStringLiteral("XeltGráficos"),
+                        QStringLiteral("«%1» ya existe. ¿Desea reemplazarlo?").arg(QFileInfo(path).fileName()),
+                        QMessageBox::NoButton, parent);
+        box.setInformativeText(QStringLiteral("Se escribirá en %1").arg(QFileInfo(path).absoluteFilePath()));
+        QPushButton* replace = box.addButton(QStringLiteral("&Reemplazar"), QMessageBox::DestructiveRole);
+        QPushButton* cancel = box.addButton(QStringLiteral("&Cancelar"), QMessageBox::RejectRole);
+        box.setDefaultButton(cancel);
+        box.setEscapeButton(cancel);
+        box.exec();
+        return box.clickedButton() == replace;
+    };
+    d.print = [](QWidget* parent, QPrinter& printer, const QString& file) {
+        QPrintDialog dialog(&printer, parent);
+        dialog.setWindowTitle(QStringLiteral("Imprimir el gráfico"));
+        // Qt proposes a PDF file in the current folder or the home folder;
+        // once the dialog shows, its file field gets the one beside the data
+        // (Qt's own dialog names that field "filename").
+        QTimer::singleShot(0, &dialog, [&dialog, file] {
+            if (auto* field = dialog.findChild<QLineEdit*>(QStringLiteral("filename")); field && !field->isModified())
+                field->setText(file);
+        });
+        return dialog.exec() == QDialog::Accepted;
+    };
+    d.refuse = [](QWidget* parent, const QString& text) {
+        QMessageBox::warning(parent, QStringLiteral("XeltGráficos"), text);
+    };
+    return d;
+}
+
+ExportTarget DecideExportTarget(const QString& named, OutputFormat chosen) {
+    if (named.endsWith(QLatin1Char('/')) || QFileInfo(named).isDir()) return {{}, chosen, FolderRefusal(named)};
+    ExportTarget t{named, chosen, {}};
+    if (!FormatOfPath(named, t.format)) {
+        t.format = chosen;
+        t.path = named + QLatin1Char('.') + FormatName(chosen);
+    }
+    if (QFileInfo(t.path).isDir()) return {{}, t.format, FolderRefusal(t.path)};
+    return t;
+}
+
+QString ProposedPrintFile(const QString& data, const QString& home) {
+    if (!data.isEmpty() && data != QLatin1String("-")) {
+        const QFileInfo info(data);
+        const QString base = info.completeBaseName().isEmpty() ? info.fileName() : info.completeBaseName();
+        return QDir(info.absolutePath()).filePath(base + QStringLiteral(".pdf"));
+    }
+    const QFileInfo here(QDir::currentPath());
+    return QDir(here.isWritable() ? here.absoluteFilePath() : home).filePath(QStringLiteral("grafico.pdf"));
+}
+
 Viewer::Viewer(const Options& options, QWidget* parent)
     : QMainWindow(parent), options_(options), propertyFile_(options.propertyFile) {
     auto* split = new QSplitter(this);
-    chart_ = new qt::XeltGrafWidget(split);
+    // The chart draws through the layer that keeps its average readable.
+    chart_ = new qt::XeltGrafWidget(
+        [this](qt::PainterCanvas& canvas) {
+            auto layer = std::make_unique<ReadableAverage>(canvas);
+            layer->setEnabled(options_.readableAverage);
+            average_ = layer.get();
+            return layer;
+        },
+        split);
     chart_->setAntialiasing(options.smooth);
     panel_ = new PropertyPanel(*chart_, split);
     split->addWidget(chart_);
@@ -86,7 +168,26 @@ Viewer::Viewer(const Options& options, QWidget* parent)
     split->setStretchFactor(1, 0);
     split->setChildrenCollapsible(false);
     panel_->setMinimumWidth(340);
-    setCentralWidget(split);
+    // The bar of warnings over the chart and the panel, shown when a
+    // drawing has any.
+    auto* central = new QWidget(this);
+    auto* column = new QVBoxLayout(central);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    banner_ = new WarningBanner(central);
+    column->addWidget(banner_);
+    column->addWidget(split, 1);
+    setCentralWidget(central);
+    warningsButton_ = new QToolButton(this);
+    warningsButton_->setAutoRaise(true);
+    warningsButton_->setIcon(style()->standardIcon(QStyle::SP_MessageBoxWarning));
+    warningsButton_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    warningsButton_->hide();
+    connect(warningsButton_, &QToolButton::clicked, banner_, &WarningBanner::reopen);
+    statusBar()->addPermanentWidget(warningsButton_);
+    warningsLater_.setSingleShot(true);
+    connect(&warningsLater_, &QTimer::timeout, this, &Viewer::UpdateWarnings);
+    chart_->installEventFilter(this);
 
     BuildMenus();
 
@@ -125,6 +226,10 @@ Viewer::Viewer(const Options& options, QWidget* parent)
     const auto lookChanged = [this] { setWindowModified(hasUnsavedChanges()); };
     connect(chart_, &qt::XeltGrafWidget::propertyChanged, this, lookChanged);
     connect(panel_, &PropertyPanel::edited, this, lookChanged);
+    // A new look may show the data otherwise (the average asked for, say).
+    const auto redrawn = [this] { warningsLater_.start(0); };
+    connect(chart_, &qt::XeltGrafWidget::propertyChanged, this, redrawn);
+    connect(panel_, &PropertyPanel::edited, this, redrawn);
 
     const QString data = options_.input.isEmpty() ? QStringLiteral("sin datos") : SourceName(options_.input);
     setWindowTitle(QStringLiteral("XeltGráficos: %1[*]").arg(data));
@@ -139,14 +244,10 @@ void Viewer::BuildMenus() {
     connect(saveAction, &QAction::triggered, this, [this] { (void)save(); });
     auto* saveAsAction = new QAction(QStringLiteral("Guardar &como…"), this);
     saveAsAction->setShortcut(QKeySequence::SaveAs);
-    connect(saveAsAction, &QAction::triggered, this, [this] {
-        const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Guardar las propiedades"), propertyFile_,
-                                                          QStringLiteral("Propiedades (*.json);;Todos (*)"));
-        if (!path.isEmpty()) (void)saveAs(path);
-    });
+    connect(saveAsAction, &QAction::triggered, this, &Viewer::chooseSaveAs);
     auto* exportAction = new QAction(QStringLiteral("&Exportar imagen…"), this);
     exportAction->setToolTip(QStringLiteral("Escribe el gráfico en un archivo PNG, SVG o PDF"));
-    connect(exportAction, &QAction::triggered, this, &Viewer::ChooseExport);
+    connect(exportAction, &QAction::triggered, this, &Viewer::chooseExport);
     auto* printAction = new QAction(QStringLiteral("&Imprimir…"), this);
     printAction->setShortcut(Key(QKeySequence::Print, Qt::CTRL | Qt::Key_P));
     connect(printAction, &QAction::triggered, this, &Viewer::ChoosePrinter);
@@ -162,6 +263,15 @@ void Viewer::BuildMenus() {
     file->addSeparator();
     file->addAction(quitAction);
 
+    auto* readableAction = new QAction(QStringLiteral("Media &legible"), this);
+    readableAction->setCheckable(true);
+    readableAction->setChecked(options_.readableAverage);
+    readableAction->setToolTip(QStringLiteral("El rótulo de la media sobre un recuadro del color del fondo y huecos "
+                                              "claros en su línea sobre las barras; sin ello, como lo dibuja el control"));
+    connect(readableAction, &QAction::toggled, this, [this](bool on) { (void)setReadableAverage(on); });
+    QMenu* view = menuBar()->addMenu(QStringLiteral("&Ver"));
+    view->addAction(readableAction);
+
     auto* copyAction = new QAction(QStringLiteral("&Copiar"), this);
     copyAction->setShortcut(Key(QKeySequence::Copy, Qt::CTRL | Qt::Key_C));
     copyAction->setToolTip(QStringLiteral("Copia el gráfico al portapapeles como imagen"));
@@ -175,6 +285,64 @@ void Viewer::BuildMenus() {
 }
 
 QString Viewer::statusText() const { return statusBar()->currentMessage(); }
+
+Status Viewer::setReadableAverage(bool on) {
+    chart_->waitForDrawing();  // the layer is the worker's until then
+    options_.readableAverage = on;
+    average_->setEnabled(on);
+    const Status drawn = chart_->call([](XeltGraf& c) { return c.Dibujar(); });
+    if (!drawn.ok()) Notify(ControlFailure(drawn));
+    return drawn;
+}
+
+QString Viewer::warningsButtonText() const { return warningsButton_->isHidden() ? QString() : warningsButton_->text(); }
+
+QStringList WarningsForTheWindow(const QStringList& warnings, QSize chart, QSize window) {
+    static const QRegularExpression use(QStringLiteral("\\buse -s ([0-9]+)x([0-9]+)"));
+    static const QRegularExpression size(QStringLiteral("-s ([0-9]+)x([0-9]+)"));
+    QStringList out;
+    for (QString w : warnings) {
+        const QRegularExpressionMatch m = use.match(w);
+        if (m.hasMatch()) {
+            const QSize wanted(m.captured(1).toInt(), m.captured(2).toInt());
+            const QSize needed = window + (wanted - chart);
+            w.replace(m.capturedStart(), m.capturedLength(),
+                      QStringLiteral("agrande el gráfico a %1x%2 píxeles (la ventana a %3x%4) o dibújelo con "
+                                     "«xeltgraf dibujar -s %1x%2»")
+                          .arg(wanted.width())
+                          .arg(wanted.height())
+                          .arg(needed.width())
+                          .arg(needed.height()));
+        } else {
+            w.replace(size, QStringLiteral("«xeltgraf dibujar -s \\1x\\2»"));
+        }
+        out << w;
+    }
+    return out;
+}
+
+void Viewer::UpdateWarnings() {
+    if (chart_->busy()) {
+        warningsLater_.start(50);  // the columns are the worker's until it ends
+        return;
+    }
+    const QStringList warnings =
+        WarningsForTheWindow(ChartWarnings(ReadFacts(chart_->control(), chart_->size())), chart_->size(), size());
+    banner_->setWarnings(warnings);
+    warningsButton_->setVisible(!warnings.isEmpty());
+    warningsButton_->setText(warnings.size() == 1 ? QStringLiteral("1 aviso")
+                                                  : QStringLiteral("%1 avisos").arg(warnings.size()));
+    warningsButton_->setToolTip(warnings.join(QLatin1Char('\n')));
+    warningsButton_->setAccessibleName(QStringLiteral("Avisos del gráfico: %1").arg(warningsButton_->text()));
+    warningsButton_->setAccessibleDescription(warningsButton_->toolTip());
+}
+
+bool Viewer::eventFilter(QObject* watched, QEvent* event) {
+    // The widget redraws for its new size itself; its facts are read once
+    // that drawing is in.
+    if (watched == chart_ && event->type() == QEvent::Resize) warningsLater_.start(0);
+    return QMainWindow::eventFilter(watched, event);
+}
 
 void Viewer::Notify(const QString& text) {
     ++notices_;
@@ -210,10 +378,12 @@ Status Viewer::open() {
         std::vector<InputColumn> columns;
         XG_TRY(ReadColumns(options_.input, columns, options_.csv));
         if (const Status drawn = Show(columns); !drawn.ok()) Notify(ControlFailure(drawn));
+        else UpdateWarnings();
         FollowDataFile();
     } else {
         const Status drawn = chart_->call([](XeltGraf& c) { return c.Dibujar(); });
         if (!drawn.ok()) Notify(ControlFailure(drawn));
+        else UpdateWarnings();
     }
     if (notices_ == noticesBefore) {
         if (haveFile)
@@ -236,16 +406,30 @@ void Viewer::showEvent(QShowEvent* event) {
 }
 
 Status Viewer::save() {
-    if (propertyFile_.isEmpty()) {
-        const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Guardar las propiedades"), QString(),
-                                                          QStringLiteral("Propiedades (*.json);;Todos (*)"));
-        if (path.isEmpty()) return {};
-        return saveAs(path);
-    }
+    if (propertyFile_.isEmpty()) return SaveAsChosen();
     return saveAs(propertyFile_);
 }
 
+void Viewer::chooseSaveAs() { (void)SaveAsChosen(); }
+
+Status Viewer::SaveAsChosen() {
+    QString filter = QStringLiteral("Propiedades (*.json)");
+    const QString path = dialogs_.fileToWrite(this, QStringLiteral("Guardar las propiedades"), propertyFile_,
+                                              {filter, QStringLiteral("Todos (*)")}, filter);
+    if (path.isEmpty()) return {};
+    // The data file is refused before any question: a "replace?" would
+    // read as if an old settings file were at stake.
+    if (!MayWrite(path, false, QStringLiteral("No se ha guardado")))
+        return Status(ErrorCode::ErrorDeArchivo, Refusal(path, false).toStdString());
+    if (!MayReplace(path)) return {};
+    return saveAs(path);
+}
+
 Status Viewer::saveAs(const QString& path) {
+    if (const QString refused = Refusal(path, false); !refused.isEmpty()) {
+        Notify(QStringLiteral("No se ha guardado: %1").arg(refused));
+        return Status(ErrorCode::ErrorDeArchivo, refused.toStdString());
+    }
     const Status s = chart_->writeProperties(path);
     if (!s.ok()) {
         Notify(QStringLiteral("No se ha guardado: %1").arg(qt::DescriptionOf(s)));
@@ -291,8 +475,12 @@ void Viewer::closeEvent(QCloseEvent* event) {
 }
 
 Status Viewer::exportPicture(const QString& path, OutputFormat format) {
+    if (const QString refused = Refusal(path, true); !refused.isEmpty()) {
+        Notify(QStringLiteral("No se ha exportado: %1").arg(refused));
+        return Status(ErrorCode::ErrorDeArchivo, refused.toStdString());
+    }
     chart_->waitForDrawing();
-    const Status s = ExportPicture(*chart_, path, format);
+    const Status s = ExportPicture(*chart_, path, format, options_.readableAverage);
     Notify(s.ok() ? QStringLiteral("Imagen exportada a %1").arg(path)
                   : QStringLiteral("No se ha exportado: %1").arg(qt::DescriptionOf(s)));
     return s;
@@ -300,7 +488,7 @@ Status Viewer::exportPicture(const QString& path, OutputFormat format) {
 
 Status Viewer::copyPicture() {
     chart_->waitForDrawing();
-    const Status s = CopyPicture(*chart_);
+    const Status s = CopyPicture(*chart_, options_.readableAverage);
     Notify(s.ok() ? QStringLiteral("Gráfico copiado al portapapeles")
                   : QStringLiteral("No se ha copiado: %1").arg(qt::DescriptionOf(s)));
     return s;
@@ -308,40 +496,69 @@ Status Viewer::copyPicture() {
 
 Status Viewer::printPicture(QPrinter& printer) {
     chart_->waitForDrawing();
-    const Status s = PrintPicture(*chart_, printer);
+    const Status s = PrintPicture(*chart_, printer, options_.readableAverage);
     Notify(s.ok() ? QStringLiteral("Gráfico enviado a la impresora")
                   : QStringLiteral("No se ha impreso: %1").arg(qt::DescriptionOf(s)));
     return s;
 }
 
-void Viewer::ChooseExport() {
+void Viewer::chooseExport() {
     const QString png = QStringLiteral("Imagen PNG (*.png)"), svg = QStringLiteral("Dibujo SVG (*.svg)"),
                   pdf = QStringLiteral("Documento PDF (*.pdf)");
     QString filter = png;
     const QString suggested = options_.input.isEmpty() || options_.input == QLatin1String("-")
                                   ? QStringLiteral("grafico.png")
                                   : QFileInfo(options_.input).completeBaseName() + QStringLiteral(".png");
-    QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Exportar imagen"), suggested,
-                                                QStringList{png, svg, pdf}.join(QStringLiteral(";;")), &filter);
-    if (path.isEmpty()) return;
-    OutputFormat format = OutputFormat::Png;
-    if (!FormatOfPath(path, format)) {
-        // No known extension: the chosen filter gives the format and the
-        // extension.
-        format = filter == svg ? OutputFormat::Svg : filter == pdf ? OutputFormat::Pdf : OutputFormat::Png;
-        path += QLatin1Char('.') + FormatName(format);
+    const QString named =
+        dialogs_.fileToWrite(this, QStringLiteral("Exportar imagen"), suggested, {png, svg, pdf}, filter);
+    if (named.isEmpty()) return;
+    // The name that will be written is decided first, and it is the one
+    // checked and asked about.
+    const ExportTarget target =
+        DecideExportTarget(named, filter == svg ? OutputFormat::Svg : filter == pdf ? OutputFormat::Pdf : OutputFormat::Png);
+    if (!target.error.isEmpty()) {
+        Notify(QStringLiteral("No se ha exportado: %1").arg(target.error));
+        dialogs_.refuse(this, target.error);
+        return;
     }
-    (void)exportPicture(path, format);
+    if (!MayWrite(target.path, true, QStringLiteral("No se ha exportado")) || !MayReplace(target.path)) return;
+    (void)exportPicture(target.path, target.format);
 }
+
+QString Viewer::Refusal(const QString& path, bool lookToo) const {
+    if (QFileInfo(path).isDir() || path.endsWith(QLatin1Char('/'))) return FolderRefusal(path);
+    const std::pair<const QString*, const char*> used[] = {{&options_.input, "los datos"},
+                                                           {&propertyFile_, "el archivo de propiedades"}};
+    for (const auto& [file, what] : used) {
+        if (file == &propertyFile_ && !lookToo) continue;
+        if (!file->isEmpty() && SameFile(*file, path))
+            return QStringLiteral("«%1» es el mismo archivo que %2 («%3»): no se sobrescribe; elija otro nombre")
+                .arg(path, QLatin1String(what), *file);
+    }
+    return {};
+}
+
+bool Viewer::MayWrite(const QString& path, bool lookToo, const QString& notDone) {
+    const QString refused = Refusal(path, lookToo);
+    if (refused.isEmpty()) return true;
+    Notify(QStringLiteral("%1: %2").arg(notDone, refused));
+    dialogs_.refuse(this, refused);
+    return false;
+}
+
+bool Viewer::MayReplace(const QString& path) { return !QFileInfo::exists(path) || dialogs_.replace(this, path); }
 
 void Viewer::ChoosePrinter() {
     QPrinter printer(QPrinter::HighResolution);
-    printer.setDocName(windowTitle().remove(QStringLiteral("[*]")));
+    const QString proposed = ProposedPrintFile(options_.input, QDir::homePath());
+    // The job's name, and what a PDF file is named after: the data's name,
+    // not the window's title.
+    printer.setDocName(QFileInfo(proposed).completeBaseName());
+    // Without a printer a PDF file is the only choice: it goes beside the data.
+    if (QPrinterInfo::availablePrinterNames().isEmpty()) printer.setOutputFileName(proposed);
     // The page takes the chart's shape by default.
     if (chart_->width() > chart_->height()) printer.setPageOrientation(QPageLayout::Landscape);
-    QPrintDialog dialog(&printer, this);
-    dialog.setWindowTitle(QStringLiteral("Imprimir el gráfico"));
-    if (dialog.exec() != QDialog::Accepted) return;
+    if (!dialogs_.print(this, printer, proposed)) return;
     (void)printPicture(printer);
 }
 
@@ -365,6 +582,7 @@ Status Viewer::Apply(const Status& read, const std::vector<InputColumn>& columns
         return drawn;
     }
     Notify(QStringLiteral("Datos leídos de nuevo: %1 columnas").arg(columns.size()));
+    UpdateWarnings();
     emit dataReloaded(true);
     return {};
 }
@@ -440,6 +658,7 @@ void Viewer::OnDrawn(const Status& drawn) {
         return;
     }
     Notify(QStringLiteral("Datos leídos de nuevo: %1 columnas").arg(drawingColumns_));
+    UpdateWarnings();
     emit dataReloaded(true);
 }
 

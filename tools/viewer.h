@@ -20,6 +20,7 @@
 #include <QFileSystemWatcher>
 #include <QMainWindow>
 #include <QString>
+#include <QStringList>
 #include <QTimer>
 
 #include "host/status.h"
@@ -28,8 +29,11 @@
 #include "tools/data_loader.h"
 #include "tools/options.h"
 #include "tools/property_panel.h"
+#include "tools/readable_average.h"
+#include "tools/warning_banner.h"
 
 class QPrinter;
+class QToolButton;
 
 namespace xelt::tools {
 
@@ -38,6 +42,48 @@ enum class UnsavedChoice { Save, Discard, Cancel };
 // Asks it; replaceable, e.g. by tests. The default is a message box.
 using UnsavedPrompt = std::function<UnsavedChoice(QWidget* parent)>;
 UnsavedChoice AskToSave(QWidget* parent);
+
+// The viewer's file dialogs and questions, each replaceable, e.g. by tests.
+// The defaults are Qt's file dialog and message boxes.
+struct ViewerDialogs {
+    // A file name to write to, empty when cancelled. `filter` is the name
+    // filter chosen, in and out. It must not ask about replacing a file:
+    // the viewer asks itself, once it knows the name it will write.
+    std::function<QString(QWidget* parent, const QString& caption, const QString& suggested,
+                          const QStringList& filters, QString& filter)>
+        fileToWrite;
+    // Whether the existing file `path` may be replaced.
+    std::function<bool(QWidget* parent, const QString& path)> replace;
+    // The print dialog for `printer`; true when the user printed. `file` is
+    // the PDF file to propose (ProposedPrintFile).
+    std::function<bool(QWidget* parent, QPrinter& printer, const QString& file)> print;
+    // Says why something was not done (also shown in the status bar).
+    std::function<void(QWidget* parent, const QString& text)> refuse;
+};
+ViewerDialogs StandardDialogs();
+
+// An export's file as the user named it, made final: a known extension
+// (.png, .svg, .pdf, any case) gives the format, and a name without one
+// gets the chosen filter's format and extension. A folder (an existing one,
+// or a name ending in "/", also once the extension is added) is refused:
+// `error` says so and `path` is empty.
+struct ExportTarget {
+    QString path;
+    OutputFormat format = OutputFormat::Png;
+    QString error;
+};
+ExportTarget DecideExportTarget(const QString& named, OutputFormat chosen);
+
+// The file printing to a PDF file proposes: the data's name with .pdf, in
+// the data's folder; without a data file (or reading standard input)
+// "grafico.pdf" in the current folder, or in `home` when the current folder
+// cannot be written.
+QString ProposedPrintFile(const QString& data, const QString& home);
+
+// The warnings of a drawing (ChartWarnings) as the viewer shows them: a
+// remedy "use -s WxH" becomes the size the chart, and so the window, would
+// need, or the same -s for `xeltgraf dibujar`.
+QStringList WarningsForTheWindow(const QStringList& warnings, QSize chart, QSize window);
 
 // Whether the chart's canvas should keep what it measures of texts for a
 // drawing of this many columns (it pays only while the names fit in it).
@@ -58,7 +104,15 @@ public:
     // Writes the control's properties to the property file; without one,
     // asks for a name.
     Status save();
+    // Refuses, before writing anything, a file the viewer uses (the data
+    // file, under any name) and a folder.
     Status saveAs(const QString& path);
+    // Archivo → Guardar como… and Exportar imagen…: asks for a name through
+    // the dialogs, refuses a file in use or a folder before any question,
+    // asks before replacing the file that will be written, then writes.
+    void chooseSaveAs();
+    void chooseExport();
+    void setDialogs(ViewerDialogs dialogs) { dialogs_ = std::move(dialogs); }
 
     // Reads the data file again on this thread: on success Limpiar, then
     // Introducir for each column, then Dibujar. A file that does not read
@@ -72,9 +126,15 @@ public:
     bool reading() const { return loader_.busy(); }
 
     // The picture leaving the viewer (tools/export.h); a failure also goes
-    // to the status bar.
+    // to the status bar. An export onto the data or the property file, or
+    // onto a folder, is refused.
     Status exportPicture(const QString& path, OutputFormat format);
     Status copyPicture();
+    // Ver → Media legible: the average line kept readable over dark bars
+    // (tools/readable_average.h), or drawn as the control draws it
+    // (--media-exacta). Redraws; the exports follow it.
+    Status setReadableAverage(bool on);
+    bool readableAverage() const { return options_.readableAverage; }
     Status printPicture(QPrinter& printer);
 
     // Whether the look differs from what was last loaded or saved.
@@ -85,6 +145,10 @@ public:
     PropertyPanel& panel() { return *panel_; }
     const QString& propertyFile() const { return propertyFile_; }
     QString statusText() const;
+    // The warnings of the chart as last drawn: the bar above it and the
+    // status bar's button that opens it again.
+    WarningBanner& banner() { return *banner_; }
+    QString warningsButtonText() const;
 
 signals:
     // After each reading of the data file, with whether it succeeded.
@@ -96,6 +160,10 @@ protected:
 
 private:
     void BuildMenus();
+    // Reads the drawing's facts again and shows their warnings; waits for
+    // a drawing on the chart's worker to end.
+    void UpdateWarnings();
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void Notify(const QString& text);
     void FollowDataFile();
     void NoteChange();
@@ -104,8 +172,16 @@ private:
     void OnDrawn(const Status& drawn);
     Status Show(const std::vector<InputColumn>& columns);
     Status Apply(const Status& read, const std::vector<InputColumn>& columns);
-    void ChooseExport();
     void ChoosePrinter();
+    Status SaveAsChosen();
+    // Why `path` must not be written, or empty: it is the data file (or,
+    // with `lookToo`, the property file), or a folder.
+    QString Refusal(const QString& path, bool lookToo) const;
+    // The refusal told (after `notDone`, "No se ha guardado") and shown;
+    // true when `path` may be written.
+    bool MayWrite(const QString& path, bool lookToo, const QString& notDone);
+    // Asks before replacing an existing file; true to go on.
+    bool MayReplace(const QString& path);
     QByteArray SavedLook();
     void MarkSaved();
 
@@ -113,6 +189,10 @@ private:
     QString propertyFile_;
     qt::XeltGrafWidget* chart_ = nullptr;
     PropertyPanel* panel_ = nullptr;
+    WarningBanner* banner_ = nullptr;
+    ReadableAverage* average_ = nullptr;  // the chart's layer, owned by it
+    QToolButton* warningsButton_ = nullptr;
+    QTimer warningsLater_;  // after a redraw the widget makes on its own (a new size)
     QFileSystemWatcher watcher_;
     QTimer reload_;  // gathers the several notices of one write
     QElapsedTimer changing_;  // since the first notice not yet read
@@ -120,6 +200,7 @@ private:
     bool readAgain_ = false;  // a change came while a late read was let finish
     DataLoader loader_;
     UnsavedPrompt prompt_ = AskToSave;
+    ViewerDialogs dialogs_ = StandardDialogs();
     QByteArray savedLook_;    // the property file's bytes as last loaded or saved
     std::size_t drawingColumns_ = 0;  // of the drawing on the chart's worker
     int notices_ = 0;

@@ -2,8 +2,14 @@
 // one output folder, failures among good inputs, the worst exit code, the
 // summary line, outputs that would clash, and the same bytes whatever the
 // number of threads.
+#include <unistd.h>
+
+#include <cstdio>
+
 #include <QDir>
 #include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
@@ -18,6 +24,7 @@ protected:
         ASSERT_TRUE(dir_.isValid());
         ASSERT_TRUE(QDir(dir_.path()).mkpath("a"));
         ASSERT_TRUE(QDir(dir_.path()).mkpath("b"));
+        ASSERT_TRUE(QDir(dir_.path()).mkpath("g"));
     }
     QString Path(const QString& name) const { return dir_.filePath(name); }
     // A small chart of its own per name, so that outputs differ.
@@ -142,6 +149,101 @@ TEST_F(BatchTest, TwoInputsOfOneNameNeverOverwriteEachOther) {
     EXPECT_EQ(self.exitCode, 2);
     EXPECT_TRUE(self.err.contains("es el mismo archivo de datos")) << self.err.toStdString();
     EXPECT_EQ(ReadFile(Path("a/datos.png")), "A,1\n");
+}
+
+TEST_F(BatchTest, NoOutputReplacesAFileTheRunReads) {
+    const QByteArray look = ReadFile(Example("ventas.props.json"));
+    ASSERT_FALSE(look.isEmpty());
+    WriteFile(Path("g/ventas.png"), look);            // the property file under an output's name
+    WriteFile(Path("g/enlace.json"), "");             // replaced by a link to it below
+    ASSERT_TRUE(QFile::remove(Path("g/enlace.json")));
+    ASSERT_TRUE(QFile::link(Path("g/ventas.png"), Path("g/enlace.json")));
+    WriteFile(Path("g/x.png"), "A,1\n");              // a data file under another input's output name
+    Data("b/x.csv", 2);
+    Data("b/ventas.csv", 3);
+    struct Row {
+        const char* what;
+        QStringList args;
+        QString message;
+    };
+    const Row rows[] = {
+        {"the property file", {"-p", Path("g/ventas.png"), "-d", Path("g"), Path("b/ventas.csv")},
+         QStringLiteral("%1: no se dibuja: su salida %2 es el archivo de propiedades (-p %2)")
+             .arg(Path("b/ventas.csv"), QDir(Path("g")).filePath("ventas.png"))},
+        {"the property file through a link", {"-p", Path("g/enlace.json"), "-d", Path("g"), Path("b/ventas.csv")},
+         "es el archivo de propiedades (-p " + Path("g/enlace.json") + ")"},
+        {"another input of the run", {"-d", Path("g"), Path("b/x.csv"), Path("g/x.png")},
+         QStringLiteral("%1: no se dibuja: su salida %2 es el archivo de datos %3, que también se lee")
+             .arg(Path("b/x.csv"), QDir(Path("g")).filePath("x.png"), Path("g/x.png"))},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        const ToolRun r = RunTool(QStringList{"dibujar"} + row.args);
+        EXPECT_EQ(r.exitCode, 2) << r.err.toStdString();
+        EXPECT_TRUE(r.err.contains(row.message)) << r.err.toStdString();
+        EXPECT_EQ(ReadFile(Path("g/ventas.png")), look);
+        EXPECT_EQ(ReadFile(Path("g/x.png")), "A,1\n");
+        EXPECT_TRUE(QFileInfo(Path("g/enlace.json")).isSymLink());
+    }
+}
+
+// Runs the tool as the unprivileged user "nobody", where root would pass
+// every permission check.
+ToolRun RunAsNobody(const QStringList& args) {
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("HOME"), QStringLiteral("/nonexistent"));
+    env.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral("setpriv"), QStringList{"--reuid=65534", "--regid=65534", "--clear-groups",
+                                                   QStringLiteral(XELTGRAF_BIN)} + args);
+    ToolRun r;
+    if (!p.waitForStarted() || !p.waitForFinished(60000)) return r;
+    r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    r.err = QString::fromUtf8(p.readAllStandardError());
+    return r;
+}
+
+TEST_F(BatchTest, AnOutputFolderThatCannotBeMadeSaysWhy) {
+    Data("a/x.csv", 1);
+    WriteFile(Path("archivo"), "");
+    ASSERT_TRUE(QDir(dir_.path()).mkpath("cerrada"));
+    struct Row {
+        const char* what;
+        QString folder;
+        QString cause;
+        bool asNobody;
+    };
+    const Row rows[] = {
+        {"a file in the path", Path("archivo/nueva"), Path("archivo") + " es un archivo, no una carpeta", false},
+        {"a folder that is not writable", Path("cerrada/nueva/otra"),
+         "permiso denegado (al crear " + Path("cerrada/nueva") + ")", true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        ToolRun r;
+        if (row.asNobody) {
+            if (geteuid() != 0 || QStandardPaths::findExecutable("setpriv").isEmpty()) {
+                std::printf("skipped: %s needs root and setpriv to run as another user\n", row.what);
+                continue;
+            }
+            // Everything on the way readable by "nobody"; the folder not writable.
+            for (const QString& d : {dir_.path(), Path("a")})
+                ASSERT_TRUE(QFile::setPermissions(d, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                                         QFile::ReadOther | QFile::ExeOther));
+            ASSERT_TRUE(QFile::setPermissions(Path("a/x.csv"), QFile::ReadOwner | QFile::ReadOther));
+            ASSERT_TRUE(QFile::setPermissions(Path("cerrada"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                                                   QFile::ReadOther | QFile::ExeOther));
+            r = RunAsNobody({"dibujar", "-d", row.folder, Path("a/x.csv")});
+        } else {
+            r = RunTool({"dibujar", "-d", row.folder, Path("a/x.csv")});
+        }
+        EXPECT_EQ(r.exitCode, 2) << r.err.toStdString();
+        EXPECT_EQ(r.err, QStringLiteral("xeltgraf: opción -d: no se puede crear la carpeta %1: %2\n").arg(row.folder, row.cause));
+        EXPECT_FALSE(QFileInfo::exists(row.folder));
+    }
 }
 
 TEST_F(BatchTest, OneThreadAndFourWriteTheSameBytesInEveryFormat) {

@@ -9,6 +9,10 @@
 #include <thread>
 
 #include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QLineEdit>
+#include <QMap>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMimeData>
@@ -101,6 +105,187 @@ TEST_F(ViewerOutputTest, ExportsEachFormatThroughTheRenderer) {
     EXPECT_TRUE(FormatOfPath("a/B.SVG", f));
     EXPECT_EQ(f, OutputFormat::Svg);
     EXPECT_FALSE(FormatOfPath("a/b.jpg", f));
+}
+
+// What the dialogs were asked and answered, for one row.
+struct DialogLog {
+    QString named;                 // what the file dialog returns
+    QString filter;                // the filter it returns
+    bool replaceAnswer = false;
+    QStringList askedToReplace;    // the files the question named
+    QStringList refused;           // the texts shown
+};
+
+ViewerDialogs Scripted(DialogLog& log) {
+    ViewerDialogs d;
+    d.fileToWrite = [&log](QWidget*, const QString&, const QString&, const QStringList& filters, QString& filter) {
+        if (!log.filter.isEmpty()) {
+            EXPECT_TRUE(filters.contains(log.filter)) << log.filter.toStdString();
+            filter = log.filter;
+        }
+        return log.named;
+    };
+    d.replace = [&log](QWidget*, const QString& path) {
+        log.askedToReplace << path;
+        return log.replaceAnswer;
+    };
+    d.print = [](QWidget*, QPrinter&, const QString&) { return false; };
+    d.refuse = [&log](QWidget*, const QString& text) { log.refused << text; };
+    return d;
+}
+
+TEST_F(ViewerOutputTest, SaveAsAndExportNeverWriteOverAFileInUse) {
+    const QByteArray data = ReadFile(Example("ventas.csv"));
+    enum Action { SaveAs, Export };
+    struct Row {
+        const char* what;
+        Action action;
+        QString named;   // relative to the folder, "" for the folder itself
+        QString filter;  // "" keeps the dialog's
+        bool answer;
+        QString asked;   // the file the question names, "" for none
+        QString refusal; // part of the refusal, "" for none
+        QString written; // the file written, "" for none
+        QByteArray starts;
+    };
+    const QString png = "Imagen PNG (*.png)", svg = "Dibujo SVG (*.svg)";
+    const Row rows[] = {
+        {"save as the data file", SaveAs, "t.csv", "", true, "", "es el mismo archivo que los datos", "", ""},
+        {"save as a link to the data file", SaveAs, "enlace.csv", "", true, "", "es el mismo archivo que los datos", "", ""},
+        {"save as a folder", SaveAs, "carpeta", "", true, "", "es una carpeta", "", ""},
+        {"save over another file, no", SaveAs, "viejo.json", "", false, "viejo.json", "", "", ""},
+        {"save over another file, yes", SaveAs, "viejo.json", "", true, "viejo.json", "", "viejo.json", "{"},
+        {"save as a new file", SaveAs, "nuevo.json", "", false, "", "", "nuevo.json", "{"},
+        {"export typed as the data's name, no", Export, "t.csv", png, false, "t.csv.png", "", "", ""},
+        {"export typed as the data's name, yes", Export, "t.csv", png, true, "t.csv.png", "", "t.csv.png", "\x89PNG"},
+        {"export onto a link to the data", Export, "datos.png", png, true, "", "es el mismo archivo que los datos", "", ""},
+        {"export onto the property file", Export, "imagen.svg", png, true, "", "es el mismo archivo que el archivo de propiedades", "", ""},
+        {"export onto a folder", Export, "carpeta", png, true, "", "es una carpeta", "", ""},
+        {"export onto a folder with a slash", Export, "carpeta/", png, true, "", "es una carpeta", "", ""},
+        {"export onto a folder named like a picture", Export, "dibujos", png, true, "", "es una carpeta", "", ""},
+        {"export to a new name, the filter's format", Export, "nueva", svg, false, "", "", "nueva.svg", "<?xml"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        QTemporaryDir dir;
+        const auto at = [&](const QString& name) { return name.isEmpty() ? dir.path() : dir.filePath(name); };
+        WriteFile(at("t.csv"), data);
+        ASSERT_TRUE(QFile::link(at("t.csv"), at("enlace.csv")));
+        ASSERT_TRUE(QFile::link(at("t.csv"), at("datos.png")));
+        WriteFile(at("viejo.json"), "viejo");
+        WriteFile(at("t.csv.png"), "imagen vieja");
+        ASSERT_TRUE(QDir(dir.path()).mkpath("carpeta"));
+        ASSERT_TRUE(QDir(dir.path()).mkpath("dibujos.png"));
+        Viewer viewer(ViewOf(at("t.csv"), at("aspecto.json")));
+        ASSERT_TRUE(viewer.open().ok());
+        ASSERT_TRUE(viewer.save().ok());  // the property file exists, and is in use
+        ASSERT_TRUE(QFile::link(at("aspecto.json"), at("imagen.svg")));
+        ASSERT_TRUE(viewer.panel().setProperty("Mostrar_Media", Variant(kTrue)).ok());
+        QMap<QString, QByteArray> before;
+        for (const QString& name : QDir(dir.path()).entryList(QDir::Files | QDir::NoDotAndDotDot))
+            before[name] = ReadFile(at(name));
+
+        DialogLog log{row.named.isEmpty() ? dir.path() : at(row.named), row.filter, row.answer, {}, {}};
+        viewer.setDialogs(Scripted(log));
+        if (row.action == SaveAs)
+            viewer.chooseSaveAs();
+        else
+            viewer.chooseExport();
+
+        EXPECT_EQ(log.askedToReplace, row.asked.isEmpty() ? QStringList() : QStringList{at(row.asked)});
+        if (row.refusal.isEmpty()) {
+            EXPECT_TRUE(log.refused.isEmpty()) << log.refused.join('\n').toStdString();
+        } else {
+            ASSERT_EQ(log.refused.size(), 1);
+            EXPECT_TRUE(log.refused[0].contains(row.refusal)) << log.refused[0].toStdString();
+            EXPECT_TRUE(viewer.statusText().contains(row.refusal)) << viewer.statusText().toStdString();
+        }
+        // Every file as it was, but the one written.
+        for (auto it = before.cbegin(); it != before.cend(); ++it) {
+            if (it.key() == row.written) continue;
+            EXPECT_EQ(ReadFile(at(it.key())), it.value()) << it.key().toStdString();
+        }
+        QStringList now = QDir(dir.path()).entryList(QDir::Files | QDir::NoDotAndDotDot);
+        for (const QString& name : before.keys()) now.removeAll(name);
+        EXPECT_EQ(now, row.written.isEmpty() || before.contains(row.written) ? QStringList() : QStringList{row.written});
+        if (!row.written.isEmpty()) EXPECT_TRUE(ReadFile(at(row.written)).startsWith(row.starts));
+    }
+}
+
+TEST_F(ViewerOutputTest, AnExportsNameIsDecidedBeforeAnything) {
+    ASSERT_TRUE(QDir(dir_.path()).mkpath("fotos.png"));
+    struct Row {
+        QString named;
+        OutputFormat chosen;
+        QString path;  // "" when refused
+        OutputFormat format;
+    };
+    const Row rows[] = {
+        {"a/ventas.png", OutputFormat::Pdf, "a/ventas.png", OutputFormat::Png},  // the extension wins over the filter
+        {"a/ventas.SVG", OutputFormat::Png, "a/ventas.SVG", OutputFormat::Svg},
+        {"a/ventas.csv", OutputFormat::Pdf, "a/ventas.csv.pdf", OutputFormat::Pdf},
+        {"a/ventas", OutputFormat::Svg, "a/ventas.svg", OutputFormat::Svg},
+        {"a/", OutputFormat::Png, "", OutputFormat::Png},
+        {Path("fotos.png"), OutputFormat::Png, "", OutputFormat::Png},
+        {Path("fotos"), OutputFormat::Png, "", OutputFormat::Png},  // a folder once ".png" is added
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.named.toStdString());
+        const ExportTarget t = DecideExportTarget(row.named, row.chosen);
+        EXPECT_EQ(t.path, row.path);
+        EXPECT_EQ(t.error.isEmpty(), !row.path.isEmpty()) << t.error.toStdString();
+        if (!row.path.isEmpty()) EXPECT_EQ(t.format, row.format);
+    }
+}
+
+TEST_F(ViewerOutputTest, PrintingProposesAPdfBesideTheData) {
+    const QString home = Path("casa");
+    struct Row {
+        QString data;
+        QString proposed;
+    };
+    const Row rows[] = {
+        {Path("datos/ventas.csv"), Path("datos/ventas.pdf")},
+        {Path("datos/ventas.2026.csv"), Path("datos/ventas.2026.pdf")},
+        {"-", QDir(QDir::currentPath()).filePath("grafico.pdf")},
+        {"", QDir(QDir::currentPath()).filePath("grafico.pdf")},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.data.toStdString());
+        EXPECT_EQ(ProposedPrintFile(row.data, home), row.proposed);
+    }
+
+    // The viewer hands it to the print dialog, and Qt's own dialog shows it
+    // in its file field.
+    QDir().mkpath(Path("datos"));
+    WriteFile(Path("datos/ventas.csv"), ReadFile(Example("ventas.csv")));
+    Viewer viewer(ViewOf(Path("datos/ventas.csv")));
+    ASSERT_TRUE(viewer.open().ok());
+    ViewerDialogs dialogs = StandardDialogs();
+    QString offered, shown, docName;
+    const auto standardPrint = dialogs.print;
+    dialogs.print = [&](QWidget* parent, QPrinter& printer, const QString& file) {
+        offered = file;
+        docName = printer.docName();
+        QTimer::singleShot(50, [&] {
+            for (QWidget* w : QApplication::topLevelWidgets()) {
+                auto* dialog = qobject_cast<QDialog*>(w);
+                if (!dialog || !dialog->isVisible()) continue;
+                if (auto* field = dialog->findChild<QLineEdit*>("filename")) shown = field->text();
+                dialog->reject();
+            }
+        });
+        return standardPrint(parent, printer, file);
+    };
+    viewer.setDialogs(dialogs);
+    QAction* print = nullptr;
+    for (QAction* a : viewer.findChildren<QAction*>())
+        if (a->text() == "&Imprimir…") print = a;
+    ASSERT_NE(print, nullptr);
+    print->trigger();
+    EXPECT_EQ(offered, Path("datos/ventas.pdf"));
+    EXPECT_EQ(docName, "ventas");
+    EXPECT_EQ(shown, Path("datos/ventas.pdf"));
 }
 
 TEST_F(ViewerOutputTest, CopiesThePictureAsImageAndSvg) {

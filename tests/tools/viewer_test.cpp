@@ -1,12 +1,23 @@
 // The viewer on the offscreen platform: it starts, loads a property file,
 // edits through the panel, saves, follows its data file; a saved look then
 // shapes a render of the real binary.
+#include <algorithm>
+
+#include <QAccessible>
+#include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+#include <private/qguiapplication_p.h>
+#include <qpa/qplatformaccessibility.h>
+#include <qpa/qplatformintegration.h>
 
 #include "qt/property_file.h"
 #include "tests/tools/run_tool.h"
 #include "tools/viewer.h"
+#include "tools/warning_banner.h"
 
 namespace xelt::tools::test {
 namespace {
@@ -153,6 +164,124 @@ TEST_F(ViewerTest, FollowsTheDataFile) {
     EXPECT_EQ(ColumnCount(viewer), 2);
     ASSERT_FALSE(reloaded.isEmpty());
     EXPECT_TRUE(reloaded.last().at(0).toBool());
+}
+
+std::vector<QAccessible::Event>* g_events = nullptr;
+void RecordEvent(QAccessibleEvent* event) {
+    if (g_events && event->object() && event->object()->inherits("xelt::tools::WarningBanner"))
+        g_events->push_back(event->type());
+}
+
+TEST_F(ViewerTest, ShowsTheDrawingsWarningsInABarThatCanBeClosed) {
+    // As when a screen reader listens: only then does Qt deliver events.
+    QGuiApplicationPrivate::platformIntegration()->accessibility()->setActive(true);
+    std::vector<QAccessible::Event> events;
+    g_events = &events;
+    QAccessible::installUpdateHandler(&RecordEvent);
+    const auto restore = qScopeGuard([] {
+        QGuiApplicationPrivate::platformIntegration()->accessibility()->setActive(false);
+        QAccessible::installUpdateHandler(nullptr);
+        g_events = nullptr;
+    });
+
+    const QString data = Path("datos.csv");
+    QByteArray many = "nombre,valor\nA,-5\n";
+    for (int i = 1; i < 800; ++i) many += "C" + QByteArray::number(i) + "," + QByteArray::number(i) + "\n";
+    WriteFile(data, many);
+    Viewer viewer(ViewOf(data));
+    ASSERT_TRUE(viewer.open().ok());
+    viewer.show();
+    WarningBanner& banner = viewer.banner();
+    EXPECT_TRUE(banner.isVisible());
+    ASSERT_EQ(banner.warnings().size(), 2) << banner.text().toStdString();
+    EXPECT_TRUE(banner.warnings()[0].startsWith("800 columnas no caben")) << banner.text().toStdString();
+    // The remedy is the window's, with the size for dibujar beside it.
+    EXPECT_TRUE(banner.warnings()[0].contains(QRegularExpression(
+        "agrande el gráfico a [0-9]+x[0-9]+ píxeles \\(la ventana a [0-9]+x[0-9]+\\) o dibújelo con «xeltgraf dibujar -s [0-9]+x[0-9]+»")))
+        << banner.warnings()[0].toStdString();
+    EXPECT_TRUE(banner.warnings()[1].contains("un valor es negativo («A», -5)")) << banner.text().toStdString();
+    EXPECT_EQ(viewer.warningsButtonText(), "2 avisos");
+    // What a screen reader gets: an alert, named, holding the text.
+    QAccessibleInterface* alert = QAccessible::queryAccessibleInterface(&banner);
+    ASSERT_NE(alert, nullptr);
+    EXPECT_EQ(alert->role(), QAccessible::AlertMessage);
+    EXPECT_EQ(alert->text(QAccessible::Name), "Avisos del gráfico");
+    EXPECT_EQ(alert->text(QAccessible::Description), banner.text());
+    EXPECT_NE(std::find(events.begin(), events.end(), QAccessible::Alert), events.end());
+
+    // Closed, it stays closed while the same warnings come again, also
+    // with other figures; the status bar keeps them.
+    banner.closeButton()->click();
+    EXPECT_FALSE(banner.isVisible());
+    WriteFile(data, many + "D,7\n");
+    ASSERT_TRUE(viewer.reloadData().ok());
+    EXPECT_FALSE(banner.isVisible());
+    EXPECT_TRUE(banner.warnings()[0].startsWith("801 columnas")) << banner.text().toStdString();
+    EXPECT_EQ(viewer.warningsButtonText(), "2 avisos");
+    // A new kind of warning opens it again.
+    events.clear();
+    WriteFile(data, "A,0.2\nB,0.5\n");
+    ASSERT_TRUE(viewer.reloadData().ok());
+    EXPECT_TRUE(banner.isVisible());
+    ASSERT_EQ(banner.warnings().size(), 1);
+    EXPECT_TRUE(banner.warnings()[0].startsWith("todos los valores son menores que 1"));
+    EXPECT_EQ(viewer.warningsButtonText(), "1 aviso");
+    EXPECT_NE(std::find(events.begin(), events.end(), QAccessible::Alert), events.end());
+    // Nothing to say: no bar, no button.
+    WriteFile(data, "A,10\nB,20\n");
+    ASSERT_TRUE(viewer.reloadData().ok());
+    EXPECT_FALSE(banner.isVisible());
+    EXPECT_EQ(viewer.warningsButtonText(), "");
+}
+
+TEST_F(ViewerTest, TheWarningsFollowTheWindowsSize) {
+    const QString data = Path("datos.csv");
+    QByteArray csv;
+    for (int i = 0; i < 700; ++i) csv += "C" + QByteArray::number(i) + ",5\n";
+    WriteFile(data, csv);
+    Viewer viewer(ViewOf(data));
+    ASSERT_TRUE(viewer.open().ok());
+    viewer.show();
+    ASSERT_TRUE(viewer.banner().isVisible());
+    // Once laid out, the window's size in the remedy is what the chart lacks
+    // added to the window's.
+    const QRegularExpression sizes("agrande el gráfico a ([0-9]+)x([0-9]+) píxeles \\(la ventana a ([0-9]+)x([0-9]+)\\)");
+    QRegularExpressionMatch m;
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            m = sizes.match(viewer.banner().warnings().value(0));
+            return m.hasMatch() &&
+                   m.captured(3).toInt() - viewer.width() == m.captured(1).toInt() - viewer.chart().width() &&
+                   m.captured(4).toInt() - viewer.height() == m.captured(2).toInt() - viewer.chart().height();
+        },
+        5000))
+        << viewer.banner().text().toStdString();
+    ASSERT_TRUE(m.hasMatch());
+    // Made as wide as it said: nothing left to warn about.
+    viewer.resize(m.captured(3).toInt(), viewer.height());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return viewer.warningsButtonText().isEmpty(); }, 5000))
+        << viewer.banner().text().toStdString();
+    EXPECT_FALSE(viewer.banner().isVisible());
+}
+
+TEST(ViewerWarnings, TheRemedyIsTheWindowsSize) {
+    struct Row {
+        QString warning;
+        QString shown;
+    };
+    const Row rows[] = {
+        {"800 columnas no caben …; use -s 1600x450 o menos columnas",
+         "800 columnas no caben …; agrande el gráfico a 1600x450 píxeles (la ventana a 1941x520) o dibújelo con "
+         "«xeltgraf dibujar -s 1600x450» o menos columnas"},
+        {"los nombres no se leen: con -s 900x450 miden 6 puntos",
+         "los nombres no se leen: con «xeltgraf dibujar -s 900x450» miden 6 puntos"},
+        {"un valor es negativo («A», -5): …", "un valor es negativo («A», -5): …"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.warning.toStdString());
+        // A chart of 579x450 in a window of 920x520.
+        EXPECT_EQ(WarningsForTheWindow({row.warning}, {579, 450}, {920, 520}), QStringList{row.shown});
+    }
 }
 
 TEST_F(ViewerTest, BinaryRefusesFilesItCannotRead) {
