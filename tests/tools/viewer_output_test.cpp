@@ -208,7 +208,7 @@ TEST_F(ViewerOutputTest, SaveAsAndExportNeverWriteOverAFileInUse) {
         QStringList now = QDir(dir.path()).entryList(QDir::Files | QDir::NoDotAndDotDot);
         for (const QString& name : before.keys()) now.removeAll(name);
         EXPECT_EQ(now, row.written.isEmpty() || before.contains(row.written) ? QStringList() : QStringList{row.written});
-        if (!row.written.isEmpty()) EXPECT_TRUE(ReadFile(at(row.written)).startsWith(row.starts));
+        if (!row.written.isEmpty()) { EXPECT_TRUE(ReadFile(at(row.written)).startsWith(row.starts)); }
     }
 }
 
@@ -234,7 +234,7 @@ TEST_F(ViewerOutputTest, AnExportsNameIsDecidedBeforeAnything) {
         const ExportTarget t = DecideExportTarget(row.named, row.chosen);
         EXPECT_EQ(t.path, row.path);
         EXPECT_EQ(t.error.isEmpty(), !row.path.isEmpty()) << t.error.toStdString();
-        if (!row.path.isEmpty()) EXPECT_EQ(t.format, row.format);
+        if (!row.path.isEmpty()) { EXPECT_EQ(t.format, row.format); }
     }
 }
 
