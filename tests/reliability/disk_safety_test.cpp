@@ -872,11 +872,13 @@ TEST_F(RenderedOutput, OutOfMemoryIsAnErrorAtEveryStage) {
         };
         const LaunchRun r = Start(l);
         ASSERT_TRUE(r.finished) << mib << " MiB";
-        ASSERT_FALSE(r.crashed) << "killed by a signal at " << mib << " MiB:\n" << r.err.toStdString();
-        if (r.exit == 127) {  // the loader could not map a library: not ours yet
+        // Not the tool's yet: the loader that cannot map a library (127),
+        // Qt that cannot load its platform plugin (it aborts by design).
+        if (r.exit == 127 || (r.crashed && r.err.contains("no Qt platform plugin could be initialized"))) {
             ++unstarted;
             continue;
         }
+        ASSERT_FALSE(r.crashed) << "killed by a signal at " << mib << " MiB:\n" << r.err.toStdString();
         if (r.exit == 0) {
             ++succeeded;
             Write(out, "el dibujo anterior");
