@@ -629,9 +629,13 @@ void OutputFile::Plan() {
     }
     const QByteArray name = QFile::encodeName(path_);
     if (ThroughDescriptorLink(name)) {
-        struct stat info {};
+        struct stat info {}, out {};
         if (::stat(name.constData(), &info) != 0) return Refuse(ErrnoText(errno));
         if (S_ISDIR(info.st_mode)) return Refuse(QStringLiteral("es una carpeta"));
+        // /dev/stdout names what took the closed descriptor's place.
+        if (StandardDescriptorWasClosed(STDOUT_FILENO) && ::fstat(STDOUT_FILENO, &out) == 0 &&
+            out.st_dev == info.st_dev && out.st_ino == info.st_ino)
+            return Refuse(QStringLiteral("la salida estándar está cerrada"));
         mode_ = Mode::InPlace;
         inPlace_ = std::make_unique<InPlace>();
         inPlace_->path = name;

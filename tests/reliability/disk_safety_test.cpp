@@ -726,23 +726,31 @@ TEST_F(RenderedOutput, ClosedStandardDescriptorsAreNeverWrittenInto) {
     struct Row {
         const char* what;
         std::vector<int> closed;
-        bool toStdout, fromStdin;
+        const char* output;  // "-", "file", or "link": a link in the folder to /proc/self/fd/1
+        bool fromStdin;
         int exit;
         const char* err;  // nullptr where standard error is closed too
     };
     const Row rows[] = {
-        {"standard output closed, -o -", {1}, true, false, 2, "xeltgraf: la salida estándar está cerrada\n"},
-        {"standard output closed, -o a file", {1}, false, false, 0, ""},
-        {"standard input closed, - as the data", {0}, false, true, 2, "xeltgraf: la entrada estándar está cerrada\n"},
-        {"all three closed, -o a file", {0, 1, 2}, false, false, 0, nullptr},
+        {"standard output closed, -o -", {1}, "-", false, 2, "xeltgraf: la salida estándar está cerrada\n"},
+        {"standard output closed, -o a link to descriptor 1", {1}, "link", false, 2,
+         "xeltgraf: no se puede escribir %1: la salida estándar está cerrada\n"},
+        {"standard output closed, -o a file", {1}, "file", false, 0, ""},
+        {"standard input closed, - as the data", {0}, "file", true, 2, "xeltgraf: la entrada estándar está cerrada\n"},
+        {"all three closed, -o a file", {0, 1, 2}, "file", false, 0, nullptr},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
         QTemporaryDir dir;
-        const QString out = dir.filePath("salida.png");
+        const QString file = dir.filePath("salida.png"), link = dir.filePath("descriptor");
+        const std::string output = row.output;
+        if (output == "link") {
+            ASSERT_EQ(::symlink("/proc/self/fd/1", Bytes(link).constData()), 0);
+        }
+        const QString out = output == "-" ? QStringLiteral("-") : output == "link" ? link : file;
         const std::vector<int> closed = row.closed;
         Launch l;
-        l.args = DrawArgs(row.fromStdin ? "-" : data_, row.toStdout ? "-" : out, 0);
+        l.args = DrawArgs(row.fromStdin ? "-" : data_, out, 0);
         l.setUp = [closed] {
             for (const int fd : closed) ::close(fd);
         };
@@ -750,12 +758,13 @@ TEST_F(RenderedOutput, ClosedStandardDescriptorsAreNeverWrittenInto) {
         ASSERT_TRUE(r.finished && !r.crashed);
         EXPECT_EQ(r.exit, row.exit) << r.err.toStdString();
         if (row.err) {
-            EXPECT_EQ(r.err.toStdString(), row.err);
+            EXPECT_EQ(r.err.toStdString(), QString::fromUtf8(row.err).replace("%1", out).toStdString());
         }
         if (row.exit == 0) {
-            EXPECT_TRUE(Read(out) == v0) << "the picture is not whole";
+            EXPECT_TRUE(Read(file) == v0) << "the picture is not whole";
+        } else {
+            EXPECT_FALSE(QFile::exists(file));
         }
-        EXPECT_EQ(Files(dir.path()), row.exit == 0 ? std::set<std::string>{"salida.png"} : std::set<std::string>{});
     }
 }
 

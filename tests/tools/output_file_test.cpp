@@ -151,6 +151,35 @@ TEST(OutputFileTest, APipeGetsThePictureOnlyAtCommit) {
     ::close(reader);
 }
 
+// Once told that the rest may go out as it comes, a pipe gets the picture
+// in chunks before the commit, and says it has part of one.
+TEST(OutputFileTest, APipeTakesThePictureAsItComesOnceAllowed) {
+    QTemporaryDir dir;
+    const QByteArray fifo = QFile::encodeName(dir.filePath("tubo"));
+    if (::mkfifo(fifo.constData(), 0600) != 0) GTEST_SKIP() << "no FIFO here: " << std::strerror(errno);
+    const int reader = ::open(fifo.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(reader, 0);
+    // A pipe holds 64 KiB: one of a MiB, the largest a user may ask for by
+    // default, so that a chunk fits unread.
+    (void)::fcntl(reader, F_SETPIPE_SZ, 1 << 20);
+    if (::fcntl(reader, F_GETPIPE_SZ) < (1 << 20)) GTEST_SKIP() << "no pipe of a MiB here";
+    OutputFile out(QFile::decodeName(fifo));
+    const QByteArray chunk((1 << 20) - 1, 'x');  // a byte short of a chunk
+    ASSERT_EQ(out.write(chunk), chunk.size());
+    char buf[64];
+    EXPECT_LE(::read(reader, buf, sizeof buf), 0) << "sent before it was allowed";
+    EXPECT_FALSE(out.sentPart());
+    out.streamFromHere();
+    ASSERT_EQ(out.write("y"), 1);
+    EXPECT_TRUE(out.sentPart());
+    QByteArray received;
+    for (ssize_t n; (n = ::read(reader, buf, sizeof buf)) > 0;) received.append(buf, n);
+    EXPECT_EQ(received.size(), chunk.size() + 1);
+    QString why;
+    ASSERT_TRUE(out.commit(why)) << why.toStdString();
+    ::close(reader);
+}
+
 // ---- The temporary, the folder and the owner ----
 
 // Both kinds of temporary: unnamed (O_TMPFILE) where the file system has
