@@ -913,7 +913,9 @@ TEST_F(RenderedOutput, OutOfMemoryIsAnErrorAtEveryStage) {
 // address-space limit. A reader that stops early gets part of it, and the
 // run says the picture is incomplete.
 TEST_F(RenderedOutput, TheStandardOutputTakesALargeSvgAsItIsDrawn) {
-    if (kSanitized) GTEST_SKIP() << "a sanitizer's shadow memory does not fit under an address-space limit";
+    // A sanitizer's shadow memory does not fit under an address-space
+    // limit: there the limit is left out, and the rest holds.
+    const rlim_t limit = kSanitized ? RLIM_INFINITY : rlim_t{320} << 20;
     QByteArray rows;
     for (int i = 0; i < 1000000; ++i) rows += "C" + QByteArray::number(i) + "," + QByteArray::number(i % 997) + "\n";
     const QString data = home_.filePath("millon.csv");
@@ -943,8 +945,8 @@ TEST_F(RenderedOutput, TheStandardOutputTakesALargeSvgAsItIsDrawn) {
             ::close(pipeFds[1]);
             const int err = ::open(errFile.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
             ::dup2(err, STDERR_FILENO);
-            const rlimit limit{rlim_t{320} << 20, rlim_t{320} << 20};
-            ::setrlimit(RLIMIT_AS, &limit);
+            const rlimit space{limit, limit};
+            ::setrlimit(RLIMIT_AS, &space);
             ::execve(argv[0], argv.data(), envp.data());
             ::_exit(127);
         }
