@@ -146,6 +146,25 @@ bool ThroughDescriptorLink(const QByteArray& path) {
     return false;
 }
 
+// A path from the file system (a link's contents, a folder reached
+// through one) as a message shows it: someone else may have chosen it, so
+// control characters are shown as \xNN and never reach the terminal, and
+// a long one is cut.
+QString Printable(const QByteArray& path) {
+    constexpr qsizetype kShown = 200;
+    const QString raw = QFile::decodeName(path);
+    QString text;
+    for (const QChar c : raw) {
+        if (text.size() >= kShown) return text + QStringLiteral("…");
+        const char16_t u = c.unicode();
+        if (u < 0x20 || u == 0x7F || (u >= 0x80 && u < 0xA0))
+            text += QStringLiteral("\\x%1").arg(static_cast<unsigned>(u), 2, 16, QLatin1Char('0'));
+        else
+            text += c;
+    }
+    return text;
+}
+
 QByteArray RandomSuffix() {
     static thread_local std::mt19937_64 rng{std::random_device{}()};
     static const char kChars[] = "abcdefghijklmnopqrstuvwxyz0123456789";
@@ -435,7 +454,7 @@ struct OutputFile::Temporary {
         }
         const auto cannotCreate = [&] {
             if (errno == EACCES)
-                message = QStringLiteral("permiso denegado en la carpeta «%1»").arg(QFile::decodeName(folder));
+                message = QStringLiteral("permiso denegado en la carpeta «%1»").arg(Printable(folder));
             else if (errno == ENOENT)
                 message = QStringLiteral("la carpeta no existe");
             else
@@ -652,7 +671,7 @@ void OutputFile::Plan() {
         // As cp: the file a link names is written, never made; and a link
         // that names nothing may be someone's trap in a shared folder.
         return Refuse(QStringLiteral("es un enlace simbólico a «%1», que no existe: no se escribe a través de él")
-                        .arg(QFile::decodeName(target_->pointsTo)));
+                        .arg(Printable(target_->pointsTo)));
     case Target::Kind::Special:
         // Written into in order, held until the picture is whole: a reader
         // at the other end, or a device, must never see part of a picture

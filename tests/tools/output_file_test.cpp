@@ -100,6 +100,7 @@ TEST(OutputFileTest, AFailureToOpenIsToldAtCommit) {
     Write(dir.filePath("datos.csv"), "Enero,1\n");
     ASSERT_EQ(::symlink("nada/grafico.svg", QFile::encodeName(dir.filePath("roto.svg")).constData()), 0);
     ASSERT_EQ(::symlink("bucle.svg", QFile::encodeName(dir.filePath("bucle.svg")).constData()), 0);
+    ASSERT_EQ(::symlink("\x1b[2Jfalta", QFile::encodeName(dir.filePath("trampa.svg")).constData()), 0);
     const struct {
         const char* what;
         QString path;
@@ -114,6 +115,9 @@ TEST(OutputFileTest, AFailureToOpenIsToldAtCommit) {
         {"a dangling link", dir.filePath("roto.svg"),
          "es un enlace simbólico a «nada/grafico.svg», que no existe: no se escribe a través de él"},
         {"a link to itself", dir.filePath("bucle.svg"), "demasiados niveles de enlaces simbólicos"},
+        // Someone else's link: its text reaches no terminal as it is.
+        {"a dangling link with an escape sequence", dir.filePath("trampa.svg"),
+         "es un enlace simbólico a «\\x1b[2Jfalta», que no existe: no se escribe a través de él"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);
@@ -124,7 +128,7 @@ TEST(OutputFileTest, AFailureToOpenIsToldAtCommit) {
         EXPECT_FALSE(out.commit(why));
         EXPECT_EQ(why.toStdString(), row.message);
     }
-    EXPECT_EQ(Files(dir.path()), (std::set<std::string>{"bucle.svg", "datos.csv", "roto.svg"}));
+    EXPECT_EQ(Files(dir.path()), (std::set<std::string>{"bucle.svg", "datos.csv", "roto.svg", "trampa.svg"}));
 }
 
 // A reader at the other end of a pipe sees nothing of a picture before it
