@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <new>
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -13,6 +14,7 @@
 
 #include "tools/batch.h"
 #include "tools/options.h"
+#include "tools/output_file.h"
 #include "tools/render.h"
 #include "tools/viewer.h"
 
@@ -68,6 +70,12 @@ void StartupHandler(QtMsgType type, const QMessageLogContext&, const QString& me
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Before anything opens a file: a closed descriptor 0-2 would be taken
+    // by the next file opened (Qt's own, or the output), and written into.
+    xelt::tools::OpenStandardDescriptors();
+    // A date fixed for reproducible output is written in UTC, in whatever
+    // zone the run is made (the PDF's creation date has the zone's form).
+    if (!qEnvironmentVariableIsEmpty("SOURCE_DATE_EPOCH")) qputenv("TZ", "UTC");
     // Past a file size limit (ulimit -f) a write fails with EFBIG, which the
     // output writers report in Spanish; the signal would kill the run first.
     std::signal(SIGXFSZ, SIG_IGN);
@@ -127,7 +135,13 @@ int main(int argc, char** argv) {
     int code = xelt::tools::kSalidaCorrecta;
     if (options.command == xelt::tools::Command::Dibujar) {
         QStringList warnings;
-        code = xelt::tools::RunDibujar(options, message, warnings);
+        try {
+            code = xelt::tools::RunDibujar(options, message, warnings);
+        } catch (const std::bad_alloc&) {
+            // What no step caught itself; the output was left as it was.
+            message = QStringLiteral("no hay memoria suficiente para terminar el dibujo");
+            code = xelt::tools::kErrorDeEntrada;
+        }
         // One line each; with --estricto they are the errors themselves.
         for (const QString& w : warnings)
             Print(stderr, QStringLiteral("xeltgraf: ") + (options.strict ? QString() : QStringLiteral("aviso: ")) + w +

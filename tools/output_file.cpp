@@ -3,7 +3,9 @@
 //
 //   ErrnoText         our Spanish table of errno values
 //   WriteAll          the write loop (EINTR, short writes)
-//   WriteInPlace      FIFOs, devices, the standard output: written in order
+//   Descriptors       0-2 kept open; the umask read once
+//   Target            the path resolved once, to a folder handle and a name
+//   InPlace           FIFOs, devices, the standard output: written in order
 //   Temporary         regular and new files: temporary, fsync, rename; a
 //                     large one written and synced by a ChunkWriter
 //   OutputFile        which of the two a target takes, fed in chunks
@@ -17,9 +19,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstring>
+#include <deque>
+#include <new>
 #include <random>
 #include <system_error>
 
@@ -67,6 +73,9 @@ QString ErrnoText(int error) {
 
 namespace {
 
+std::atomic<bool> g_namedTemporaries{false};
+std::function<void()> g_beforeReplace;
+
 // Writing to a closed pipe is an error to report, not a signal to die of.
 struct IgnoreSigpipe {
     struct sigaction old {};
@@ -102,6 +111,15 @@ bool Close(int fd) {
     return true;
 }
 
+// Closes without touching errno, for the paths that report another error.
+void Drop(int& fd) {
+    if (fd < 0) return;
+    const int saved = errno;
+    ::close(fd);
+    errno = saved;
+    fd = -1;
+}
+
 bool Fail(QString& message, const char* what = nullptr) {
     const QString reason = ErrnoText(errno);
     message = what ? QString::fromUtf8(what) + QStringLiteral(": ") + reason : reason;
@@ -110,7 +128,7 @@ bool Fail(QString& message, const char* what = nullptr) {
 
 // Whether `path` reaches its file through a /proc/<pid>/fd/N or /dev/fd/N
 // link: the name of an open descriptor, which must be written through and
-// never renamed over.
+// never renamed over (its links name no real path to resolve).
 bool ThroughDescriptorLink(const QByteArray& path) {
     QByteArray hop = path;
     for (int i = 0; i < 40; ++i) {
@@ -128,72 +146,334 @@ bool ThroughDescriptorLink(const QByteArray& path) {
     return false;
 }
 
-bool WriteToDescriptor(int fd, const QByteArray& bytes, bool sync, QString& message) {
-    IgnoreSigpipe quiet;
-    if (!WriteAll(fd, bytes.constData(), static_cast<std::size_t>(bytes.size()))) return Fail(message);
-    // A pipe or a terminal has nothing to sync (EINVAL); a file does.
-    if (sync && ::fsync(fd) != 0 && errno != EINVAL && errno != EROFS) return Fail(message, "no se puede llevar al disco");
-    return true;
-}
-
-bool WriteInPlace(const QByteArray& path, const QByteArray& bytes, bool truncate, QString& message) {
-    // No O_CREAT: it exists, and must stay what it is.
-    int fd = -1;
-    do {
-        fd = ::open(path.constData(), O_WRONLY | O_NOCTTY | O_CLOEXEC | (truncate ? O_TRUNC : 0));
-    } while (fd < 0 && errno == EINTR);
-    if (fd < 0) return Fail(message);
-    struct stat info {};
-    const bool sync = ::fstat(fd, &info) == 0 && (S_ISREG(info.st_mode) || S_ISBLK(info.st_mode));
-    if (!WriteToDescriptor(fd, bytes, sync, message)) {
-        ::close(fd);
-        return false;
+// A path from the file system (a link's contents, a folder reached
+// through one) as a message shows it: someone else may have chosen it, so
+// control characters are shown as \xNN and never reach the terminal, and
+// a long one is cut.
+QString Printable(const QByteArray& path) {
+    constexpr qsizetype kShown = 200;
+    const QString raw = QFile::decodeName(path);
+    QString text;
+    for (const QChar c : raw) {
+        if (text.size() >= kShown) return text + QStringLiteral("…");
+        const char16_t u = c.unicode();
+        if (u < 0x20 || u == 0x7F || (u >= 0x80 && u < 0xA0))
+            text += QStringLiteral("\\x%1").arg(static_cast<unsigned>(u), 2, 16, QLatin1Char('0'));
+        else
+            text += c;
     }
-    if (!Close(fd)) return Fail(message);
-    return true;
+    return text;
 }
 
 QByteArray RandomSuffix() {
-    static std::mt19937_64 rng{std::random_device{}()};
+    static thread_local std::mt19937_64 rng{std::random_device{}()};
     static const char kChars[] = "abcdefghijklmnopqrstuvwxyz0123456789";
     QByteArray out(8, 'x');
     for (char& c : out) c = kChars[rng() % (sizeof kChars - 1)];
     return out;
 }
 
+// ---- Descriptors ----
+
+bool g_closed[3] = {false, false, false};
+
+// The umask, which a new file's mode honours. Read from /proc where it can
+// be, since umask() itself sets it and a thread creating a file meanwhile
+// would get the wrong one.
+mode_t CreationMask() {
+    static const mode_t mask = [] {
+        if (FILE* status = std::fopen("/proc/self/status", "re")) {
+            char line[256];
+            unsigned value = 0;
+            bool found = false;
+            while (!found && std::fgets(line, sizeof line, status))
+                found = std::sscanf(line, "Umask: %o", &value) == 1;
+            std::fclose(status);
+            if (found) return static_cast<mode_t>(value);
+        }
+        const mode_t m = ::umask(022);
+        ::umask(m);
+        return m;
+    }();
+    return mask;
+}
+
 }  // namespace
 
-// The temporary that replaces a regular or new file once complete.
+void OpenStandardDescriptors() {
+    for (int fd = 0; fd < 3; ++fd) {
+        if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+        g_closed[fd] = true;
+        // The lowest free number: this one, since the lower ones are open.
+        const int null = ::open("/dev/null", O_RDWR);
+        if (null >= 0 && null != fd) {
+            ::dup2(null, fd);
+            ::close(null);
+        }
+    }
+    (void)CreationMask();  // read while there is one thread
+}
+
+bool StandardDescriptorWasClosed(int fd) { return fd >= 0 && fd < 3 && g_closed[fd]; }
+
+namespace detail {
+
+void ForceNamedTemporaries(bool on) { g_namedTemporaries = on; }
+void SetBeforeReplaceHook(std::function<void()> hook) { g_beforeReplace = std::move(hook); }
+
+}  // namespace detail
+
+// ---- Target ----
+
+// Where a path leads, found once by walking it a name at a time, each
+// folder opened from the one before: what is written later can only go
+// where this walk found, whatever is renamed or linked meanwhile.
+struct OutputFile::Target {
+    enum class Kind { New, Regular, Special, Folder, Dangling };
+    Kind kind = Kind::New;
+    int dir = -1;             // handle (O_PATH) of the folder that holds `name`
+    QByteArray name;          // the final name in it
+    QByteArray folder;        // that folder as a path, for messages
+    QByteArray pointsTo;      // what the last link followed names
+    struct stat info {};      // Regular, Special
+    bool foreignLink = false;  // a link on the way belongs to another user
+
+    // Walks `path`; false with errno set where it cannot be walked (a
+    // folder on the way missing or unreadable, a loop of links).
+    bool Resolve(const QByteArray& path);
+
+    Target() = default;
+    Target(const Target&) = delete;
+    Target& operator=(const Target&) = delete;
+    ~Target() { Drop(dir); }
+};
+
+namespace {
+
+QByteArray Shown(bool absolute, const QByteArrayList& where) {
+    if (absolute) return "/" + where.join('/');
+    return where.isEmpty() ? QByteArray(".") : where.join('/');
+}
+
+}  // namespace
+
+bool OutputFile::Target::Resolve(const QByteArray& path) {
+    Target& t = *this;
+    if (path.isEmpty()) {
+        errno = ENOENT;
+        return false;
+    }
+    std::deque<QByteArray> rest;
+    const auto push = [&rest](const QByteArray& p) {
+        const QByteArrayList parts = p.split('/');
+        for (auto it = parts.rbegin(); it != parts.rend(); ++it)
+            if (!it->isEmpty()) rest.push_front(*it);
+    };
+    bool absolute = path.startsWith('/');
+    int cur = ::open(absolute ? "/" : ".", O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (cur < 0) return false;
+    const auto fail = [&cur](int error) {
+        Drop(cur);
+        errno = error;
+        return false;
+    };
+    QByteArrayList where;            // the folder reached, as a path
+    bool wantFolder = path.endsWith('/');
+    bool throughFinalLink = false;  // the name given was a link, followed
+    int links = 0;
+    push(path);
+    while (!rest.empty()) {
+        const QByteArray c = std::move(rest.front());
+        rest.pop_front();
+        const bool last = rest.empty();
+        struct stat st {};
+        if (::fstatat(cur, c.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+            if (errno == ENOENT && throughFinalLink) {
+                t.kind = Kind::Dangling;
+                Drop(cur);
+                return true;
+            }
+            if (errno == ENOENT && last && !wantFolder) {
+                t.kind = Kind::New;
+                t.dir = cur;
+                t.name = c;
+                t.folder = Shown(absolute, where);
+                return true;
+            }
+            return fail(errno);
+        }
+        if (S_ISLNK(st.st_mode)) {
+            if (++links > 40) return fail(ELOOP);
+            QByteArray to(PATH_MAX, '\0');
+            const ssize_t n = ::readlinkat(cur, c.constData(), to.data(), to.size());
+            if (n < 0) return fail(errno);
+            to.truncate(n);
+            // Root trusts its own links and those of nobody else but root.
+            if (st.st_uid != 0 && st.st_uid != ::geteuid()) t.foreignLink = true;
+            if (last) {
+                throughFinalLink = true;
+                t.pointsTo = to;
+                wantFolder = wantFolder || to.endsWith('/');
+            }
+            if (to.startsWith('/')) {
+                const int top = ::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC);
+                if (top < 0) return fail(errno);
+                ::close(cur);
+                cur = top;
+                absolute = true;
+                where.clear();
+            }
+            push(to);
+            continue;
+        }
+        if (last) {
+            t.folder = Shown(absolute, where);
+            if (S_ISDIR(st.st_mode)) {
+                t.kind = Kind::Folder;
+                Drop(cur);
+                return true;
+            }
+            if (wantFolder) return fail(ENOTDIR);
+            t.kind = S_ISREG(st.st_mode) ? Kind::Regular : Kind::Special;
+            t.dir = cur;
+            t.name = c;
+            t.info = st;
+            return true;
+        }
+        if (!S_ISDIR(st.st_mode)) return fail(ENOTDIR);
+        const int next = ::openat(cur, c.constData(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (next < 0) return fail(errno);
+        ::close(cur);
+        cur = next;
+        if (c == "..") {
+            if (!where.isEmpty() && where.last() != "..")
+                where.removeLast();
+            else if (!absolute)
+                where.append(c);
+        } else if (c != ".") {
+            where.append(c);
+        }
+    }
+    // Nothing left to name: "/", or a link to it.
+    t.kind = Kind::Folder;
+    Drop(cur);
+    return true;
+}
+
+// ---- InPlace ----
+
+// A special file or the standard output, written into in order: opened at
+// its first byte, never created, never replaced.
+struct OutputFile::InPlace {
+    QByteArray path;        // empty for the standard output
+    bool descriptor = false;  // `path` names an open descriptor (/dev/fd/N)
+    bool truncate = false;    // of a regular file behind such a name
+    int dir = -1;           // else the folder's handle (the Target's)
+    QByteArray name;
+    int fd = -1;
+    bool sync = false;  // a regular file or a block device
+
+    bool Open(QString& message) {
+        if (fd >= 0) return true;
+        if (path.isEmpty()) {
+            fd = STDOUT_FILENO;
+        } else {
+            // No O_CREAT: it exists, and must stay what it is. A file behind
+            // a descriptor's name is written from its start, as a shell's
+            // redirection would.
+            do {
+                fd = descriptor ? ::open(path.constData(), O_WRONLY | O_NOCTTY | O_CLOEXEC | (truncate ? O_TRUNC : 0))
+                                : ::openat(dir, name.constData(), O_WRONLY | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC);
+            } while (fd < 0 && errno == EINTR);
+            if (fd < 0) return Fail(message);
+        }
+        struct stat info {};
+        if (::fstat(fd, &info) != 0) return Fail(message);
+        sync = S_ISREG(info.st_mode) || S_ISBLK(info.st_mode);
+        return true;
+    }
+
+    bool Write(const QByteArray& bytes, QString& message) {
+        IgnoreSigpipe quiet;
+        if (!WriteAll(fd, bytes.constData(), static_cast<std::size_t>(bytes.size()))) return Fail(message);
+        return true;
+    }
+
+    bool Finish(QString& message) {
+        // A pipe or a terminal has nothing to sync (EINVAL); a file does.
+        if (sync && ::fsync(fd) != 0 && errno != EINVAL && errno != EROFS)
+            return Fail(message, "no se puede llevar al disco");
+        if (fd == STDOUT_FILENO) return true;
+        const int closing = fd;
+        fd = -1;
+        return Close(closing) || Fail(message);
+    }
+
+    ~InPlace() {
+        if (fd != STDOUT_FILENO) Drop(fd);
+    }
+};
+
+// ---- Temporary ----
+
+// The temporary that replaces a regular or new file once complete, made in
+// the Target's folder and only ever reached through its handle.
 struct OutputFile::Temporary {
-    QByteArray target, dir, base;
+    int dir = -1;  // the Target's, which outlives this
+    QByteArray name, folder;
     QByteArray temp;  // its name; empty while unnamed (O_TMPFILE)
     int fd = -1;
+    mode_t mode = 0;
+    bool keepOwner = false;
+    uid_t uid = 0;
+    gid_t gid = 0;
+    int syncFd = -1;  // the folder, opened for its fsync before the rename
 
-    // Creates it beside `target` with the old file's owner and mode.
-    bool Create(const QByteArray& path, const struct stat* old, QString& message) {
-        target = path;
-        const qsizetype slash = target.lastIndexOf('/');
-        dir = slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : target.left(slash);
-        base = slash < 0 ? target : target.mid(slash + 1);
-        const mode_t mode = old ? (old->st_mode & 07777) : 0666;
-        // Unnamed until complete where the file system allows it, so that a
-        // killed run leaves nothing behind; otherwise a named one, made with
-        // O_EXCL so that no other file is ever taken for it.
+    // Private (0600) until sealed: another user must not read the picture
+    // of a file that is not theirs to read while it is being written.
+    bool Create(const Target& t, QString& message) {
+        dir = t.dir;
+        name = t.name;
+        folder = t.folder;
+        const bool old = t.kind == Target::Kind::Regular;
+        if (old) {
+            // As cp and sort -o: a file the caller may not write is not
+            // replaced (root may, as it may write into it).
+            if (::faccessat(dir, name.constData(), W_OK, AT_EACCESS) != 0 &&
+                (errno == EACCES || errno == EPERM || errno == EROFS))
+                return Fail(message);
+            // The bits that would make a picture a program are not kept.
+            mode = t.info.st_mode & 0777;
+            // Its owner only where no one else chose, through a link, which
+            // file this is (see RELIABILITY.md).
+            keepOwner = !t.foreignLink;
+            uid = t.info.st_uid;
+            gid = t.info.st_gid;
+        } else {
+            mode = 0666 & ~CreationMask();
+        }
         const auto cannotCreate = [&] {
-            if (errno != ENOENT && errno != ENOTDIR) return Fail(message);
-            message = QStringLiteral("la carpeta no existe");
+            if (errno == EACCES)
+                message = QStringLiteral("permiso denegado en la carpeta «%1»").arg(Printable(folder));
+            else if (errno == ENOENT)
+                message = QStringLiteral("la carpeta no existe");
+            else
+                Fail(message);
             return false;
         };
-        // Naming the unnamed file at the end goes through /proc.
-        if (::access("/proc/self/fd", X_OK) == 0) {
-            fd = ::open(dir.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+        // Unnamed until complete where the file system allows it, so that a
+        // killed run leaves nothing behind; otherwise a named one, made with
+        // O_EXCL so that no other file is ever taken for it. Naming the
+        // unnamed file at the end goes through /proc.
+        if (!g_namedTemporaries && ::access("/proc/self/fd", X_OK) == 0) {
+            fd = ::openat(dir, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
             if (fd < 0 && (errno == ENOENT || errno == ENOTDIR || errno == EACCES || errno == EROFS ||
-                           errno == ENOSPC || errno == EDQUOT))
+                           errno == ENOSPC || errno == EDQUOT || errno == EMFILE || errno == ENFILE))
                 return cannotCreate();
         }
         for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
-            temp = dir + "/." + base + "." + RandomSuffix();
-            fd = ::open(temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+            temp = "." + name + "." + RandomSuffix();
+            fd = ::openat(dir, temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
             if (fd < 0 && errno != EEXIST && errno != EINTR) {
                 temp.clear();
                 return cannotCreate();
@@ -202,13 +482,6 @@ struct OutputFile::Temporary {
         if (fd < 0) {
             temp.clear();
             return Fail(message);
-        }
-        if (old) {
-            // The old file's owner where we may (only root may give a file
-            // away, so a failure is no error), and its mode in any case
-            // (open applied the umask).
-            [[maybe_unused]] const int owned = ::fchown(fd, old->st_uid, old->st_gid);
-            if (::fchmod(fd, mode) != 0) return Abandon(message, nullptr);
         }
         return true;
     }
@@ -225,6 +498,7 @@ struct OutputFile::Temporary {
                                                        [this] { return ::fdatasync(fd) == 0 || errno == EINVAL; });
             } catch (const std::system_error&) {
                 // No thread to be had: written here, as slowly as before.
+            } catch (const std::bad_alloc&) {
             }
         }
         bool ok = true;
@@ -254,18 +528,37 @@ struct OutputFile::Temporary {
     off_t written = 0, handed = 0;
     std::unique_ptr<ChunkWriter> writer;
 
-    // Synced, named, renamed over the target, and the folder synced.
-    bool Commit(QString& message) {
+    // The commit, in three steps that a caller may drive apart: Seal each
+    // temporary, Replace each target, SyncFolder each folder. Every
+    // resource the rename needs is taken before it, so that a failure
+    // reported before SyncFolder always leaves the old file in place.
+
+    // Given its final mode and owner, and synced.
+    bool Seal(QString& message) {
         writer.reset();  // idle since Put waited for it
+        // Only root may give a file away, so a failure is no error; the
+        // group alone may still be ours to give.
+        if (keepOwner && ::fchown(fd, uid, gid) != 0) (void)::fchown(fd, static_cast<uid_t>(-1), gid);
+        if (::fchmod(fd, mode) != 0) return Abandon(message, nullptr);
         if (::fsync(fd) != 0) return Abandon(message, "no se puede llevar al disco");
+        return true;
+    }
+
+    // Named, closed and renamed over the target.
+    bool Replace(QString& message) {
+        // The folder's handle for its sync, before anything is renamed. A
+        // folder we may write but not read cannot be opened for it: its
+        // rename is left to the file system's own commit.
+        syncFd = ::openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (syncFd < 0 && errno != EACCES) return Abandon(message, "no se puede llevar la carpeta al disco");
         if (temp.isEmpty()) {
             // Named now, fully written and synced; a kill from here on leaves
             // this name behind, never a partial output.
             const QByteArray self = "/proc/self/fd/" + QByteArray::number(fd);
             for (int attempt = 0; attempt < 100 && temp.isEmpty(); ++attempt) {
-                QByteArray name = dir + "/." + base + "." + RandomSuffix();
-                if (::linkat(AT_FDCWD, self.constData(), AT_FDCWD, name.constData(), AT_SYMLINK_FOLLOW) == 0)
-                    temp = std::move(name);
+                QByteArray candidate = "." + name + "." + RandomSuffix();
+                if (::linkat(AT_FDCWD, self.constData(), dir, candidate.constData(), AT_SYMLINK_FOLLOW) == 0)
+                    temp = std::move(candidate);
                 else if (errno != EEXIST)
                     return Abandon(message, nullptr);
             }
@@ -274,32 +567,40 @@ struct OutputFile::Temporary {
         const int closing = fd;
         fd = -1;
         if (!Close(closing)) return Unlinked(message, nullptr);
-        if (::rename(temp.constData(), target.constData()) != 0) return Unlinked(message, "no se puede reemplazar");
+        if (::renameat(dir, temp.constData(), dir, name.constData()) != 0)
+            return Unlinked(message, "no se puede reemplazar");
         temp.clear();
-        // The rename reaches the disk with the folder.
-        const int dirFd = ::open(dir.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (dirFd < 0) return Fail(message, "no se puede llevar la carpeta al disco");
-        const bool synced = ::fsync(dirFd) == 0 || errno == EINVAL;
-        const int saved = errno;
-        ::close(dirFd);
-        errno = saved;
-        if (!synced) return Fail(message, "no se puede llevar la carpeta al disco");
         return true;
+    }
+
+    // The rename reaches the disk with the folder. The file is replaced
+    // already, and a failure here says so.
+    bool SyncFolder(QString& message) {
+        if (syncFd < 0) return true;
+        const bool synced = ::fsync(syncFd) == 0 || errno == EINVAL;
+        Drop(syncFd);
+        return synced || Fail(message, "el archivo se ha reemplazado, pero no se puede llevar la carpeta al disco");
+    }
+
+    bool Commit(QString& message) {
+        if (!Seal(message)) return false;
+        if (g_beforeReplace) g_beforeReplace();
+        return Replace(message) && SyncFolder(message);
     }
 
     // Closes and removes it, keeping the errno that made it fail.
     bool Abandon(QString& message, const char* what) {
         const int saved = errno;
         writer.reset();  // it may be writing into fd
-        if (fd >= 0) ::close(fd);
-        fd = -1;
+        Drop(fd);
         errno = saved;
         return Unlinked(message, what);
     }
     bool Unlinked(QString& message, const char* what) {
         const int saved = errno;
-        if (!temp.isEmpty()) ::unlink(temp.constData());
+        if (!temp.isEmpty()) ::unlinkat(dir, temp.constData(), 0);
         temp.clear();
+        Drop(syncFd);
         errno = saved;
         return Fail(message, what);
     }
@@ -307,12 +608,31 @@ struct OutputFile::Temporary {
         writer.reset();
         QString ignored;
         if (fd >= 0 || !temp.isEmpty()) (void)Abandon(ignored, nullptr);
+        Drop(syncFd);
     }
 };
 
+// ---- OutputFile ----
+
 OutputFile::OutputFile(QString path) : path_(std::move(path)) { QIODevice::open(QIODevice::WriteOnly); }
 
-OutputFile::~OutputFile() = default;
+OutputFile::~OutputFile() {
+    temporary_.reset();
+    if (committed_ || path_ == QLatin1String("-") || (inPlace_ && inPlace_->fd >= 0)) return;
+    // A reader waiting at a FIFO for a picture that will not come is let
+    // go with an empty stream (an open and a close); with no reader there
+    // the open fails at once (ENXIO), and that is all.
+    const QByteArray name = QFile::encodeName(path_);
+    struct stat info {};
+    if (::stat(name.constData(), &info) != 0 || !S_ISFIFO(info.st_mode)) return;
+    const int fd = ::open(name.constData(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd >= 0) ::close(fd);
+}
+
+void OutputFile::Refuse(QString why) {
+    message_ = std::move(why);
+    failed_ = true;
+}
 
 // Decided at the first byte, so that nothing is touched before the
 // drawing has something to write, and a drawing that fails first reports
@@ -321,65 +641,95 @@ void OutputFile::Plan() {
     if (planned_) return;
     planned_ = true;
     if (path_ == QLatin1String("-")) {
-        mode_ = Mode::Held;
+        if (StandardDescriptorWasClosed(STDOUT_FILENO)) return Refuse(QStringLiteral("está cerrada"));
+        mode_ = Mode::InPlace;
+        inPlace_ = std::make_unique<InPlace>();
         return;
     }
     const QByteArray name = QFile::encodeName(path_);
-    struct stat info {};
-    if (::stat(name.constData(), &info) != 0) {
-        if (errno != ENOENT) {
-            failed_ = !Fail(message_);
-            return;
-        }
-        Begin(name, nullptr);
-        return;
-    }
-    if (S_ISDIR(info.st_mode)) {
-        message_ = QStringLiteral("es una carpeta");
-        failed_ = true;
-        return;
-    }
-    // Written into only once complete: a reader at the other end, or a
-    // device, must never see part of a picture that then fails.
-    if (!S_ISREG(info.st_mode)) {
-        mode_ = Mode::Held;
-        return;
-    }
     if (ThroughDescriptorLink(name)) {
-        mode_ = Mode::HeldTruncating;
+        struct stat info {}, out {};
+        if (::stat(name.constData(), &info) != 0) return Refuse(ErrnoText(errno));
+        if (S_ISDIR(info.st_mode)) return Refuse(QStringLiteral("es una carpeta"));
+        // /dev/stdout names what took the closed descriptor's place.
+        if (StandardDescriptorWasClosed(STDOUT_FILENO) && ::fstat(STDOUT_FILENO, &out) == 0 &&
+            out.st_dev == info.st_dev && out.st_ino == info.st_ino)
+            return Refuse(QStringLiteral("la salida estándar está cerrada"));
+        mode_ = Mode::InPlace;
+        inPlace_ = std::make_unique<InPlace>();
+        inPlace_->path = name;
+        inPlace_->descriptor = true;
+        inPlace_->truncate = S_ISREG(info.st_mode);
         return;
     }
-    // Through a symbolic link the file it names is replaced; the link stays.
-    char resolved[PATH_MAX];
-    const QByteArray target = ::realpath(name.constData(), resolved) ? QByteArray(resolved) : name;
-    Begin(target, &info);
+    target_ = std::make_unique<Target>();
+    if (!target_->Resolve(name))
+        return Refuse(errno == ENOENT ? QStringLiteral("la carpeta no existe") : ErrnoText(errno));
+    switch (target_->kind) {
+    case Target::Kind::Folder: return Refuse(QStringLiteral("es una carpeta"));
+    case Target::Kind::Dangling:
+        // As cp: the file a link names is written, never made; and a link
+        // that names nothing may be someone's trap in a shared folder.
+        return Refuse(QStringLiteral("es un enlace simbólico a «%1», que no existe: no se escribe a través de él")
+                        .arg(Printable(target_->pointsTo)));
+    case Target::Kind::Special:
+        // Written into in order, held until the picture is whole: a reader
+        // at the other end, or a device, must never see part of a picture
+        // that then fails.
+        mode_ = Mode::InPlace;
+        inPlace_ = std::make_unique<InPlace>();
+        inPlace_->path = name;
+        inPlace_->dir = target_->dir;
+        inPlace_->name = target_->name;
+        return;
+    case Target::Kind::New:
+    case Target::Kind::Regular:
+        // Through a symbolic link the file it names is replaced; the link
+        // stays.
+        mode_ = Mode::Replacing;
+        temporary_ = std::make_unique<Temporary>();
+        if (!temporary_->Create(*target_, message_)) {
+            temporary_.reset();
+            failed_ = true;
+        }
+        return;
+    }
 }
 
-void OutputFile::Begin(const QByteArray& target, const struct stat* old) {
-    mode_ = Mode::Replacing;
-    temporary_ = std::make_unique<Temporary>();
-    if (!temporary_->Create(target, old, message_)) {
-        temporary_.reset();
-        failed_ = true;
-    }
-}
+void OutputFile::streamFromHere() { streaming_ = true; }
 
 bool OutputFile::Drain(bool last) {
-    if (failed_ || mode_ != Mode::Replacing || (pending_.isEmpty() && !last)) return !failed_;
-    // pending_ comes back empty but allocated: a fresh megabyte for every
-    // chunk costs its page faults.
-    if (!temporary_->Put(pending_, last, message_)) {
-        temporary_.reset();
-        failed_ = true;
+    if (failed_) return false;
+    if (mode_ == Mode::Replacing) {
+        if (pending_.isEmpty() && !last) return true;
+        // pending_ comes back empty but allocated: a fresh megabyte for every
+        // chunk costs its page faults.
+        if (!temporary_->Put(pending_, last, message_)) {
+            temporary_.reset();
+            failed_ = true;
+        }
+        return !failed_;
     }
+    if (!inPlace_->Open(message_) || !inPlace_->Write(pending_, message_) || (last && !inPlace_->Finish(message_)))
+        failed_ = true;
+    if (!last && !pending_.isEmpty()) sent_ = true;
+    pending_.resize(0);
     return !failed_;
 }
 
 qint64 OutputFile::writeData(const char* data, qint64 size) {
     Plan();
     if (failed_ || committed_) return -1;
-    pending_.append(data, static_cast<qsizetype>(size));
-    if (mode_ == Mode::Replacing && pending_.size() >= kChunk && !Drain(false)) return -1;
+    try {
+        pending_.append(data, static_cast<qsizetype>(size));
+    } catch (const std::bad_alloc&) {
+        // What was held is let go, so that the run can say why it stops.
+        pending_ = QByteArray();
+        temporary_.reset();
+        Refuse(ErrnoText(ENOMEM));
+        return -1;
+    }
+    if (pending_.size() >= kChunk && (mode_ == Mode::Replacing || streaming_) && !Drain(false)) return -1;
     return size;
 }
 
@@ -388,29 +738,12 @@ bool OutputFile::commit(QString& message) {
     if (!failed_ && !committed_) {
         committed_ = true;
         QIODevice::close();
-        switch (mode_) {
-        case Mode::Replacing:
-            if (Drain(true) && !temporary_->Commit(message_)) failed_ = true;
-            temporary_.reset();
-            break;
-        case Mode::Held:
-        case Mode::HeldTruncating:
-            failed_ = !WriteHeld(message_);
-            break;
-        }
+        if (Drain(true) && mode_ == Mode::Replacing && !temporary_->Commit(message_)) failed_ = true;
+        temporary_.reset();
         pending_ = QByteArray();
     }
     message = message_;
     return !failed_;
-}
-
-bool OutputFile::WriteHeld(QString& message) {
-    if (path_ == QLatin1String("-")) {
-        struct stat info {};
-        if (::fstat(STDOUT_FILENO, &info) != 0) return Fail(message);
-        return WriteToDescriptor(STDOUT_FILENO, pending_, S_ISREG(info.st_mode), message);
-    }
-    return WriteInPlace(QFile::encodeName(path_), pending_, mode_ == Mode::HeldTruncating, message);
 }
 
 QString WriteFailure(const QString& path, const QString& why) {
@@ -424,12 +757,14 @@ bool WriteOutputFile(const QString& path, const QByteArray& bytes, QString& mess
     return out.commit(message);
 }
 
-bool SameFile(const QString& a, const QString& b) {
-    if (a == QLatin1String("-") || b == QLatin1String("-")) return false;
-    struct stat sa {}, sb {};
-    if (::stat(QFile::encodeName(a).constData(), &sa) != 0 || ::stat(QFile::encodeName(b).constData(), &sb) != 0)
-        return false;
-    return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+bool SameFile(const QString& source, const QString& output) {
+    const auto look = [](const QString& path, int fd, struct stat& info) {
+        if (path == QLatin1String("-")) return ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+        return ::stat(QFile::encodeName(path).constData(), &info) == 0;
+    };
+    struct stat s {}, o {};
+    return look(source, STDIN_FILENO, s) && look(output, STDOUT_FILENO, o) && s.st_dev == o.st_dev &&
+           s.st_ino == o.st_ino;
 }
 
 }  // namespace xelt::tools

@@ -7,10 +7,15 @@
 // Sections: failures; the control's calls; the targets; the command.
 #include "tools/render.h"
 
+#include <unistd.h>
+
 #include <cmath>
 #include <memory>
+#include <new>
+#include <optional>
 
 #include <QBuffer>
+#include <QDateTime>
 #include <QImage>
 #include <QPageSize>
 #include <QPdfWriter>
@@ -60,6 +65,21 @@ QString Failure(const Status& s, FailedStep step, const Options& options, Proper
 }
 
 }  // namespace
+
+bool SourceDate(std::optional<QDateTime>& date) {
+    date.reset();
+    const QByteArray value = qgetenv("SOURCE_DATE_EPOCH");
+    if (value.isEmpty()) return true;
+    // Digits only, up to the last second of year 9999 (a PDF date has four
+    // digits of year).
+    for (const char c : value)
+        if (c < '0' || c > '9') return false;
+    bool ok = false;
+    const qlonglong seconds = value.toLongLong(&ok);
+    if (!ok || seconds > 253402300799LL) return false;
+    date = QDateTime::fromSecsSinceEpoch(seconds, Qt::UTC);
+    return true;
+}
 
 // ---- The control's calls ----
 
@@ -194,9 +214,74 @@ private:
     SvgSink sink_;
 };
 
+// The document's metadata holds text: control characters (an escape
+// sequence in a title) are no text of it.
+QString MetadataText(const QString& text) {
+    QString out;
+    out.reserve(text.size());
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u == u'\t' || u == u'\n' || u == u'\r')
+            out += QLatin1Char(' ');
+        else if (u >= 0x20 && (u < 0x7f || u > 0x9f))
+            out += c;
+    }
+    return out;
+}
+
+// Passes the PDF writer's bytes on to `out` with the document's creation
+// date, which QPdfWriter always takes from the clock, made `date`: the same
+// drawing then gives the same bytes. The date is written over in place, in
+// a form of the same length, so that no offset of the document moves; a
+// document that does not have it where the writer puts it (in its first
+// object) passes unchanged.
+class PdfDateDevice final : public QIODevice {
+public:
+    PdfDateDevice(QIODevice& out, const QDateTime& date) : out_(out), date_(date) { open(QIODevice::WriteOnly); }
+    bool isSequential() const override { return true; }
+    // Passes on what is still held.
+    void finish() { Release(); }
+
+protected:
+    qint64 readData(char*, qint64) override { return -1; }
+    qint64 writeData(const char* data, qint64 size) override {
+        if (passing_) return out_.write(data, size) == size ? size : -1;
+        held_.append(data, static_cast<qsizetype>(size));
+        static constexpr char kKey[] = "/CreationDate (D:";
+        if (const qsizetype at = held_.indexOf(kKey); at >= 0) {
+            const qsizetype from = at + qsizetype{sizeof kKey - 1};
+            const qsizetype end = held_.indexOf(')', from);
+            if (end < 0) return size;
+            // D:YYYYMMDDHHmmSS, then Z or an offset as +HH'MM'.
+            const QByteArray old = held_.mid(from, end - from);
+            QByteArray now = date_.toUTC().toString(QStringLiteral("yyyyMMddHHmmss")).toLatin1();
+            now += old.endsWith('Z') ? QByteArray("Z") : QByteArray("+00'00'");
+            if (now.size() == old.size()) held_.replace(from, old.size(), now);
+        } else if (held_.size() < 4096) {
+            return size;
+        }
+        return Release() ? size : -1;
+    }
+
+private:
+    bool Release() {
+        passing_ = true;
+        const bool ok = held_.isEmpty() || out_.write(held_) == held_.size();
+        held_ = QByteArray();
+        return ok;
+    }
+
+    QIODevice& out_;
+    QDateTime date_;
+    QByteArray held_;
+    bool passing_ = false;
+};
+
 class PdfTarget final : public Target {
 public:
-    PdfTarget(QSize size, const Options& options, QIODevice& out) : writer_(&out) {
+    PdfTarget(QSize size, const Options& options, QIODevice& out, std::optional<QDateTime> date)
+        : date_(date ? std::make_unique<PdfDateDevice>(out, *date) : nullptr),
+          writer_(date_ ? static_cast<QIODevice*>(date_.get()) : &out) {
         // One page exactly the chart's size, at the canvas's own 96 dpi, so
         // that a unit of the control is a pixel of the page.
         const double dpi = qt::kFixedDpi;
@@ -205,7 +290,7 @@ public:
                                       QString(), QPageSize::ExactMatch));
         writer_.setPageMargins(QMarginsF(0, 0, 0, 0));
         writer_.setCreator(QStringLiteral("XeltGráficos"));
-        if (options.look.title) writer_.setTitle(*options.look.title);
+        if (options.look.title) writer_.setTitle(MetadataText(*options.look.title));
     }
     bool Attach(qt::PainterCanvas& canvas) override {
         canvas.setDevice(&writer_);
@@ -213,10 +298,12 @@ public:
     }
     bool Finish(qt::PainterCanvas& canvas, bool, QString&) override {
         canvas.setDevice(nullptr);  // ends the painter: the document is written
+        if (date_) date_->finish();
         return true;
     }
 
 private:
+    std::unique_ptr<PdfDateDevice> date_;  // before the writer, which writes into it
     QPdfWriter writer_;
 };
 
@@ -224,7 +311,11 @@ std::unique_ptr<Target> TargetFor(const Options& options, QIODevice& out) {
     switch (options.format) {
     case OutputFormat::Png: return std::make_unique<PngTarget>(options.size, options.scale, out);
     case OutputFormat::Svg: return std::make_unique<SvgTarget>(options.size, out);
-    case OutputFormat::Pdf: return std::make_unique<PdfTarget>(options.size, options, out);
+    case OutputFormat::Pdf: {
+        std::optional<QDateTime> date;
+        (void)SourceDate(date);  // a malformed one is RunDibujar's to refuse; the clock here
+        return std::make_unique<PdfTarget>(options.size, options, out, date);
+    }
     }
     return nullptr;
 }
@@ -254,13 +345,24 @@ int RenderTo(const Options& options, PropertyStore* file, const ColumnSource& co
         return kErrorDeEntrada;
     }
     Status drawn;
-    {
-        qt::PainterCanvas::Session session(canvas);
-        ReadableAverage layer(canvas);
-        layer.setEnabled(options.readableAverage);
-        drawn = DrawChart(layer, options, file, columns, step, &seen);
+    bool finished = false;
+    try {
+        {
+            qt::PainterCanvas::Session session(canvas);
+            ReadableAverage layer(canvas);
+            layer.setEnabled(options.readableAverage);
+            drawn = DrawChart(layer, options, file, columns, step, &seen);
+        }
+        finished = target->Finish(canvas, drawn.ok(), message);
+    } catch (const std::bad_alloc&) {
+        // Past what the reader and the image guard themselves: the SVG's
+        // and the PDF's records, the painter's own. What the device holds
+        // is thrown away by its owner; the canvas lets go of the target
+        // as it ends, before it.
+        if (failedAt) *failedAt = FailedStep::Control;
+        message = QStringLiteral("no hay memoria suficiente para terminar el dibujo");
+        return kErrorDeEntrada;
     }
-    const bool finished = target->Finish(canvas, drawn.ok(), message);
     if (facts) *facts = seen;
     if (failedAt) *failedAt = step;
     if (!drawn.ok()) {
@@ -290,46 +392,87 @@ int RenderToBytes(const Options& options, PropertyStore* file, const std::vector
 // ---- The command ----
 
 int RunDibujar(const Options& options, QString& message, QStringList& warnings) {
+    // Made first, so that every way out below lets a reader waiting at a
+    // FIFO go; it opens nothing before the first byte.
+    OutputFile out(options.output);
+    const bool toStdout = options.output == QLatin1String("-");
+    // A closed descriptor was reopened on /dev/null: the picture would go
+    // nowhere, and the data would be empty.
+    if (toStdout && StandardDescriptorWasClosed(STDOUT_FILENO)) {
+        message = QStringLiteral("la salida estándar está cerrada");
+        return kErrorDeEntrada;
+    }
+    if (options.input == QLatin1String("-") && StandardDescriptorWasClosed(STDIN_FILENO)) {
+        message = QStringLiteral("la entrada estándar está cerrada");
+        return kErrorDeEntrada;
+    }
     // Checked before anything is drawn: a run must never write its picture
-    // over its own data or look, under whatever name (links, ./) it is given.
+    // over its own data or look, under whatever name (links, ./, the
+    // standard output sent to it with > or >>) it is given.
     const std::pair<const QString*, const char*> sources[] = {{&options.input, "los datos"},
                                                               {&options.propertyFile, "el archivo de propiedades"}};
     for (const auto& [source, what] : sources) {
-        if (!source->isEmpty() && SameFile(*source, options.output)) {
-            message = QStringLiteral("la salida «%1» es el mismo archivo que %2 («%3»): no se sobrescribe; elija "
-                                     "otro nombre con -o")
-                          .arg(options.output, QLatin1String(what), *source);
-            return kErrorDeEntrada;
-        }
+        if (source->isEmpty() || !SameFile(*source, options.output)) continue;
+        const QString named = *source == QLatin1String("-") ? QStringLiteral("(la entrada estándar)")
+                                                            : QStringLiteral("(«%1»)").arg(*source);
+        message = toStdout ? QStringLiteral("la salida estándar es el mismo archivo que %1 %2: no se escribe en "
+                                            "ella; envíela a otro archivo o elija uno con -o")
+                                 .arg(QLatin1String(what), named)
+                           : QStringLiteral("la salida «%1» es el mismo archivo que %2 %3: no se sobrescribe; "
+                                            "elija otro nombre con -o")
+                                 .arg(options.output, QLatin1String(what), named);
+        return kErrorDeEntrada;
+    }
+    std::optional<QDateTime> date;
+    if (options.format == OutputFormat::Pdf && !SourceDate(date)) {
+        message = QStringLiteral("SOURCE_DATE_EPOCH no es un número de segundos desde 1970 («%1»)")
+                      .arg(QString::fromLocal8Bit(qgetenv("SOURCE_DATE_EPOCH")).left(40));
+        return kErrorDeEntrada;
     }
     // The data goes from the reader into the control row by row: no copy
-    // of the whole file is ever held beside the control's columns.
-    const ColumnSource data = FromFile(options.input, options.csv);
+    // of the whole file is ever held beside the control's columns. Once it
+    // is all read the drawing cannot fail for it, and a special file or
+    // the standard output may take the picture as it comes instead of
+    // being held whole; with --estricto the warnings, known only at the
+    // end, may still refuse it.
+    const ColumnSource read = FromFile(options.input, options.csv);
+    const ColumnSource data = [&](const ColumnSink& sink) {
+        const Status s = read(sink);
+        if (s.ok() && !options.strict) out.streamFromHere();
+        return s;
+    };
     qt::PropertyFile file;
     if (!options.propertyFile.isEmpty()) {
         if (Status s = file.load(options.propertyFile); !s.ok()) {
             // The data's errors are told first, as they were when it was
             // read before the look.
-            const Status read = data([](InputColumn&) { return Status{}; });
-            message = qt::DescriptionOf(read.ok() ? s : read);
+            const Status result = read([](InputColumn&) { return Status{}; });
+            message = qt::DescriptionOf(result.ok() ? s : result);
             return kErrorDeEntrada;
         }
     }
+    // The reader of a stream that got part of the picture must know it has
+    // a broken one.
+    const auto incomplete = [&](int code) {
+        if (out.sentPart())
+            message += QStringLiteral(" (%1 ha recibido ya parte del dibujo, que queda incompleto)")
+                           .arg(toStdout ? QStringLiteral("la salida estándar") : options.output);
+        return code;
+    };
     // Streamed: the picture goes to the output's temporary as it is drawn,
     // and becomes the output only once whole and shown.
-    OutputFile out(options.output);
     ChartFacts facts;
     if (const int code =
             RenderTo(options, options.propertyFile.isEmpty() ? nullptr : &file, data, out, message, &facts, nullptr);
         code != kSalidaCorrecta)
-        return code;
+        return incomplete(code);
     warnings = ChartWarnings(facts);
     if (options.strict && !warnings.isEmpty()) return kErrorDeEntrada;
 
     QString why;
     if (!out.commit(why)) {
         message = WriteFailure(options.output, why);
-        return kErrorDeEntrada;
+        return incomplete(kErrorDeEntrada);
     }
     return kSalidaCorrecta;
 }

@@ -4,9 +4,11 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QIODevice>
 #include <QString>
 #include <QStringList>
@@ -70,6 +72,11 @@ int RenderTo(const Options& options, PropertyStore* file, const std::vector<Inpu
 // RenderTo in memory; `out` is empty after a failure.
 int RenderToBytes(const Options& options, PropertyStore* file, const std::vector<InputColumn>& columns,
                   QByteArray& out, QString& message, ChartFacts* facts = nullptr);
+
+// The date SOURCE_DATE_EPOCH gives (seconds since 1970, UTC), for the
+// PDF's creation date, so that a run repeated gives the same bytes; none
+// when it is not set. False when it is set and is not such a number.
+bool SourceDate(std::optional<QDateTime>& date);
 
 // The whole command. Returns the exit code; `message` is what goes to the
 // standard error on failure (it may be empty when `warnings` say it all).

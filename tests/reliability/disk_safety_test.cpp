@@ -11,7 +11,14 @@
 //   - targets that are not regular files (a FIFO, character devices made
 //     with mknod in the test's folder), which are written into and never
 //     replaced, and "-", the standard output;
-//   - the mode of a replaced file and a symbolic link to it.
+//   - the mode of a replaced file and a symbolic link to it; links live,
+//     chained, dangling and hard; files and folders another user (made
+//     with setpriv, where the test runs as root) may not write;
+//   - the standard output sent into the data or the property file, and
+//     descriptors 0-2 closed at the start;
+//   - a FIFO whose reader waits for a picture that never comes;
+//   - a batch short of descriptors, and memory limits (RLIMIT_AS) from too
+//     little to start to enough, with an SVG streamed to a pipe.
 // Each case must leave the previous file whole and byte-identical, and the
 // error must name the file.
 //
@@ -23,6 +30,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sched.h>
 #include <signal.h>
 #include <sys/mount.h>
@@ -36,6 +44,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <random>
 #include <set>
 #include <string>
@@ -45,8 +54,10 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRegularExpression>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -453,6 +464,517 @@ TEST_F(RenderedOutput, ModesAndLinksAreKept) {
     ASSERT_EQ(::lstat(QFile::encodeName(link).constData(), &info), 0);
     EXPECT_TRUE(S_ISLNK(info.st_mode));
     EXPECT_EQ(Read(kept), Expected(1));
+}
+
+// ---- Links, permissions, descriptors and memory of the rendered output ----
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+#else
+constexpr bool kSanitized = false;
+#endif
+
+// A run of the binary with more said about how it starts: as another user
+// (setpriv in front), with a child set-up (limits, closed descriptors),
+// its standard output to a file or appended to one, its standard input
+// from one.
+struct Launch {
+    QStringList args;
+    bool asOther = false;
+    std::function<void()> setUp;
+    QString stdoutFile;
+    bool append = false;
+    QString stdinFile;
+};
+
+struct LaunchRun {
+    bool finished = false;
+    bool crashed = false;
+    int exit = -1;
+    QByteArray out, err;
+};
+
+LaunchRun Start(const Launch& l) {
+    QProcess p;
+    p.setProcessEnvironment(ToolEnvironment());
+    if (l.setUp) p.setChildProcessModifier(l.setUp);
+    if (!l.stdoutFile.isEmpty()) p.setStandardOutputFile(l.stdoutFile, l.append ? QIODevice::Append : QIODevice::Truncate);
+    if (!l.stdinFile.isEmpty()) p.setStandardInputFile(l.stdinFile);
+    QStringList args = l.args;
+    QString program = QStringLiteral(XELTGRAF_BIN);
+    if (l.asOther) {
+        args = QStringList{"--reuid=65534", "--regid=65534", "--clear-groups", program} + args;
+        program = QStringLiteral("setpriv");
+    }
+    p.start(program, args);
+    LaunchRun r;
+    if (!p.waitForStarted()) return r;
+    r.finished = p.waitForFinished(120000);  // a guard against a hang only
+    if (!r.finished) {
+        p.kill();
+        p.waitForFinished();
+    }
+    r.crashed = p.exitStatus() == QProcess::CrashExit;
+    r.exit = p.exitCode();
+    r.out = p.readAllStandardOutput();
+    r.err = p.readAllStandardError();
+    return r;
+}
+
+bool CanBeAnotherUser(std::string& why) {
+    if (::geteuid() != 0) {
+        why = "another user is made with setpriv, which needs root";
+        return false;
+    }
+    if (QProcess::execute(QStringLiteral("setpriv"), {"--reuid=65534", "--regid=65534", "--clear-groups", "true"}) != 0) {
+        why = "setpriv cannot run a command as uid 65534 here";
+        return false;
+    }
+    return true;
+}
+
+#define REQUIRE_ANOTHER_USER()                                  \
+    do {                                                        \
+        std::string why;                                        \
+        if (!CanBeAnotherUser(why)) GTEST_SKIP() << why;        \
+    } while (false)
+
+QByteArray Bytes(const QString& path) { return QFile::encodeName(path); }
+
+// What a link promises: a live one is written through and stays a link
+// (a chain too); one that names nothing is refused, as cp refuses it, and
+// nothing is made where it points; a hard link is a second name of the
+// old file, which keeps the old bytes while the name given gets a new
+// file (the rename that keeps the output whole makes a new inode).
+TEST_F(RenderedOutput, LinksAreWrittenThroughOrRefusedAsTheyPromise) {
+    const QByteArray v1 = Expected(1);
+    struct Row {
+        const char* what;
+        const char* make;      // "soft", "chain", "dangling", "dangling folder", "hard"
+        int exit;
+        const char* reason;    // the end of the message, for a refusal
+    };
+    const Row rows[] = {
+        {"a live link", "soft", 0, ""},
+        {"a chain of links", "chain", 0, ""},
+        {"a dangling link", "dangling", 2,
+         "es un enlace simbólico a «falta.png», que no existe: no se escribe a través de él"},
+        {"a link into a missing folder", "dangling folder", 2,
+         "es un enlace simbólico a «no/hay.png», que no existe: no se escribe a través de él"},
+        {"a hard link", "hard", 0, ""},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        QTemporaryDir dir;
+        const QString out = dir.filePath("salida.png"), file = dir.filePath("guardado.png");
+        const std::string make = row.make;
+        Write(file, "el dibujo anterior");
+        if (make == "soft") {
+            ASSERT_EQ(::symlink("guardado.png", Bytes(out).constData()), 0);
+        }
+        if (make == "chain") {
+            ASSERT_EQ(::symlink("guardado.png", Bytes(dir.filePath("medio.png")).constData()), 0);
+            ASSERT_EQ(::symlink("medio.png", Bytes(out).constData()), 0);
+        }
+        if (make == "dangling") {
+            ASSERT_EQ(::symlink("falta.png", Bytes(out).constData()), 0);
+        }
+        if (make == "dangling folder") {
+            ASSERT_EQ(::symlink("no/hay.png", Bytes(out).constData()), 0);
+        }
+        if (make == "hard") {
+            ASSERT_EQ(::link(Bytes(file).constData(), Bytes(out).constData()), 0);
+        }
+        const std::set<std::string> before = Files(dir.path());
+        const ToolRun r = RunTool(DrawArgs(data_, out, 1));
+        ASSERT_FALSE(r.crashed);
+        EXPECT_EQ(r.exit, row.exit) << r.err.toStdString();
+        struct stat info {};
+        if (row.exit != 0) {
+            EXPECT_EQ(r.err.toStdString(), ("xeltgraf: no se puede escribir " + out + ": " + row.reason + "\n").toStdString());
+            ASSERT_EQ(::lstat(Bytes(out).constData(), &info), 0);
+            EXPECT_TRUE(S_ISLNK(info.st_mode));
+            EXPECT_EQ(Files(dir.path()), before) << "a file was made where the link points";
+            continue;
+        }
+        EXPECT_EQ(r.err.toStdString(), "");
+        EXPECT_EQ(Files(dir.path()), before);
+        ASSERT_EQ(::lstat(Bytes(out).constData(), &info), 0);
+        if (make == "hard") {
+            EXPECT_TRUE(Read(out) == v1);
+            EXPECT_EQ(Read(file), "el dibujo anterior") << "the other name is the old file";
+            EXPECT_EQ(info.st_nlink, 1u);
+        } else {
+            EXPECT_TRUE(S_ISLNK(info.st_mode)) << "the link was replaced by a file";
+            EXPECT_TRUE(Read(file) == v1);
+        }
+    }
+}
+
+// As cp and sort -o: a user's run does not replace a file that user may
+// not write, nor make one in a folder they may not write, and says which
+// it is; root may, as it may write into the file.
+TEST_F(RenderedOutput, AFileOrFolderTheCallerMayNotWriteIsRefused) {
+    REQUIRE_ANOTHER_USER();
+    ASSERT_EQ(::chmod(Bytes(home_.path()).constData(), 0755), 0);
+    struct Row {
+        const char* what;
+        bool asOther;
+        mode_t fileMode, folderMode;
+        int exit;
+        const char* reason;  // "%1" is the folder
+    };
+    const Row rows[] = {
+        {"their own file, write-protected", true, 0444, 0755, 2, "permiso denegado"},
+        {"a writable file in a folder they may not write", true, 0666, 0555, 2, "permiso denegado en la carpeta «%1»"},
+        {"root and a write-protected file", false, 0444, 0555, 0, ""},
+    };
+    const QByteArray v1 = Expected(1);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        QTemporaryDir top;
+        ASSERT_EQ(::chmod(Bytes(top.path()).constData(), 0755), 0);
+        const QString folder = top.filePath("carpeta"), out = folder + "/salida.png";
+        ASSERT_TRUE(QDir().mkpath(folder));
+        Write(out, "el dibujo anterior");
+        ASSERT_EQ(::chown(Bytes(out).constData(), 65534, 65534), 0);
+        if (row.fileMode == 0444) {
+            ASSERT_EQ(::chown(Bytes(folder).constData(), 65534, 65534), 0);
+        }
+        ASSERT_EQ(::chmod(Bytes(out).constData(), row.fileMode), 0);
+        ASSERT_EQ(::chmod(Bytes(folder).constData(), row.folderMode), 0);
+        Launch l;
+        l.args = DrawArgs(data_, out, 1);
+        l.asOther = row.asOther;
+        const LaunchRun r = Start(l);
+        ASSERT_TRUE(r.finished && !r.crashed);
+        EXPECT_EQ(r.exit, row.exit) << r.err.toStdString();
+        if (row.exit != 0) {
+            EXPECT_EQ(r.err.toStdString(),
+                      ("xeltgraf: no se puede escribir " + out + ": " + QString::fromUtf8(row.reason).replace("%1", folder) + "\n")
+                          .toStdString());
+            EXPECT_EQ(Read(out), "el dibujo anterior");
+        } else {
+            EXPECT_TRUE(Read(out) == v1);
+            struct stat info {};
+            ASSERT_EQ(::stat(Bytes(out).constData(), &info), 0);
+            EXPECT_EQ(info.st_mode & 07777, row.fileMode);
+        }
+        EXPECT_EQ(Files(folder), std::set<std::string>{"salida.png"});
+    }
+}
+
+// The standard output sent to the data or the property file (> or >>)
+// is the same file, as -o with its name is: refused, the file untouched,
+// as cat refuses "input file is output file". Another file takes the
+// picture.
+TEST_F(RenderedOutput, TheStandardOutputNeverWritesOverASource) {
+    const QByteArray data = Read(data_);
+    const QString look = home_.filePath("aspecto.json");
+    Write(look, PropertyBytes(0, 0));
+    struct Row {
+        const char* what;
+        const char* into;  // "data", "look" or "other"
+        bool dataOnStdin;
+        const char* reason;
+    };
+    const Row rows[] = {
+        {"appended to the data", "data", false, "es el mismo archivo que los datos"},
+        {"appended to the property file", "look", false, "es el mismo archivo que el archivo de propiedades"},
+        {"the data on standard input, appended to", "data", true, "es el mismo archivo que los datos (la entrada estándar)"},
+        {"another file", "other", false, ""},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        const std::string into = row.into;
+        QTemporaryDir dir;
+        const QString other = dir.filePath("otro.png");
+        const QString target = into == "data" ? data_ : into == "look" ? look : other;
+        const QByteArray before = Read(target);
+        const QStringList args = {"dibujar", "-p", look, "-o", "-", row.dataOnStdin ? QStringLiteral("-") : data_};
+        Launch l;
+        l.args = args;
+        l.stdoutFile = target;
+        l.append = true;
+        if (row.dataOnStdin) l.stdinFile = data_;
+        const LaunchRun r = Start(l);
+        ASSERT_TRUE(r.finished && !r.crashed);
+        if (into == "other") {
+            EXPECT_EQ(r.exit, 0) << r.err.toStdString();
+            EXPECT_FALSE(QImage::fromData(Read(other), "PNG").isNull());
+            continue;
+        }
+        EXPECT_EQ(r.exit, 2);
+        EXPECT_TRUE(r.err.startsWith("xeltgraf: la salida estándar es el mismo archivo")) << r.err.toStdString();
+        EXPECT_TRUE(r.err.contains(row.reason)) << r.err.toStdString();
+        EXPECT_EQ(Read(target), before);
+    }
+    EXPECT_EQ(Read(data_), data);
+}
+
+// A descriptor 0-2 closed at the start is reopened on /dev/null before
+// anything else opens a file, so that nothing written goes into a file
+// that took its number; -o - and - as the data then say it is closed.
+TEST_F(RenderedOutput, ClosedStandardDescriptorsAreNeverWrittenInto) {
+    const QByteArray v0 = Expected(0);
+    struct Row {
+        const char* what;
+        std::vector<int> closed;
+        const char* output;  // "-", "file", or "link": a link in the folder to /proc/self/fd/1
+        bool fromStdin;
+        int exit;
+        const char* err;  // nullptr where standard error is closed too
+    };
+    const Row rows[] = {
+        {"standard output closed, -o -", {1}, "-", false, 2, "xeltgraf: la salida estándar está cerrada\n"},
+        {"standard output closed, -o a link to descriptor 1", {1}, "link", false, 2,
+         "xeltgraf: no se puede escribir %1: la salida estándar está cerrada\n"},
+        {"standard output closed, -o a file", {1}, "file", false, 0, ""},
+        {"standard input closed, - as the data", {0}, "file", true, 2, "xeltgraf: la entrada estándar está cerrada\n"},
+        {"all three closed, -o a file", {0, 1, 2}, "file", false, 0, nullptr},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        QTemporaryDir dir;
+        const QString file = dir.filePath("salida.png"), link = dir.filePath("descriptor");
+        const std::string output = row.output;
+        if (output == "link") {
+            ASSERT_EQ(::symlink("/proc/self/fd/1", Bytes(link).constData()), 0);
+        }
+        const QString out = output == "-" ? QStringLiteral("-") : output == "link" ? link : file;
+        const std::vector<int> closed = row.closed;
+        Launch l;
+        l.args = DrawArgs(row.fromStdin ? "-" : data_, out, 0);
+        l.setUp = [closed] {
+            for (const int fd : closed) ::close(fd);
+        };
+        const LaunchRun r = Start(l);
+        ASSERT_TRUE(r.finished && !r.crashed);
+        EXPECT_EQ(r.exit, row.exit) << r.err.toStdString();
+        if (row.err) {
+            EXPECT_EQ(r.err.toStdString(), QString::fromUtf8(row.err).replace("%1", out).toStdString());
+        }
+        if (row.exit == 0) {
+            EXPECT_TRUE(Read(file) == v0) << "the picture is not whole";
+        } else {
+            EXPECT_FALSE(QFile::exists(file));
+        }
+    }
+}
+
+// A FIFO given to -o and a run that fails before its picture: a reader
+// waiting there sees an empty stream and ends; with no reader the run
+// ends at once all the same.
+TEST_F(RenderedOutput, AFifoReaderIsNeverLeftWaiting) {
+    const QString bad = home_.filePath("mal.csv");
+    Write(bad, "Enero,diez\n");
+    struct Row {
+        const char* what;
+        QStringList options;
+        QString data;
+        bool reader;
+    };
+    const Row rows[] = {
+        {"a data error, a reader waiting", {}, bad, true},
+        {"a property file that does not load, a reader waiting", {"-p", home_.filePath("falta.json")}, data_, true},
+        {"a data error, no reader", {}, bad, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        QTemporaryDir dir;
+        const QByteArray fifo = Bytes(dir.filePath("tubo"));
+        if (::mkfifo(fifo.constData(), 0600) != 0) GTEST_SKIP() << "no FIFO here: " << std::strerror(errno);
+        // Opened without waiting, so that it is there before the run: it
+        // sees POLLHUP only once a writer has come and gone.
+        const int reader = row.reader ? ::open(fifo.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC) : -1;
+        ASSERT_EQ(reader >= 0, row.reader);
+        const ToolRun r = RunTool(QStringList{"dibujar"} + row.options + QStringList{"-o", dir.filePath("tubo"), row.data});
+        ASSERT_TRUE(r.finished && !r.crashed);
+        EXPECT_EQ(r.exit, 2) << r.err.toStdString();
+        if (reader >= 0) {
+            pollfd p{reader, POLLIN, 0};
+            EXPECT_EQ(::poll(&p, 1, 0), 1) << "the reader would wait for ever";
+            EXPECT_TRUE(p.revents & POLLHUP);
+            char buf[16];
+            EXPECT_EQ(::read(reader, buf, sizeof buf), 0);
+            ::close(reader);
+        }
+        struct stat info {};
+        ASSERT_EQ(::lstat(fifo.constData(), &info), 0);
+        EXPECT_TRUE(S_ISFIFO(info.st_mode));
+    }
+}
+
+// The case as it was met: many charts on many threads, short of
+// descriptors. Whichever charts fail, each one reported failed still has
+// its old file, and each one counted as written has its new one.
+TEST_F(RenderedOutput, ABatchShortOfDescriptorsNeverReportsAReplacedFileAsFailed) {
+    QTemporaryDir dir;
+    const QString in = dir.filePath("datos"), out = dir.filePath("salida");
+    ASSERT_TRUE(QDir().mkpath(in));
+    ASSERT_TRUE(QDir().mkpath(out));
+    constexpr int kCharts = 48;
+    for (int i = 0; i < kCharts; ++i) {
+        Write(in + QStringLiteral("/g%1.csv").arg(i), "Enero,10\nFebrero,20\nMarzo,15\n");
+        Write(out + QStringLiteral("/g%1.png").arg(i), "el dibujo anterior");
+    }
+    int failedOld = 0, written = 0;
+    for (const rlim_t limit : {rlim_t{12}, rlim_t{14}, rlim_t{16}, rlim_t{20}}) {
+        SCOPED_TRACE("descriptors " + std::to_string(limit));
+        for (int i = 0; i < kCharts; ++i) Write(out + QStringLiteral("/g%1.png").arg(i), "el dibujo anterior");
+        Launch l;
+        l.args = QStringList{"dibujar", "-j", "16", "-d", out, in};
+        l.setUp = [limit] {
+            const rlimit descriptors{limit, limit};
+            ::setrlimit(RLIMIT_NOFILE, &descriptors);
+        };
+        const LaunchRun r = Start(l);
+        ASSERT_TRUE(r.finished && !r.crashed) << r.err.toStdString();
+        const QString err = QString::fromUtf8(r.err);
+        for (int i = 0; i < kCharts; ++i) {
+            const QString output = out + QStringLiteral("/g%1.png").arg(i);
+            const QString input = in + QStringLiteral("/g%1.csv").arg(i);
+            const bool reported = err.contains(output + ":") || err.contains(input + ":");
+            const QByteArray now = Read(output);
+            if (reported) {
+                EXPECT_EQ(now, "el dibujo anterior") << output.toStdString() << " reported failed, but replaced:\n"
+                                                     << err.toStdString();
+                ++failedOld;
+            } else if (r.exit == 0 || now != "el dibujo anterior") {
+                EXPECT_FALSE(QImage::fromData(now, "PNG").isNull()) << output.toStdString();
+                ++written;
+            }
+        }
+        EXPECT_EQ(Files(out).size(), static_cast<std::size_t>(kCharts)) << "a temporary was left";
+    }
+    std::printf("batch short of descriptors: %d charts reported failed with their old file, %d written\n", failedOld,
+                written);
+}
+
+// Out of memory anywhere in a run (reading, drawing, writing the SVG) is
+// an error in Spanish with exit 2, never an abort, and the old file
+// stays. The limits step through the whole range, from too little to
+// start to enough for all; at least one must fail past the reading.
+TEST_F(RenderedOutput, OutOfMemoryIsAnErrorAtEveryStage) {
+    if (kSanitized) GTEST_SKIP() << "a sanitizer's shadow memory does not fit under an address-space limit";
+    QByteArray rows;
+    for (int i = 0; i < 200000; ++i) rows += "C" + QByteArray::number(i) + "," + QByteArray::number(i % 997) + "\n";
+    const QString data = home_.filePath("grande.csv");
+    Write(data, rows);
+    QTemporaryDir dir;
+    const QString out = dir.filePath("grafico.svg");
+    Write(out, "el dibujo anterior");
+    int unstarted = 0, reading = 0, later = 0, succeeded = 0;
+    for (rlim_t mib = 48; mib <= 512 && succeeded < 3; ++mib) {
+        const rlim_t bytes = mib << 20;
+        Launch l;
+        l.args = QStringList{"dibujar", "-o", out, data};
+        l.setUp = [bytes] {
+            const rlimit limit{bytes, bytes};
+            ::setrlimit(RLIMIT_AS, &limit);
+        };
+        const LaunchRun r = Start(l);
+        ASSERT_TRUE(r.finished) << mib << " MiB";
+        // Not the tool's yet: the loader that cannot map a library (127),
+        // Qt that cannot load its platform plugin (it aborts by design).
+        if (r.exit == 127 || (r.crashed && r.err.contains("no Qt platform plugin could be initialized"))) {
+            ++unstarted;
+            continue;
+        }
+        ASSERT_FALSE(r.crashed) << "killed by a signal at " << mib << " MiB:\n" << r.err.toStdString();
+        if (r.exit == 0) {
+            ++succeeded;
+            Write(out, "el dibujo anterior");
+            continue;
+        }
+        EXPECT_EQ(r.exit, 2) << mib << " MiB: " << r.err.toStdString();
+        const QString err = QString::fromUtf8(r.err).remove(QRegularExpression("xeltgraf: aviso: [^\n]*\n"));
+        EXPECT_TRUE(err.startsWith("xeltgraf: ") && err.contains("no hay memoria") && err.count('\n') == 1)
+            << mib << " MiB: " << r.err.toStdString();
+        (err.contains("no hay memoria para más columnas") ? reading : later) += 1;
+        EXPECT_EQ(Read(out), "el dibujo anterior") << mib << " MiB";
+        EXPECT_EQ(Files(dir.path()), std::set<std::string>{"grafico.svg"}) << mib << " MiB";
+    }
+    std::printf("out of memory: %d limits too low to start, %d failed reading, %d failed drawing or writing, "
+                "%d succeeded\n",
+                unstarted, reading, later, succeeded);
+    EXPECT_GT(later, 0) << "no limit failed past the reading";
+    EXPECT_GT(succeeded, 0);
+}
+
+// -o - streams a large SVG once the data is read, instead of holding the
+// whole document: 290 MiB of SVG goes through a pipe under a 320 MiB
+// address-space limit. A reader that stops early gets part of it, and the
+// run says the picture is incomplete.
+TEST_F(RenderedOutput, TheStandardOutputTakesALargeSvgAsItIsDrawn) {
+    // A sanitizer's shadow memory does not fit under an address-space
+    // limit: there the limit is left out, and the rest holds.
+    const rlim_t limit = kSanitized ? RLIM_INFINITY : rlim_t{320} << 20;
+    QByteArray rows;
+    for (int i = 0; i < 1000000; ++i) rows += "C" + QByteArray::number(i) + "," + QByteArray::number(i % 997) + "\n";
+    const QString data = home_.filePath("millon.csv");
+    Write(data, rows);
+    QTemporaryDir dir;
+    const QByteArray errFile = Bytes(dir.filePath("errores"));
+    for (const bool early : {false, true}) {
+        SCOPED_TRACE(early ? "the reader stops early" : "the reader takes it all");
+        // A pipe of our own, whose reading end this test closes when it
+        // has had enough, as `| head` would.
+        int pipeFds[2];
+        ASSERT_EQ(::pipe(pipeFds), 0);
+        QByteArrayList env;
+        for (const QString& v : ToolEnvironment().toStringList()) env.push_back(v.toLocal8Bit());
+        std::vector<char*> envp;
+        for (QByteArray& v : env) envp.push_back(v.data());
+        envp.push_back(nullptr);
+        QByteArrayList args = {XELTGRAF_BIN, "dibujar", "-f", "svg", "-o", "-", Bytes(data)};
+        std::vector<char*> argv;
+        for (QByteArray& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        std::fflush(nullptr);
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            ::dup2(pipeFds[1], STDOUT_FILENO);
+            ::close(pipeFds[0]);
+            ::close(pipeFds[1]);
+            const int err = ::open(errFile.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            ::dup2(err, STDERR_FILENO);
+            const rlimit space{limit, limit};
+            ::setrlimit(RLIMIT_AS, &space);
+            ::execve(argv[0], argv.data(), envp.data());
+            ::_exit(127);
+        }
+        ::close(pipeFds[1]);
+        qint64 received = 0;
+        QByteArray head;
+        char buf[1 << 16];
+        for (ssize_t n; (n = ::read(pipeFds[0], buf, sizeof buf)) > 0;) {
+            if (head.size() < 64) head.append(buf, std::min<ssize_t>(n, 64));
+            received += n;
+            if (early && received >= 100000) break;
+        }
+        ::close(pipeFds[0]);
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(WIFEXITED(status)) << "ended by a signal";
+        const QByteArray err = Read(QFile::decodeName(errFile));
+        EXPECT_TRUE(head.startsWith("<?xml")) << head.toStdString();
+        if (!early) {
+            EXPECT_EQ(WEXITSTATUS(status), 0) << err.toStdString();
+            EXPECT_GT(received, qint64{250} << 20) << err.toStdString();
+        } else {
+            EXPECT_EQ(WEXITSTATUS(status), 2);
+            EXPECT_TRUE(err.endsWith("no se puede escribir la salida estándar: se cerró el otro extremo de la tubería "
+                                     "(la salida estándar ha recibido ya parte del dibujo, que queda incompleto)\n"))
+                << err.toStdString();
+        }
+    }
 }
 
 // ---- The property file, in-process ----
