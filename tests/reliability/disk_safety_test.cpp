@@ -894,7 +894,11 @@ TEST_F(RenderedOutput, OutOfMemoryIsAnErrorAtEveryStage) {
             continue;
         }
         EXPECT_EQ(r.exit, 2) << mib << " MiB: " << r.err.toStdString();
-        const QString err = QString::fromUtf8(r.err).remove(QRegularExpression("xeltgraf: aviso: [^\n]*\n"));
+        // Fontconfig reports its own failed allocations on the standard
+        // error while Qt loads fonts; those lines are not the tool's.
+        const QString err = QString::fromUtf8(r.err)
+                                .remove(QRegularExpression("xeltgraf: aviso: [^\n]*\n"))
+                                .remove(QRegularExpression("(?m)^Fontconfig error: [^\n]*\n"));
         EXPECT_TRUE(err.startsWith("xeltgraf: ") && err.contains("no hay memoria") && err.count('\n') == 1)
             << mib << " MiB: " << r.err.toStdString();
         (err.contains("no hay memoria para más columnas") ? reading : later) += 1;
