@@ -37,6 +37,7 @@
 #include "qt/property_file.h"
 #include "tools/chart_warnings.h"
 #include "tools/csv_input.h"
+#include "tools/message_text.h"
 #include "tools/output_file.h"
 #include "tools/png_writer.h"
 #include "tools/render.h"
@@ -92,11 +93,11 @@ int DrawOne(const BatchItem& item, const Options& options, PropertyStore* look, 
     t.drawing += renderEnd - start - reading - encoding;
     if (code != kSalidaCorrecta) {
         // A data error names its file already.
-        if (step != FailedStep::Input) message = item.input + QStringLiteral(": ") + message;
+        if (step != FailedStep::Input) message = ShownPath(item.input) + QStringLiteral(": ") + message;
         return code;
     }
     const QStringList warnings = ChartWarnings(facts);
-    for (const QString& w : warnings) warned.push_back(item.input + QStringLiteral(": ") + w);
+    for (const QString& w : warnings) warned.push_back(ShownPath(item.input) + QStringLiteral(": ") + w);
     if (options.strict && !warnings.isEmpty()) return kErrorDeEntrada;
     QString why;
     const bool written = out.commit(why);
@@ -126,9 +127,9 @@ public:
             if (!failure.isEmpty() || !warnings.isEmpty()) {
                 ClearLine();
                 for (const QString& w : warnings)
-                    Print(QStringLiteral("xeltgraf: ") + (strict ? QString() : QStringLiteral("aviso: ")) + w +
-                          QLatin1Char('\n'));
-                if (!failure.isEmpty()) Print(QStringLiteral("xeltgraf: ") + failure + QLatin1Char('\n'));
+                    Print(QStringLiteral("xeltgraf: ") + (strict ? QString() : QStringLiteral("aviso: ")) +
+                          Printable(w) + QLatin1Char('\n'));
+                if (!failure.isEmpty()) Print(QStringLiteral("xeltgraf: ") + Printable(failure) + QLatin1Char('\n'));
                 if (shown_) DrawLine();
             }
             ++done_;
@@ -194,13 +195,13 @@ std::vector<BatchItem> PlanBatch(const QStringList& inputs, const QString& folde
         const QString key = QDir::cleanPath(QFileInfo(item.output).absoluteFilePath());
         if (const auto owner = owners.constFind(key); owner != owners.constEnd()) {
             item.error = QStringLiteral("%1: no se dibuja: su salida %2 es ya la de %3 (cambie el nombre de uno)")
-                             .arg(input, item.output, owner.value());
+                             .arg(ShownPath(input), ShownPath(item.output), ShownPath(owner.value()));
             item.code = kErrorDeEntrada;
         } else {
             owners.insert(key, input);
             if (!real.isEmpty() && QFileInfo(item.output).canonicalFilePath() == real) {
                 item.error = QStringLiteral("%1: no se dibuja: su salida %2 es el mismo archivo de datos")
-                                 .arg(input, item.output);
+                                 .arg(ShownPath(input), ShownPath(item.output));
                 item.code = kErrorDeEntrada;
             }
         }
@@ -215,7 +216,7 @@ std::vector<BatchItem> PlanBatch(const QStringList& inputs, const QString& folde
         const QDir dir(input);
         const QStringList names = dir.entryList({QStringLiteral("*.csv")}, QDir::Files, QDir::Name);
         if (names.isEmpty()) {
-            items.push_back({input, {}, QStringLiteral("%1: la carpeta no tiene archivos .csv").arg(input),
+            items.push_back({input, {}, QStringLiteral("%1: la carpeta no tiene archivos .csv").arg(ShownPath(input)),
                              kErrorDeEntrada});
             continue;
         }
@@ -228,7 +229,7 @@ std::vector<BatchItem> PlanBatch(const QStringList& inputs, const QString& folde
 
 int RunBatch(const Options& options) {
     const auto fail = [](const QString& message) {
-        Print(QStringLiteral("xeltgraf: ") + message + QLatin1Char('\n'));
+        Print(QStringLiteral("xeltgraf: ") + Printable(message) + QLatin1Char('\n'));
         return kErrorDeEntrada;
     };
     qt::PropertyFile look;
@@ -236,9 +237,9 @@ int RunBatch(const Options& options) {
         if (const Status s = look.load(options.propertyFile); !s.ok()) return fail(qt::DescriptionOf(s));
     const QFileInfo folderInfo(options.folder);
     if (folderInfo.exists() && !folderInfo.isDir())
-        return fail(QStringLiteral("opción -d: %1 no es una carpeta").arg(options.folder));
+        return fail(QStringLiteral("opción -d: %1 no es una carpeta").arg(ShownPath(options.folder)));
     if (!QDir().mkpath(options.folder))
-        return fail(QStringLiteral("opción -d: no se puede crear la carpeta %1").arg(options.folder));
+        return fail(QStringLiteral("opción -d: no se puede crear la carpeta %1").arg(ShownPath(options.folder)));
 
     const std::vector<BatchItem> items = PlanBatch(options.inputs, options.folder, options.format);
     const auto wallStart = std::chrono::steady_clock::now();
@@ -291,7 +292,7 @@ int RunBatch(const Options& options) {
     const auto written = static_cast<std::size_t>(std::count(codes.begin(), codes.end(), kSalidaCorrecta));
     const int worst = codes.empty() ? kSalidaCorrecta : *std::max_element(codes.begin(), codes.end());
     QString summary = QStringLiteral("xeltgraf: %1 de %2 gráficos escritos en %3").arg(written).arg(items.size())
-                          .arg(options.folder);
+                          .arg(ShownPath(options.folder));
     if (written < items.size()) summary += QStringLiteral(" (%1 con errores)").arg(items.size() - written);
     Print(summary + QLatin1Char('\n'));
     if (options.times) {

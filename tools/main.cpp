@@ -12,14 +12,17 @@
 #include <QTranslator>
 
 #include "tools/batch.h"
+#include "tools/message_text.h"
 #include "tools/options.h"
 #include "tools/render.h"
 #include "tools/viewer.h"
 
 namespace {
 
+// Every message passes through here: whatever text of elsewhere it holds
+// (a key of the property file, a display's name) cannot drive the terminal.
 void Print(FILE* stream, const QString& text) {
-    const QByteArray bytes = text.toUtf8();
+    const QByteArray bytes = xelt::tools::Printable(text).toUtf8();
     std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stream);
     std::fflush(stream);
 }

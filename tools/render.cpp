@@ -20,6 +20,7 @@
 #include "qt/property_file.h"
 #include "tools/appearance_store.h"
 #include "tools/headless_host.h"
+#include "tools/message_text.h"
 #include "tools/output_file.h"
 #include "tools/png_writer.h"
 #include "tools/refused_value.h"
@@ -54,7 +55,8 @@ QString Failure(const Status& s, FailedStep step, const Options& options, Proper
     if (const QString overflow = OverflowMessage(facts, s); !overflow.isEmpty())
         return QStringLiteral("el control falló: %1: %2").arg(Described(s), overflow);
     if (step == FailedStep::Look && !options.propertyFile.isEmpty())
-        return QStringLiteral("%1: no se puede aplicar el aspecto guardado: %2").arg(options.propertyFile, Described(s));
+        return QStringLiteral("%1: no se puede aplicar el aspecto guardado: %2")
+            .arg(ShownPath(options.propertyFile), Described(s));
     return QStringLiteral("el control falló: %1").arg(Described(s));
 }
 
@@ -88,6 +90,7 @@ Status DrawChart(Canvas& canvas, const Options& options, PropertyStore* file, co
     HeadlessContainer container;
     NoTooltips tooltips;
     XeltGraf control(canvas, container, tooltips);
+    ChartFacts seen;
     const Status drawn = [&]() -> Status {
         const Status prepared = [&]() -> Status {
             failedAt = FailedStep::Control;
@@ -102,6 +105,7 @@ Status DrawChart(Canvas& canvas, const Options& options, PropertyStore* file, co
         // Once the control has failed the rest is only read, for its errors.
         Status introduced = prepared;
         const Status read = columns([&](InputColumn& c) {
+            NoteColumn(c, seen);
             if (introduced.ok()) introduced = control.Introducir(c.name, c.value, c.colour1, c.colour2);
             return Status{};
         });
@@ -113,9 +117,14 @@ Status DrawChart(Canvas& canvas, const Options& options, PropertyStore* file, co
         failedAt = FailedStep::Control;
         XG_TRY(control.Dibujar());
         failedAt = FailedStep::None;
+        // Only for the warnings: a canvas that cannot measure leaves them out.
+        if (facts) (void)MeasureNames(control, canvas, seen);
         return {};
     }();
-    if (facts) *facts = ReadFacts(control, options.size);
+    if (facts) {
+        ReadFacts(control, options.size, seen);
+        *facts = std::move(seen);
+    }
     return drawn;
 }
 
@@ -293,9 +302,10 @@ int RunDibujar(const Options& options, QString& message, QStringList& warnings) 
                                                               {&options.propertyFile, "el archivo de propiedades"}};
     for (const auto& [source, what] : sources) {
         if (!source->isEmpty() && SameFile(*source, options.output)) {
-            message = QStringLiteral("la salida «%1» es el mismo archivo que %2 («%3»): no se sobrescribe; elija "
+            message = QStringLiteral("la salida %1 es el mismo archivo que %2 (%3): no se sobrescribe; elija "
                                      "otro nombre con -o")
-                          .arg(options.output, QLatin1String(what), *source);
+                          .arg(Quoted(ShownPath(options.output), kShownPathChars + 1), QLatin1String(what),
+                               Quoted(ShownPath(*source), kShownPathChars + 1));
             return kErrorDeEntrada;
         }
     }

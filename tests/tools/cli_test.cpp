@@ -27,18 +27,23 @@ TEST_F(CliTest, PngHasTheRequestedSizeAndTheColumnsColours) {
     struct Row {
         QStringList args;
         QSize size;
+        const char* warning;  // the one line on stderr, empty for none
     };
     const Row rows[] = {
-        {{}, {579, 450}},
-        {{"-s", "640x480"}, {640, 480}},
-        {{"--tamano", "300X200"}, {300, 200}},
+        {{}, {579, 450}, ""},
+        {{"-s", "640x480"}, {640, 480}, ""},
+        // Twelve names in 20-pixel slots are too small to read.
+        {{"--tamano", "300X200"}, {300, 200}, "xeltgraf: aviso: los nombres de las columnas no caben en sus ranuras de 20 píxeles"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.args.join(' ').toStdString());
         const QString out = Path("ventas.png");
         const ToolRun r = RunTool(QStringList{"dibujar", "-o", out} + row.args + QStringList{Example("ventas.csv")});
         ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
-        EXPECT_TRUE(r.err.isEmpty()) << r.err.toStdString();
+        if (*row.warning == '\0')
+            EXPECT_TRUE(r.err.isEmpty()) << r.err.toStdString();
+        else
+            EXPECT_TRUE(r.err.startsWith(QString::fromUtf8(row.warning)) && r.err.count('\n') == 1) << r.err.toStdString();
         const QImage image(out, "PNG");
         ASSERT_FALSE(image.isNull());
         EXPECT_EQ(image.size(), row.size);
@@ -277,7 +282,7 @@ TEST_F(CliTest, BadInputIsReportedWithFileLineAndExitCode) {
         {"above the single range", "Enero,10\n\nMarzo,1e39\n", {}, 2, {"datos.csv:3:", "fuera del intervalo"}},
         {"below the single range", "Enero,-3.5e38\n", {}, 2, {"datos.csv:1:", "fuera del intervalo"}},
         {"no value", "Enero\n", {}, 2, {"datos.csv:1:", "falta el valor"}},
-        {"lone comma after blank lines", "Enero,1\n   \n\t\n,\n", {}, 2, {"datos.csv:4:", "falta el valor"}},
+        {"no value after blank lines", "Enero,1\n   \n\t\nFebrero,\n", {}, 2, {"datos.csv:4:", "falta el valor"}},
         {"empty value", "Enero,  \n", {}, 2, {"datos.csv:1:", "falta el valor"}},
         {"extra field", "Enero,1,#000000,#FFFFFF,5\n", {}, 2, {"datos.csv:1:", "sobran campos"}},
         {"line after a quoted line break", "\"Ene\nro\",1\nFebrero,x\n", {}, 2, {"datos.csv:3:"}},
