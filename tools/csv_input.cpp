@@ -244,7 +244,7 @@ char DetectSeparator(std::string_view line, const std::optional<ColumnChoice>& c
     for (const char s : kCandidates)
         if (IsValorHeader(SplitLine(line, s))) return s;
     if (choice && choice->byTitle()) {
-        for (const char s : {';', '\t', ',', ' '}) {
+        for (const char s : kCandidates) {
             const std::vector<std::string> fields = SplitLine(line, s);
             bool all = true;
             for (const ColumnRef* r : {&choice->name, &choice->value, choice->colour1 ? &*choice->colour1 : nullptr,
@@ -273,7 +273,11 @@ char DetectSeparator(std::string_view line, const std::optional<ColumnChoice>& c
         }
     }
     if (fields >= 2) return most;
-    if (SplitLine(line, ' ').size() >= 2) return ' ';
+    // Aligned columns ("Enero   10"), when the line is a row of data by
+    // them; a header of spaced titles is too like a sentence to guess.
+    const std::vector<std::string> spaced = SplitLine(line, ' ');
+    if (spaced.size() >= 2 && valueAt < spaced.size() && ParseSingle(spaced[valueAt], v) != ValueParse::NotANumber)
+        return ' ';
     return ',';
 }
 
@@ -320,6 +324,7 @@ public:
 private:
     static constexpr std::size_t kPiece = 64 * 1024;
     static constexpr std::size_t kJudged = 5;  // fields enough to judge a record without --columnas
+    static constexpr int kTitleRows = 5;       // title rows above a header, at most
 
     Status start();
     Status parse(std::string_view data);
@@ -329,6 +334,7 @@ private:
     Status countError(std::size_t header) const;
     Status limitError(bool record) const;
     Status wideError() const;
+    Status missingValue(int line, const std::string& first, std::size_t fields) const;
     QString fieldName(std::size_t index) const;
     // The kept field at `index`, or null when the record has none there.
     const std::string* field(int index) const {
@@ -373,6 +379,8 @@ private:
     bool seenRecord_ = false;
     std::size_t headerFields_ = 0;  // 0: no header
     std::vector<std::string> titles_;
+    int titleRows_ = 0, titleLine_ = 0;  // rows of a title alone before the first record
+    std::string titleText_;
     Status status_;
     std::size_t columns_ = 0;  // handed to the sink
     InputColumn column_;       // the one record object handed to the sink
@@ -565,6 +573,23 @@ Status ColumnReader::countError(std::size_t header) const {
     return InputError(source_, recordLine_, what);
 }
 
+Status ColumnReader::missingValue(int line, const std::string& first, std::size_t fields) const {
+    const std::optional<ColumnChoice>& choice = format_.columns;
+    QString what;
+    if (!choice) what = QStringLiteral("falta el valor: se espera nombre,valor[,color1,color2]");
+    else if (headerFields_ != 0 && static_cast<std::size_t>(at_[1]) < titles_.size())
+        what = QStringLiteral("falta el valor (columna %1, %2)").arg(at_[1] + 1).arg(Quoted(Trim(titles_[static_cast<std::size_t>(at_[1])]), 40));
+    else if (static_cast<std::size_t>(at_[1]) >= fields)
+        what = QStringLiteral("falta el valor (columna %1: la línea tiene %2 %3)")
+                   .arg(at_[1] + 1)
+                   .arg(fields)
+                   .arg(fields == 1 ? QStringLiteral("campo") : QStringLiteral("campos"));
+    else what = QStringLiteral("falta el valor (columna %1)").arg(at_[1] + 1);
+    if (!choice && fields == 1 && separator_ != ' ' && SplitLine(first, ' ').size() >= 2)
+        what += QStringLiteral("; si los campos van separados por espacios, use --separador espacio");
+    return InputError(source_, line, what);
+}
+
 Status ColumnReader::wideError() const {
     return InputError(source_, recordLine_,
                       QStringLiteral("la cabecera tiene %1 columnas (%2): diga cuáles son el nombre y el valor con "
@@ -638,8 +663,21 @@ Status ColumnReader::checkRecord() {
     if (fieldCount_ == 0 || !recordHasText_) return {};
 
     if (!seenRecord_) {
+        // A spreadsheet's title above its header ("Ventas de 2024;;"): text
+        // in the first field alone. Skipped when a header follows; else it
+        // is the row without a value it looks like.
+        const bool titleRow = fieldCount_ <= fields_.size() &&
+                              std::all_of(fields_.begin() + 1, fields_.end(), [](const std::string& t) { return Trim(t).empty(); });
+        if (titleRow && titleRows_ < kTitleRows) {
+            if (titleRows_++ == 0) {
+                titleLine_ = line;
+                titleText_ = fields_[0];
+            }
+            return {};
+        }
         bool header = false;
         XG_TRY(firstRecord(header));
+        if (!header && titleRows_ > 0) return missingValue(titleLine_, titleText_, 1);
         seenRecord_ = true;
         // From here only the chosen fields are kept.
         if (fields_.size() > needed_) fields_.resize(needed_);
@@ -655,13 +693,7 @@ Status ColumnReader::checkRecord() {
     if (headerFields_ != 0 && fieldCount_ > headerFields_) return countError(headerFields_);
     const std::optional<ColumnChoice>& choice = format_.columns;
     const std::string* valueField = field(at_[1]);
-    if (!valueField || Trim(*valueField).empty()) {
-        QString what = choice ? QStringLiteral("falta el valor (columna %1)").arg(at_[1] + 1)
-                              : QStringLiteral("falta el valor: se espera nombre,valor[,color1,color2]");
-        if (!choice && fieldCount_ == 1 && separator_ != ' ' && SplitLine(f[0], ' ').size() >= 2)
-            what += QStringLiteral("; si los campos van separados por espacios, use --separador espacio");
-        return InputError(source_, line, what);
-    }
+    if (!valueField || Trim(*valueField).empty()) return missingValue(line, f[0], fieldCount_);
     if (!choice && fieldCount_ > 4)
         return InputError(source_, line,
                           QStringLiteral("sobran campos (%1): se espera nombre,valor[,color1,color2]; para dibujar dos "
@@ -748,7 +780,9 @@ Status ColumnReader::finish() {
     if (csv_fini(&parser_, OnField, OnRecordEnd, this) != 0)
         return InputError(source_, recordLine_ ? recordLine_ : line_,
                           QStringLiteral("comillas sin cerrar al final del archivo"));
-    return status_;
+    XG_TRY(status_);
+    if (!seenRecord_ && titleRows_ > 0) return missingValue(titleLine_, titleText_, 1);
+    return {};
 }
 
 }  // namespace

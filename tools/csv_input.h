@@ -72,7 +72,7 @@ inline constexpr std::int64_t kLargestMaxColumns = 2147483647;  // the control c
 //   that splits it into fields holding them; else ';' or a tab when
 //   splitting by it gives 2 to 4 fields; else ',' when the line is a row
 //   of data by it; else the one that gives most fields (2 or more); else
-//   spaces, when they split the line; else ','.
+//   spaces, when the line is a row of data by them; else ','.
 // - decimal: ',' with ';'; '.' with ',' and spaces; with a tab, ',' when
 //   the first value holds a comma, else '.'.
 // - thousands: '.' with a decimal comma, none otherwise. '\0' is none.
