@@ -421,7 +421,10 @@ Status ColumnReader::start() {
         }
         separator_ = DetectSeparator(first, format_.columns);
     }
-    if (layout_) layout_->separator = separator_;
+    if (layout_) {
+        layout_->reached = true;
+        layout_->separator = separator_;
+    }
     csv_set_delim(&parser_, static_cast<unsigned char>(separator_));
     if (format_.decimal) decimal_ = *format_.decimal;
     else if (separator_ != '\t') decimal_ = DefaultDecimal(separator_, {});
@@ -628,6 +631,7 @@ Status ColumnReader::firstRecord(bool& header) {
                 if (Trim(titles_[i]) == Trim(r->title)) found = static_cast<int>(i);
             for (std::size_t i = 0; i < titles_.size() && found < 0; ++i)
                 if (AsciiEqualsNoCase(Trim(titles_[i]), Trim(r->title))) found = static_cast<int>(i);
+            if (found < 0 && layout_) layout_->columnsError = true;
             if (found < 0)
                 return InputError(source_, line,
                                   QStringLiteral("la cabecera no tiene ninguna columna %1 (opción --columnas); sus "
@@ -640,19 +644,24 @@ Status ColumnReader::firstRecord(bool& header) {
         needed_ = static_cast<std::size_t>(highest);
     }
     for (int k = 0; k < 4; ++k)
-        if (at_[k] >= 0 && static_cast<std::size_t>(at_[k]) >= headerFields_ && choice)
+        if (at_[k] >= 0 && static_cast<std::size_t>(at_[k]) >= headerFields_ && choice) {
+            if (layout_) layout_->columnsError = true;
             return InputError(source_, line,
                               QStringLiteral("--columnas pide la columna %1, y la cabecera tiene %2 (%3)")
                                   .arg(at_[k] + 1)
                                   .arg(headerFields_)
                                   .arg(TitleList(titles_, headerFields_)));
+        }
     if (!choice) {
         // Beyond the name and the value only colour columns are read
         // without --columnas: a third column of numbers would be taken as
         // colours.
         bool colours = headerFields_ <= 4;
         for (std::size_t i = 2; i < titles_.size() && colours; ++i) colours = IsColourTitle(titles_[i]);
-        if (!colours || headerFields_ > 4) return wideError();
+        if (!colours || headerFields_ > 4) {
+            if (layout_) layout_->columnsError = true;
+            return wideError();
+        }
     }
     return {};
 }
@@ -947,7 +956,7 @@ public:
 };
 
 ColumnParser::ColumnParser(const QString& source, const ColumnSink& sink, const CsvFormat& format, CsvLayout* layout)
-    : reader_(std::make_unique<Reader>(source, format, sink, layout)) {}
+    : sink_(sink), reader_(std::make_unique<Reader>(source, format, sink_, layout)) {}
 
 ColumnParser::~ColumnParser() = default;
 

@@ -90,10 +90,14 @@ struct CsvFormat {
 // What the reader settled on, as far as it read: for the viewer's choice
 // of columns and for messages.
 struct CsvLayout {
+    bool reached = false;  // the first line was read, and what follows says what it is
     char separator = ',';
     bool header = false;
     std::vector<std::string> titles;  // the header's (at most kMaxTitles), UTF-8 as in the file
     std::size_t fields = 0;           // the header's field count
+    // The reading failed on the choice of columns (a header wider than
+    // nombre,valor[,colores] without --columnas, a title or number it lacks).
+    bool columnsError = false;
 };
 inline constexpr std::size_t kMaxTitles = 256;
 
@@ -174,6 +178,7 @@ public:
 
 private:
     class Reader;
+    ColumnSink sink_;  // a copy: the reader calls it until the end
     std::unique_ptr<Reader> reader_;
 };
 
