@@ -714,6 +714,22 @@ TEST(BadInput, PicturesThatMisleadAreWarnedAboutAndStrictRefusesThem) {
             }
             EXPECT_EQ(FilesIn(dir.path()), (std::set<std::string>{"datos.csv", "salida.png"}));
 
+            // The batch says the same, each line after the input's name, and
+            // with --estricto leaves that input's output out.
+            QStringList batchArgs = QStringList{"dibujar", "-d", "graficos"} + row.args;
+            if (strict) batchArgs << "--estricto";
+            const ToolRun batch = RunIn(dir.path(), batchArgs << "datos.csv");
+            ASSERT_TRUE(batch.finished && !batch.crashed);
+            EXPECT_EQ(batch.exit, refused ? 2 : 0) << batch.err.toStdString();
+            QStringList batchLines = QString::fromUtf8(batch.err).split('\n', Qt::SkipEmptyParts);
+            ASSERT_FALSE(batchLines.isEmpty());
+            batchLines.removeLast();  // the summary
+            ASSERT_EQ(batchLines.size(), lines.size()) << batch.err.toStdString();
+            const QString prefix = strict ? QStringLiteral("xeltgraf: ") : QStringLiteral("xeltgraf: aviso: ");
+            for (qsizetype i = 0; i < lines.size(); ++i)
+                EXPECT_EQ(batchLines[i], prefix + "datos.csv: " + lines[i].mid(prefix.size()));
+            EXPECT_EQ(QFile::exists(dir.filePath("graficos/datos.png")), !refused);
+
             // The size a warning offers does show every column, with names
             // as readable as a size can make them: nothing asks for more.
             static const QRegularExpression offered(QStringLiteral("use -s (\\d+x\\d+)"));
