@@ -21,6 +21,14 @@
 #include "tools/data_loader.h"
 #include "tools/viewer.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#define XELT_UNDER_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define XELT_UNDER_ASAN 1
+#endif
+#endif
+
 namespace xelt::tools::test {
 namespace {
 
@@ -339,8 +347,14 @@ TEST_F(ViewerTest, AReadFileIsNotHeldBesideTheControlAndTheColumnLimitHolds) {
     const long held = ResidentKiB() - before;
     ASSERT_EQ(loaded->columnCount(), 300000u);
     // As columns they would take 300000 × sizeof(InputColumn) and more.
+    // AddressSanitizer keeps freed memory in quarantine, so the resident
+    // size says nothing there; its leak check stands in for it.
+#if !defined(XELT_UNDER_ASAN)
     const long asColumns = static_cast<long>(300000 * sizeof(InputColumn) / 1024);
     EXPECT_LT(held, asColumns / 4) << held << " KiB held after the read";
+#else
+    (void)held;
+#endif
     // The second reading gives the same columns.
     std::size_t fed = 0;
     bool changed = false;
