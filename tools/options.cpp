@@ -208,7 +208,9 @@ QString HelpText(std::optional<Command> command) {
                                   "del valor al pasar el puntero y el menú del tipo de gráfico con el botón "
                                   "derecho. El panel de propiedades cambia el aspecto; \"Guardar\" lo guarda en "
                                   "el archivo de propiedades. Cuando DATOS cambia en el disco se vuelve a leer y "
-                                  "se redibuja."),
+                                  "se redibuja (un nombre que pasa a ser una tubería o un dispositivo no se lee). "
+                                  "Si la cabecera tiene más de dos columnas, Datos → Columnas… elige las del "
+                                  "nombre y el valor."),
                    0, 79, 0);
     }
     out += "\n";
