@@ -11,6 +11,7 @@
 //   OutputFile        which of the two a target takes, fed in chunks
 //   WriteOutputFile   one whole buffer through an OutputFile
 #include "tools/output_file.h"
+#include "tools/message_text.h"
 
 #include "tools/chunk_writer.h"
 
@@ -747,7 +748,7 @@ bool OutputFile::commit(QString& message) {
 }
 
 QString WriteFailure(const QString& path, const QString& why) {
-    const QString name = path == QLatin1String("-") ? QStringLiteral("la salida estándar") : path;
+    const QString name = path == QLatin1String("-") ? QStringLiteral("la salida estándar") : ShownPath(path);
     return QStringLiteral("no se puede escribir %1: %2").arg(name, why);
 }
 

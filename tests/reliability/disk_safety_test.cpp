@@ -773,7 +773,8 @@ TEST_F(RenderedOutput, ClosedStandardDescriptorsAreNeverWrittenInto) {
 // ends at once all the same.
 TEST_F(RenderedOutput, AFifoReaderIsNeverLeftWaiting) {
     const QString bad = home_.filePath("mal.csv");
-    Write(bad, "Enero,diez\n");
+    // A later line: a first line whose value is not a number is a header.
+    Write(bad, "Enero,10\nFebrero,diez\n");
     struct Row {
         const char* what;
         QStringList options;
