@@ -10,6 +10,7 @@
 #   XELT_BENCH_PROCESSES=1 bench/run.sh   # the whole processes again, then the table
 #   XELT_BENCH_FIRST=1 bench/run.sh   # only the first drawings against Qt Charts, in rounds
 #   XELT_BENCH_ROWS=1 bench/run.sh    # only 10^5 and 10^6 rows to PNG and SVG, time and peak memory
+#   XELT_BENCH_PNG=1 bench/run.sh     # only the PNG encoders, every choice on every picture
 #
 # Environment: XELT_BENCH_BUILD (build directory, default build-bench),
 # XELT_BENCH_OUT (where the JSON and the table go, default
@@ -79,6 +80,34 @@ rows() {
   done | tee "$OUT/filas.md"
 }
 
+# Every PNG encoder choice on the eight pictures, the benchmarks in random
+# order within each of the repetitions, so that a change of the machine's
+# load falls on all of them alike; medians of time and the file's size.
+png_encoders() {
+  "$BENCH" --benchmark_filter='^png/' --benchmark_repetitions="$REPS" --benchmark_enable_random_interleaving=true \
+    --benchmark_report_aggregates_only=true --benchmark_min_time=0.2 \
+    --benchmark_out="$OUT/png.json" --benchmark_out_format=json >/dev/null 2>&1
+  jq -r '.benchmarks[] | select(.aggregate_name == "median") | [.run_name, .real_time, .bytes] | @tsv' "$OUT/png.json" |
+  awk -F'\t' '
+    { split($1, k, "/"); c = k[2]; p = k[3] "/" k[4] "/" k[5]; t[c, p] = $2; b[c, p] = $3
+      if (!(c in seen)) { seen[c] = 1; order[++nc] = c } }
+    END {
+      split("barras/579x450/suave barras/579x450/clasico barras/1920x1080/suave barras/1920x1080/clasico lineas/579x450/suave lineas/579x450/clasico lineas/1920x1080/suave lineas/1920x1080/clasico", pics, " ")
+      head = "| choice |"; rule = "|---|"
+      for (i = 1; i <= 8; ++i) { split(pics[i], q, "/"); head = head " " q[1] " " q[2] " " q[3] " |"; rule = rule "---|" }
+      print "Time (us, median):"; print ""; print head; print rule
+      for (j = 1; j <= nc; ++j) { c = order[j]; line = "| " c " |"
+        for (i = 1; i <= 8; ++i) line = line sprintf(" %.0f |", t[c, pics[i]]); print line }
+      print ""; print "Size (bytes):"; print ""; print head; print rule
+      for (j = 1; j <= nc; ++j) { c = order[j]; line = "| " c " |"
+        for (i = 1; i <= 8; ++i) line = line sprintf(" %d |", b[c, pics[i]]); print line }
+      print ""; print "The tool against the encoder before it (time before / now, size now / before):"; print ""
+      print head; print rule
+      line = "| faster |"; for (i = 1; i <= 8; ++i) line = line sprintf(" %.1f x |", t["antes", pics[i]] / t["xelt", pics[i]]); print line
+      line = "| size |"; for (i = 1; i <= 8; ++i) line = line sprintf(" %.2f |", b["xelt", pics[i]] / b["antes", pics[i]]); print line
+    }' | tee "$OUT/png.md"
+}
+
 if [ -z "${XELT_BENCH_TABLE:-}" ]; then
 bash "$ROOT/bench/setup.sh"
 cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DXELT_TESTS=OFF >/dev/null
@@ -91,15 +120,19 @@ QTMIN=$BUILD/bench/qt_minimal
 
 if [ -n "${XELT_BENCH_FIRST:-}" ]; then first_drawings; exit 0; fi
 if [ -n "${XELT_BENCH_ROWS:-}" ]; then rows; exit 0; fi
+if [ -n "${XELT_BENCH_PNG:-}" ]; then png_encoders; exit 0; fi
 
 if [ -z "${XELT_BENCH_PROCESSES:-}" ]; then
 echo "== The fast canvas against plain QPainter, pixel for pixel"
 "$BENCH" --verificar 2>/dev/null
 
 echo "== In-process benchmarks ($REPS repetitions, medians)"
-"$BENCH" --benchmark_repetitions="$REPS" --benchmark_report_aggregates_only=true \
+"$BENCH" --benchmark_filter='-^png/' --benchmark_repetitions="$REPS" --benchmark_report_aggregates_only=true \
   --benchmark_min_time="$MIN_TIME" --benchmark_out="$OUT/en_proceso.json" --benchmark_out_format=json \
   >"$OUT/en_proceso.txt" 2>/dev/null
+
+echo "== PNG encoders ($REPS repetitions, interleaved, medians)"
+png_encoders >/dev/null
 fi
 
 echo "== Whole processes ($RUNS runs each, medians)"
@@ -208,16 +241,6 @@ awk -F'\t' -v mem_xelt="$MEM_XELT" -v mem_qt="$MEM_QT" '
     print "|---|---|---|"
     for (i = 1; i <= 5; ++i) { k = "memoria/xelt/introducir/-/" ns[i]; printf "| %s | %.1f | %s |\n", ns[i], bpc[k], rec[k] }
     print ""
-    print "### PNG encoding of the W(100) bar chart"
-    print ""
-    print "| size | ours | bytes | Qt default | bytes | ours/Qt | size ours/Qt | Qt quality 0 | Qt quality 50 | Qt quality 100 (bytes) |"
-    print "|---|---|---|---|---|---|---|---|---|---|"
-    for (s = 1; s <= 2; ++s) {
-      z = sizes[s]; o = "png/xelt/barras/" z "/100"; d = "png/qt/barras/" z "/100"
-      printf "| %s | %s | %d | %s | %d | %s | %s | %s | %s | %s (%d) |\n", z, f(t[o]), bytes[o], f(t[d]), bytes[d], r(t[o], t[d]), r(bytes[o], bytes[d]),
-        f(t["png/qt_q0/barras/" z "/100"]), f(t["png/qt_q50/barras/" z "/100"]), f(t["png/qt_q100/barras/" z "/100"]), bytes["png/qt_q100/barras/" z "/100"]
-    }
-    print ""
     print "### xeltgraf dibujar, CSV to PNG, 579x450 bars, whole process"
     print ""
     print "| N | xeltgraf | gnuplot (pngcairo) | minimal Qt program | xeltgraf/gnuplot | xeltgraf/minimal Qt |"
@@ -229,6 +252,13 @@ awk -F'\t' -v mem_xelt="$MEM_XELT" -v mem_qt="$MEM_QT" '
     print ""
     printf "Peak memory (maximum resident set): xeltgraf at N = 32767 %d KiB, minimal Qt program %d KiB, difference %.1f MiB.\n", mem_xelt, mem_qt, (mem_xelt - mem_qt) / 1024
   }' "$OUT/medianas.tsv"
+
+if [ -f "$OUT/png.md" ]; then
+echo ""
+echo "### PNG encoding of W(100)"
+echo ""
+cat "$OUT/png.md"
+fi
 
 if [ -f "$OUT/lote.json" ]; then
 echo ""

@@ -55,10 +55,16 @@ const std::uint32_t* Pixels(const QImage& image, int y) {
     return reinterpret_cast<const std::uint32_t*>(image.constScanLine(y));
 }
 
-int Paeth(int a, int b, int c) {
-    const int pa = std::abs(b - c), pb = std::abs(a - c), pc = std::abs(a + b - 2 * c);
-    if (pa <= pb && pa <= pc) return a;
-    return pb <= pc ? b : c;
+// The format's predictor, without branches and in 16 bits (the sums lie
+// within ±510) so that the loop vectorises.
+std::uint8_t Paeth(std::uint8_t a, std::uint8_t b, std::uint8_t c) {
+    const auto bc = static_cast<std::int16_t>(b - c), ac = static_cast<std::int16_t>(a - c);
+    const auto pa = static_cast<std::int16_t>(bc < 0 ? -bc : bc);
+    const auto pb = static_cast<std::int16_t>(ac < 0 ? -ac : ac);
+    const auto sum = static_cast<std::int16_t>(bc + ac);
+    const auto pc = static_cast<std::int16_t>(sum < 0 ? -sum : sum);
+    const std::uint8_t nearer = pb <= pc ? b : c;
+    return ((pa <= pb) & (pa <= pc)) != 0 ? a : nearer;
 }
 
 // One row `x` under `b` (the row above, zeros for the first) filtered into
