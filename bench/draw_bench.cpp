@@ -398,7 +398,7 @@ void PropiedadesEnMemoria(State& state) {
 // fit in a string's own storage, so nothing here is the names' text.
 void Memoria(State& state, int n) {
     const std::vector<Columna> columnas = Carga(n);
-    long long bytes = 0;
+    long long bytes = 0, retenidos = 0;
     for (auto _ : state) {
         Status s;
         tools::HeadlessContainer contenedor;
@@ -406,12 +406,16 @@ void Memoria(State& state, int n) {
         qt::PainterCanvas lienzo;
         XeltGraf control(lienzo, contenedor, tips);
         if (Fallo(state, control.Initialize())) return;
-        const long long antes = g_bytes.load();
+        const long long antes = g_bytes.load(), vivos = g_live.load();
         for (const Columna& c : columnas)
             if (Fallo(state, control.Introducir(c.nombre, c.valor))) return;
         bytes = g_bytes.load() - antes;
+        retenidos = g_live.load() - vivos;
     }
+    // Asked for in all (what was freed on the way counts too), and held
+    // once the columns are in, as malloc reserved it.
     state.counters["bytes_por_columna"] = static_cast<double>(bytes) / n;
+    state.counters["retenidos_por_columna"] = static_cast<double>(retenidos) / n;
     state.counters["registro"] = sizeof(CColumnas);
 }
 
@@ -525,6 +529,9 @@ void Registrar() {
                                      [=](State& s) { Memoria(s, n); })
             ->Unit(benchmark::kMicrosecond);
     }
+    // A million, as `xeltgraf dibujar` takes them from a file.
+    benchmark::RegisterBenchmark("memoria/xelt/introducir/-/1000000", [](State& s) { Memoria(s, 1000000); })
+        ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("propiedades/xelt/escribir_archivo", [](State& s) { Propiedades(s, true); })
         ->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("propiedades/xelt/leer_archivo", [](State& s) { Propiedades(s, false); })

@@ -174,7 +174,7 @@ read -r MEM_XELT MEM_QT <"$OUT/memoria_maxima.txt"
 
 # ---- The table ----
 jq -r '.benchmarks[] | select(.aggregate_name == "median" or .aggregate_name == null)
-       | [.run_name, .real_time, (.bytes // ""), (.bytes_por_columna // ""), (.registro // ""), (.columna // ""), (.new_por_dibujo // ""), (.retenido_kib // "")]
+       | [.run_name, .real_time, (.bytes // ""), (.bytes_por_columna // ""), (.registro // ""), (.columna // ""), (.new_por_dibujo // ""), (.retenido_kib // ""), (.retenidos_por_columna // "")]
        | @tsv' "$OUT/en_proceso.json" >"$OUT/medianas.tsv"
 for n in 100 32767; do
   jq -r --arg n "$n" '.results[] | ["proceso/" + .command + "/" + $n, .median * 1e6] | @tsv' "$OUT/proceso_$n.json"
@@ -184,7 +184,7 @@ done >>"$OUT/medianas.tsv"
 echo "Machine: $(nproc) CPUs, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ //'); $(date -u +%F)"
 echo "Times are medians in microseconds; ratios are ours / theirs (smaller is better)."
 awk -F'\t' -v mem_xelt="$MEM_XELT" -v mem_qt="$MEM_QT" '
-  { t[$1] = $2; bytes[$1] = $3; bpc[$1] = $4; rec[$1] = $5; col[$1] = $6; news[$1] = $7; kept[$1] = $8 }
+  { t[$1] = $2; bytes[$1] = $3; bpc[$1] = $4; rec[$1] = $5; col[$1] = $6; news[$1] = $7; kept[$1] = $8; held[$1] = $9 }
   function f(x) { return x == "" ? "-" : sprintf(x >= 100 ? "%.0f" : "%.1f", x) }
   function r(a, b) { return (a == "" || b == "" || b == 0) ? "-" : sprintf("%.3f", a / b) }
   END {
@@ -237,9 +237,12 @@ awk -F'\t' -v mem_xelt="$MEM_XELT" -v mem_qt="$MEM_QT" '
     print ""
     print "### Memory of the columns"
     print ""
-    print "| N | bytes per column (Introducir) | sizeof(CColumnas) |"
-    print "|---|---|---|"
-    for (i = 1; i <= 5; ++i) { k = "memoria/xelt/introducir/-/" ns[i]; printf "| %s | %.1f | %s |\n", ns[i], bpc[k], rec[k] }
+    print "Bytes asked for by Introducir per column (what was freed on the way counts too), and held per column once they are in (as malloc reserved it):"
+    print ""
+    print "| N | asked for per column | held per column | sizeof(CColumnas) |"
+    print "|---|---|---|---|"
+    split("10 100 1000 10000 32767 1000000", ms, " ")
+    for (i = 1; i <= 6; ++i) { k = "memoria/xelt/introducir/-/" ms[i]; printf "| %s | %.1f | %.1f | %s |\n", ms[i], bpc[k], held[k], rec[k] }
     print ""
     print "### xeltgraf dibujar, CSV to PNG, 579x450 bars, whole process"
     print ""
