@@ -82,28 +82,41 @@ rows() {
 
 # Every PNG encoder choice on the eight pictures, the benchmarks in random
 # order within each of the repetitions, so that a change of the machine's
-# load falls on all of them alike; medians of time and the file's size.
+# load falls on all of them alike: medians of time, the file's size, and the
+# tool against the encoder before it repetition by repetition.
 png_encoders() {
   "$BENCH" --benchmark_filter='^png/' --benchmark_repetitions="$REPS" --benchmark_enable_random_interleaving=true \
-    --benchmark_report_aggregates_only=true --benchmark_min_time=0.2 \
+    --benchmark_display_aggregates_only=true --benchmark_min_time=0.2 \
     --benchmark_out="$OUT/png.json" --benchmark_out_format=json >/dev/null 2>&1
-  jq -r '.benchmarks[] | select(.aggregate_name == "median") | [.run_name, .real_time, .bytes] | @tsv' "$OUT/png.json" |
-  awk -F'\t' '
-    { split($1, k, "/"); c = k[2]; p = k[3] "/" k[4] "/" k[5]; t[c, p] = $2; b[c, p] = $3
+  jq -r '.benchmarks | sort_by(.family_index)[] | select(.run_type == "iteration")
+         | [.run_name, .repetition_index, .real_time, .bytes] | @tsv' "$OUT/png.json" |
+  awk -F'\t' -v reps="$REPS" '
+    function median(a, n,   i, j, v, t) {
+      for (i = 1; i <= n; ++i) v[i] = a[i]
+      for (i = 1; i <= n; ++i) for (j = i + 1; j <= n; ++j) if (v[j] < v[i]) { t = v[i]; v[i] = v[j]; v[j] = t }
+      return n % 2 ? v[(n + 1) / 2] : (v[n / 2] + v[n / 2 + 1]) / 2
+    }
+    { split($1, k, "/"); c = k[2]; p = k[3] "/" k[4] "/" k[5]; t[c, p, $2 + 1] = $3; b[c, p] = $4
       if (!(c in seen)) { seen[c] = 1; order[++nc] = c } }
     END {
       split("barras/579x450/suave barras/579x450/clasico barras/1920x1080/suave barras/1920x1080/clasico lineas/579x450/suave lineas/579x450/clasico lineas/1920x1080/suave lineas/1920x1080/clasico", pics, " ")
       head = "| choice |"; rule = "|---|"
       for (i = 1; i <= 8; ++i) { split(pics[i], q, "/"); head = head " " q[1] " " q[2] " " q[3] " |"; rule = rule "---|" }
-      print "Time (us, median):"; print ""; print head; print rule
+      for (j = 1; j <= nc; ++j) for (i = 1; i <= 8; ++i) {
+        c = order[j]; delete v; for (r = 1; r <= reps; ++r) v[r] = t[c, pics[i], r]; med[c, i] = median(v, reps) }
+      print "Time (us, median of " reps "):"; print ""; print head; print rule
       for (j = 1; j <= nc; ++j) { c = order[j]; line = "| " c " |"
-        for (i = 1; i <= 8; ++i) line = line sprintf(" %.0f |", t[c, pics[i]]); print line }
+        for (i = 1; i <= 8; ++i) line = line sprintf(" %.0f |", med[c, i]); print line }
       print ""; print "Size (bytes):"; print ""; print head; print rule
       for (j = 1; j <= nc; ++j) { c = order[j]; line = "| " c " |"
         for (i = 1; i <= 8; ++i) line = line sprintf(" %d |", b[c, pics[i]]); print line }
-      print ""; print "The tool against the encoder before it (time before / now, size now / before):"; print ""
+      print ""; print "The tool against the encoder before it: time before / now in each repetition (median, lowest-highest), size now / before:"; print ""
       print head; print rule
-      line = "| faster |"; for (i = 1; i <= 8; ++i) line = line sprintf(" %.1f x |", t["antes", pics[i]] / t["xelt", pics[i]]); print line
+      line = "| faster |"
+      for (i = 1; i <= 8; ++i) { lo = 1e9; hi = 0; delete v
+        for (r = 1; r <= reps; ++r) { v[r] = t["antes", pics[i], r] / t["xelt", pics[i], r]; if (v[r] < lo) lo = v[r]; if (v[r] > hi) hi = v[r] }
+        line = line sprintf(" %.1f x (%.1f-%.1f) |", median(v, reps), lo, hi) }
+      print line
       line = "| size |"; for (i = 1; i <= 8; ++i) line = line sprintf(" %.2f |", b["xelt", pics[i]] / b["antes", pics[i]]); print line
     }' | tee "$OUT/png.md"
 }
