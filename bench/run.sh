@@ -4,7 +4,7 @@
 # every benchmark and prints, for each N, our figure beside the peer's and
 # the floor's with the ratios.
 #
-#   bench/run.sh            # all of it (about ten minutes)
+#   bench/run.sh            # all of it (about twenty minutes)
 #   XELT_BENCH_QUICK=1 bench/run.sh   # one repetition, shorter runs
 #   XELT_BENCH_TABLE=1 bench/run.sh   # only the table, from the last results
 #   XELT_BENCH_PROCESSES=1 bench/run.sh   # the whole processes again, then the table
