@@ -7,7 +7,8 @@ set -euo pipefail
 XELT_BENCH_PACKAGES=(
   libbenchmark-dev   # Google Benchmark
   qt6-charts-dev     # the in-process peer, Qt Charts
-  libpng-dev         # the tool's PNG encoder (also in the build's list)
+  libpng-dev         # PNG encoders the tool's is measured against (also in the build's list)
+  libdeflate-dev     # the same
   gnuplot-nox        # the whole-process peer (pngcairo terminal)
   hyperfine          # whole-process timing
   time               # /usr/bin/time: peak memory of a process
