@@ -121,6 +121,12 @@ Status DrawChart(Canvas& canvas, const Options& options, PropertyStore* file, co
             XG_TRY(control.ReadProperties(store));
             failedAt = FailedStep::Control;
             if (options.look.title) XG_TRY(control.Título(options.look.title->toStdString()));
+            // One text measured before the data: the font's fallbacks are
+            // looked up at the first text, and fontconfig does not survive
+            // running out of memory there, which a large input may leave
+            // little of. Its result is of no use here.
+            Single width = 0;
+            (void)canvas.TextWidth("Media: 0123456789.,", width);
             return {};
         }();
         // Once the control has failed the rest is only read, for its errors.

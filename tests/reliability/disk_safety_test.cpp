@@ -884,7 +884,13 @@ TEST_F(RenderedOutput, OutOfMemoryIsAnErrorAtEveryStage) {
         ASSERT_TRUE(r.finished) << mib << " MiB";
         // Not the tool's yet: the loader that cannot map a library (127),
         // Qt that cannot load its platform plugin (it aborts by design).
-        if (r.exit == 127 || (r.crashed && r.err.contains("no Qt platform plugin could be initialized"))) {
+        // Below the first limit the tool itself answered at, a crash without
+        // a word of ours is the libraries' start: Qt Gui's static
+        // initialisers throwing bad_alloc before main() (seen at 77 MiB),
+        // fontconfig failing while it reads its configuration (78 MiB),
+        // which the tool makes happen before it reads any data.
+        const bool libraries = r.crashed && reading + later + succeeded == 0 && !r.err.contains("xeltgraf");
+        if (r.exit == 127 || (r.crashed && r.err.contains("no Qt platform plugin could be initialized")) || libraries) {
             ++unstarted;
             continue;
         }
