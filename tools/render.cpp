@@ -16,6 +16,8 @@
 
 #include <QBuffer>
 #include <QDateTime>
+#include <QFont>
+#include <QFontMetricsF>
 #include <QImage>
 #include <QPageSize>
 #include <QPdfWriter>
@@ -124,9 +126,9 @@ Status DrawChart(Canvas& canvas, const Options& options, PropertyStore* file, co
             // One text measured before the data: the font's fallbacks are
             // looked up at the first text, and fontconfig does not survive
             // running out of memory there, which a large input may leave
-            // little of. Its result is of no use here.
-            Single width = 0;
-            (void)canvas.TextWidth("Media: 0123456789.,", width);
+            // little of. Measured apart from the canvas, whose own
+            // measures stay those of the drawing.
+            (void)QFontMetricsF(QFont()).horizontalAdvance(QStringLiteral("Media: 0123456789.,"));
             return {};
         }();
         // Once the control has failed the rest is only read, for its errors.
