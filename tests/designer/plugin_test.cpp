@@ -31,7 +31,7 @@ TEST(DesignerPlugin, LoadsAndDescribesTheChart) {
     ASSERT_NE(p, nullptr);
     EXPECT_EQ(p->name(), "xelt::qt::XeltGrafWidget");
     EXPECT_EQ(p->group(), QString::fromUtf8("XeltGráficos"));
-    EXPECT_EQ(p->includeFile(), "qt/xeltgraf_widget.h");
+    EXPECT_EQ(p->includeFile(), "xeltgraficos/qt/xeltgraf_widget.h");
     EXPECT_FALSE(p->toolTip().isEmpty());
     EXPECT_FALSE(p->whatsThis().isEmpty());
     EXPECT_FALSE(p->icon().isNull());
