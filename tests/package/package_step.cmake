@@ -322,6 +322,9 @@ elseif(STEP STREQUAL "deb_build")
   deb_files(debs)
   string(REPLACE ";" "\n  " shown "${debs}")
   message(STATUS "built:\n  ${shown}")
+  # The build tree is no longer needed once the packages are whole; a failed
+  # build keeps it for a look.
+  file(REMOVE_RECURSE "${tree}")
 
 elseif(STEP STREQUAL "deb_contents")
   # One row per package: its name, files it must hold (as dpkg-deb -c lists
