@@ -126,7 +126,8 @@ function(consumers_with_find_package prefix name)
 endfunction()
 
 # The files of an install: EXPECTED present, no internal header, and each
-# library as its kind has it (a shared one with its SONAME and link name).
+# library as its kind has it (a shared one with its SONAME, link name and
+# exports).
 function(check_install prefix kind)
   string(REPLACE "|" ";" expected "${EXPECTED}")
   set(missing "")
@@ -145,11 +146,40 @@ function(check_install prefix kind)
   foreach(name IN LISTS libraries)
     if(kind STREQUAL "shared")
       check_soname("${lib}/lib${name}.so.0" "lib${name}.so.0")
+      check_exports("${lib}/lib${name}.so.0" ${name})
       if(NOT IS_SYMLINK "${lib}/lib${name}.so" OR EXISTS "${lib}/lib${name}.a")
         message(FATAL_ERROR "lib${name}: a shared install has the link name lib${name}.so and no archive")
       endif()
     elseif(NOT EXISTS "${lib}/lib${name}.a" OR EXISTS "${lib}/lib${name}.so")
       message(FATAL_ERROR "lib${name}: a static install has lib${name}.a and no shared library")
+    endif()
+  endforeach()
+endfunction()
+
+# What a shared library exports: the public interface, and not what its
+# headers leave unmarked (the hidden default is what keeps it out).
+function(check_exports file name)
+  set(rows
+    "xeltgraficos|exported|xelt::XeltGraf::Dibujar()"
+    "xeltgraficos|exported|xelt::Descripcion(xelt::ErrorCode)"
+    "xeltgraficos-qt|exported|xelt::qt::XeltGrafWidget::staticMetaObject"
+    "xeltgraficos-qt|exported|xelt::qt::SharedTooltipWindows()"
+    "xeltgraficos-qt|hidden|xelt::qt::detail::CanvasText::")
+  find_program(NM nm REQUIRED)
+  run_output(symbols "${NM}" -D -C --defined-only "${file}")
+  foreach(row IN LISTS rows)
+    string(REPLACE "|" ";" row "${row}")
+    list(GET row 0 library)
+    list(GET row 1 want)
+    list(GET row 2 symbol)
+    if(NOT library STREQUAL name)
+      continue()
+    endif()
+    string(FIND "${symbols}" "${symbol}" at)
+    if(want STREQUAL "exported" AND at EQUAL -1)
+      message(FATAL_ERROR "${file} does not export ${symbol}")
+    elseif(want STREQUAL "hidden" AND NOT at EQUAL -1)
+      message(FATAL_ERROR "${file} exports ${symbol}, which no installed header declares")
     endif()
   endforeach()
 endfunction()
