@@ -7,12 +7,12 @@
 
 #include <span>
 
-#include "../host/export.h"
-#include "xeltgraf.h"
 #include "../host/automation.h"
+#include "../host/export.h"
 #include "../host/numbers.h"
 #include "../host/status.h"
 #include "../host/variant.h"
+#include "xeltgraf.h"
 
 namespace xelt {
 

@@ -26,10 +26,9 @@
 #include <string>
 #include <string_view>
 
-#include "../host/export.h"
-#include "columns.h"
 #include "../host/canvas.h"
 #include "../host/container.h"
+#include "../host/export.h"
 #include "../host/font.h"
 #include "../host/menu.h"
 #include "../host/property_store.h"
@@ -37,6 +36,7 @@
 #include "../host/types.h"
 #include "../tooltip/c_tooltip.h"
 #include "../tooltip/tooltip_platform.h"
+#include "columns.h"
 
 namespace xelt {
 

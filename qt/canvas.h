@@ -37,12 +37,12 @@
 #include <QString>
 #include <QStringView>
 
-#include "export.h"
 #include "../host/canvas.h"
 #include "../host/font.h"
 #include "../host/status.h"
 #include "../host/types.h"
 #include "conversions.h"
+#include "export.h"
 
 class QPaintDevice;
 

@@ -18,9 +18,9 @@
 #include <QSizeF>
 #include <QStringView>
 
-#include "export.h"
 #include "../host/font.h"
 #include "../host/types.h"
+#include "export.h"
 
 namespace xelt::qt {
 

@@ -9,10 +9,10 @@
 #include <QFont>
 #include <QString>
 
-#include "export.h"
 #include "../host/font.h"
 #include "../host/status.h"
 #include "../host/types.h"
+#include "export.h"
 
 namespace xelt::qt {
 

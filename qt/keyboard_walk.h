@@ -18,9 +18,9 @@
 #include <cstdint>
 #include <optional>
 
-#include "export.h"
 #include "../chart/columns.h"
 #include "../host/types.h"
+#include "export.h"
 
 namespace xelt::qt::walk {
 

@@ -4,8 +4,8 @@
 
 #include <QLocale>
 
-#include "export.h"
 #include "../host/numbers.h"
+#include "export.h"
 
 namespace xelt::qt {
 

@@ -27,10 +27,10 @@
 #include <QByteArray>
 #include <QString>
 
-#include "export.h"
 #include "../host/property_store.h"
 #include "../host/status.h"
 #include "../host/variant.h"
+#include "export.h"
 
 namespace xelt::qt {
 

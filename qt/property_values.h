@@ -12,9 +12,9 @@
 #include <QColor>
 #include <QFont>
 
-#include "export.h"
 #include "../host/font.h"
 #include "../host/types.h"
+#include "export.h"
 
 namespace xelt::qt {
 

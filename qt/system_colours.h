@@ -6,10 +6,10 @@
 #include <QColor>
 #include <QPalette>
 
-#include "export.h"
 #include "../host/status.h"
 #include "../host/types.h"
 #include "conversions.h"  // ColourFromQColor, the way back
+#include "export.h"
 
 namespace xelt::qt {
 

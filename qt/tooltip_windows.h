@@ -48,9 +48,9 @@
 #include <QPoint>
 #include <QPointer>
 
-#include "export.h"
 #include "../host/types.h"
 #include "../tooltip/tooltip_platform.h"
+#include "export.h"
 
 namespace xelt::qt {
 

@@ -37,13 +37,13 @@
 #include <QString>
 #include <QWidget>
 
-#include "export.h"
 #include "../chart/xeltgraf.h"
 #include "../host/menu.h"
 #include "../host/numbers.h"
 #include "../host/status.h"
-#include "canvas.h"
 #include "../tooltip/tooltip_platform.h"
+#include "canvas.h"
+#include "export.h"
 
 class QMenu;
 class QPainter;

@@ -8,8 +8,8 @@
 
 #include <span>
 
-#include "../host/export.h"
 #include "../host/automation.h"
+#include "../host/export.h"
 #include "../host/numbers.h"
 #include "../host/status.h"
 #include "../host/variant.h"

@@ -10,8 +10,8 @@
 #include <string>
 #include <string_view>
 
-#include "../host/export.h"
 #include "../host/container.h"
+#include "../host/export.h"
 #include "../host/status.h"
 #include "../host/types.h"
 #include "tooltip_platform.h"
