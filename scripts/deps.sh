@@ -14,6 +14,8 @@ XELT_PACKAGES=(
   qt6-base-private-dev at-spi2-core dbus-x11 python3-pyatspi xdotool
   # Qt Designer with the plugin under Xvfb, driven and photographed by hand.
   designer-qt6 imagemagick
+  # The Debian packages, built and checked by the packaging tests.
+  dpkg-dev debhelper lintian
 )
 
 xelt_missing_packages() {
