@@ -124,7 +124,7 @@ TEST_F(AsyncTest, ThePictureAndTheHoverAreTheSynchronousCallsOnes) {
     Move(*w, at);
     EXPECT_NE(sync.control().Columna_Actual(), 0);
     EXPECT_EQ(w->control().Columna_Actual(), sync.control().Columna_Actual());
-    EXPECT_EQ(w->currentColumn(), sync.currentColumn());
+    EXPECT_EQ(w->currentPosition(), sync.currentPosition());
 }
 
 TEST_F(AsyncTest, ANewerRequestSupersedesOneStillWaiting) {
