@@ -21,6 +21,9 @@
 #include "host/numbers.h"
 #include "qt/keyboard_walk.h"
 #include "qt/xeltgraf_widget.h"
+#ifdef XELT_ATSPI_EVENTS
+#include "qt/detail/atspi_events.h"
+#endif
 
 namespace xelt::qt {
 namespace {
@@ -87,8 +90,8 @@ class TableAccessible;
 // ---- The cells and headers ----
 
 // A cell of the table (row >= 0), or a column header (row -1). The name
-// cell is the column's focusable child; the value cell has it as its row
-// header.
+// cell is the column's focusable child and its row's header (for the value
+// cell and for itself: a reader asks a row's header of its first cell).
 class CellAccessible final : public QAccessibleInterface, public QAccessibleTableCellInterface {
 public:
     CellAccessible(TableAccessible& table, XeltGrafWidget* widget, int row, int column)
@@ -307,7 +310,7 @@ QList<QAccessibleInterface*> CellAccessible::columnHeaderCells() const {
 }
 
 QList<QAccessibleInterface*> CellAccessible::rowHeaderCells() const {
-    if (row_ < 0 || column_ == 0) return {};
+    if (row_ < 0) return {};
     return {table_.Cell(row_, 0)};
 }
 
@@ -401,6 +404,22 @@ private:
     QString description_;
 };
 
+// The table's active descendant changed to its child `index`. An event
+// names its source by a QObject and a child index (Qt keeps one or the
+// other), and the table has no QObject: this one is the chart's, and
+// answers with the table.
+class ActiveCellEvent final : public QAccessibleEvent {
+public:
+    ActiveCellEvent(XeltGrafWidget* chart, TableAccessible* table, int index)
+        : QAccessibleEvent(chart, QAccessible::ActiveDescendantChanged), table_(table) {
+        setChild(index);
+    }
+    QAccessibleInterface* accessibleInterface() const override { return table_; }
+
+private:
+    TableAccessible* table_;
+};
+
 QAccessibleInterface* Factory(const QString&, QObject* object) {
     if (auto* w = qobject_cast<XeltGrafWidget*>(object)) return new ChartAccessible(w);
     return nullptr;
@@ -436,9 +455,11 @@ void NotifyColumnFocused(XeltGrafWidget& widget, std::int32_t position) {
     if (cell == nullptr) return;
     QAccessibleEvent focus(cell, QAccessible::Focus);
     QAccessible::updateAccessibility(&focus);
-    QAccessibleEvent active(table, QAccessible::ActiveDescendantChanged);
-    active.setChild(table->indexOfChild(cell));
+    ActiveCellEvent active(&widget, table, table->indexOfChild(cell));
     QAccessible::updateAccessibility(&active);
+#ifdef XELT_ATSPI_EVENTS
+    detail::SendActiveDescendantChanged(table, cell, table->indexOfChild(cell));
+#endif
 }
 
 void ForgetChartAccessibility(XeltGrafWidget& widget) {

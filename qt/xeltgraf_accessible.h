@@ -10,7 +10,7 @@
 //       ├ the cells, row by row: the name cell (focusable, the keyboard's
 //       │ focus; its value and description are the value as the balloon
 //       │ shows it; its rectangle the column's of the last drawing on
-//       │ screen) and the value cell, whose row header is the name cell
+//       │ screen) and the value cell; the name cell is the row's header
 //       └ the two column headers, after the cells
 //
 // A screen reader finds a cell's table by its role and speaks the cell's
