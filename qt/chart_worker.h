@@ -5,9 +5,11 @@
 // until Wait() has returned. What the control tells its host meanwhile
 // (property changes, a menu to show) is recorded as JobEvents on the worker
 // and delivered by the host on its own thread once the job has ended, in
-// order. Plain C++ (a thread, a mutex, a condition variable), so that every
-// hand-over is one a thread checker sees; for the widget and any other Qt
-// host of the control.
+// order. The end of a job rings a doorbell, a file descriptor the host
+// watches on its own thread. Plain C++ and POSIX (a thread, a mutex, a
+// condition variable, an eventfd), so that every hand-over is one a thread
+// checker sees, and nothing of Qt's crosses the threads; for the widget and
+// any other Qt host of the control.
 #pragma once
 
 #include <condition_variable>
@@ -39,33 +41,43 @@ struct JobEvent {
 
 class ChartWorker {
 public:
-    ChartWorker() = default;
+    // Makes the doorbell; the thread comes with the first job.
+    ChartWorker();
     // Waits for the job in progress, then ends the thread.
     ~ChartWorker();
     ChartWorker(const ChartWorker&) = delete;
     ChartWorker& operator=(const ChartWorker&) = delete;
 
-    // Runs `job` on the worker thread (made at the first call), then
-    // `finished` there too (to post a message to the host's thread, say).
-    // One job at a time: the host calls Wait() before the next Start().
-    void Start(std::function<void()> job, std::function<void()> finished);
-    // Blocks until the job started last has run, `finished` included; all
-    // it wrote is then visible to the caller. Returns at once when none was
-    // started. Must not be called on the worker.
+    // Runs `job` on the worker thread, then rings the doorbell. One job at
+    // a time: the host waits (Wait, or Done and the doorbell) before the
+    // next Start().
+    void Start(std::function<void()> job);
+    // Blocks until the job started last has run; all it wrote is then
+    // visible to the caller. Returns at once when none was started. Must
+    // not be called on the worker.
     void Wait();
+    // Whether the job started last has run, with Wait()'s visibility.
+    bool Done() const;
     // Whether the calling thread is this worker's.
     bool OnWorker() const;
+
+    // Readable once a job has ended (an eventfd; -1 when the system gives
+    // none, and then only Wait and Done tell). The host watches it on its
+    // own thread and clears it with TakeRing.
+    int doorbell() const { return bell_; }
+    void TakeRing();
 
 private:
     void Loop();
 
     mutable std::mutex mutex_;
     std::condition_variable changed_;
-    std::function<void()> job_, finished_;
+    std::function<void()> job_;
     bool pending_ = false;  // handed over and not yet run to its end
     bool quit_ = false;
     std::thread::id id_;
     std::thread thread_;
+    int bell_ = -1;
 };
 
 }  // namespace xelt::qt

@@ -7,7 +7,11 @@
 // what has to follow. The other container services the control calls from
 // those members are plain data that changes only between jobs (the number
 // separators, the window handle). The worker's mutex orders every hand-over
-// (StartJob before the job, the job before EndJob's Wait).
+// (StartJob before the job, the job before EndJob's Wait), and the end of a
+// job comes to the GUI thread through the worker's doorbell: nothing of
+// Qt's (no posted event, no queued call) crosses from the worker, so a
+// thread checker sees every hand-over. The widget's members a job calls
+// are kept in jobCalls_ the same way, for the GUI thread after the job.
 //
 // When a job ends, what it told the host becomes a JobEnd: the property
 // changes, each with the change signals it calls for, the menus, the calls
@@ -19,6 +23,8 @@
 #include <QCursor>
 #include <QMetaObject>
 #include <QPointer>
+#include <QSocketNotifier>
+#include <QTimer>
 
 #include "qt/conversions.h"
 #include "qt/locale_separators.h"
@@ -40,8 +46,7 @@ struct XeltGrafWidget::JobEnd {
 void XeltGrafWidget::callAsync(ChartJob job) {
     if (!OnGuiThread()) {
         // From a job: queued behind it, as any request while one runs.
-        QMetaObject::invokeMethod(this, [this, job = std::move(job)]() mutable { callAsync(std::move(job)); },
-                                  Qt::QueuedConnection);
+        RunOnGuiThread([this, job = std::move(job)] { callAsync(job); });
         return;
     }
     if (busy_) {
@@ -55,8 +60,33 @@ void XeltGrafWidget::callAsync(std::function<Status(XeltGraf&)> job) {
     callAsync(ChartJob([job = std::move(job)](XeltGraf& control, PainterCanvas&) { return job(control); }));
 }
 
+void XeltGrafWidget::RunOnGuiThread(std::function<void()> f) {
+    if (InJob()) {
+        jobCalls_.push_back(std::move(f));  // the worker's until the job ends
+        return;
+    }
+    QMetaObject::invokeMethod(
+        this,
+        [this, f = std::move(f)] {
+            if (busy_) deferred_.push_back(f);
+            else f();
+        },
+        Qt::QueuedConnection);
+}
+
 void XeltGrafWidget::StartJob(ChartJob job, bool report) {
-    if (!worker_) worker_ = std::make_unique<ChartWorker>();
+    if (!worker_) {
+        worker_ = std::make_unique<ChartWorker>();
+        // The worker rings when a job has ended; a job taken in already by
+        // WaitIdle(), or one still running, is left alone.
+        if (worker_->doorbell() >= 0) {
+            auto* bell = new QSocketNotifier(static_cast<qintptr>(worker_->doorbell()), QSocketNotifier::Read, this);
+            connect(bell, &QSocketNotifier::activated, this, [this] {
+                worker_->TakeRing();
+                if (busy_ && worker_->Done()) EndJob();
+            });
+        }
+    }
     SyncProperties();  // what the getters answer with meanwhile
     FitPicture();
     refitPending_ = false;  // the job draws at the present size
@@ -69,28 +99,27 @@ void XeltGrafWidget::StartJob(ChartJob job, bool report) {
     canvas_.setDevice(&back_);
     tooltips_.Hold();
     jobEvents_.clear();
+    jobCalls_.clear();
     busy_ = true;
     reportRun_ = report;
-    const std::uint64_t run = ++asyncRun_;
-    worker_->Start(
-        [this, job = std::move(job)] {
-            Status status;
-            {
-                PainterCanvas::Session session(canvas_);
-                status = job(control_, canvas_);
-            }
-            asyncStatus_ = status;
-        },
-        [this, run] {
-            // Dropped by Qt if the widget is gone; a run already taken in by
-            // WaitIdle() is ignored.
-            QMetaObject::invokeMethod(
-                this,
-                [this, run] {
-                    if (busy_ && run == asyncRun_) EndJob();
-                },
-                Qt::QueuedConnection);
-        });
+    worker_->Start([this, job = std::move(job)] {
+        Status status;
+        {
+            PainterCanvas::Session session(canvas_);
+            status = job(control_, canvas_);
+        }
+        asyncStatus_ = status;
+    });
+    // Without a doorbell the loop asks until the job has ended.
+    if (worker_->doorbell() < 0) PollForEnd();
+}
+
+void XeltGrafWidget::PollForEnd() {
+    QTimer::singleShot(5, this, [this] {
+        if (!busy_) return;
+        if (worker_->Done()) EndJob();
+        else PollForEnd();
+    });
 }
 
 void XeltGrafWidget::EndJob() {
@@ -124,6 +153,8 @@ void XeltGrafWidget::EndJob() {
     end->steps.push_back({std::string(), Differences(before, now), now, std::nullopt});
     SetBridgeLook(now);
     end->deferred.swap(deferred_);
+    for (auto& f : jobCalls_) end->deferred.push_back(std::move(f));  // the job's own calls
+    jobCalls_.clear();
     if (!queued_ && reportRun_) end->drawn = asyncStatus_;  // a newer request is the one that counts
     ColumnsMayHaveChanged();
     update();

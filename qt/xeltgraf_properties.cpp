@@ -154,13 +154,10 @@ ChartLook XeltGrafWidget::ShownLook() const {
 
 bool XeltGrafWidget::RefuseOffThread(const char* what) {
     // lastStatus_ is the GUI thread's: it and the warning follow there.
-    QMetaObject::invokeMethod(
-        this,
-        [this, refused = OffThreadCall(what)] {
-            Remember(refused);
-            emit warning(DescriptionOf(refused));
-        },
-        Qt::QueuedConnection);
+    RunOnGuiThread([this, refused = OffThreadCall(what)] {
+        Remember(refused);
+        emit warning(DescriptionOf(refused));
+    });
     return false;
 }
 
@@ -177,13 +174,7 @@ void XeltGrafWidget::Set(std::function<Status(XeltGraf&)> change) {
     if (!OnGuiThread()) {
         // From a job (or another thread): once the job has ended, on the
         // GUI thread, in the order the calls came.
-        QMetaObject::invokeMethod(
-            this,
-            [this, change = std::move(change)]() mutable {
-                if (busy_) deferred_.push_back([this, change] { Set(change); });
-                else Set(std::move(change));
-            },
-            Qt::QueuedConnection);
+        RunOnGuiThread([this, change = std::move(change)] { Set(change); });
         return;
     }
     WaitIdle();
@@ -226,7 +217,7 @@ QFont XeltGrafWidget::Font() const { return ToQFont(ShownLook().Font); }
 
 void XeltGrafWidget::setFont(const QFont& font) {
     if (!OnGuiThread()) {
-        QMetaObject::invokeMethod(this, [this, font] { setFont(font); }, Qt::QueuedConnection);
+        RunOnGuiThread([this, font] { setFont(font); });
         return;
     }
     QWidget::setFont(font);  // FontChange applies it

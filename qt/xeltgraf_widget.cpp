@@ -161,7 +161,10 @@ XeltGrafWidget::XeltGrafWidget(TooltipPlatform& tooltips, QWidget* parent)
 }
 
 XeltGrafWidget::~XeltGrafWidget() {
-    worker_.reset();  // a drawing in progress ends first; its result is dropped
+    // A drawing in progress ends first (the worker still being known while
+    // it runs); its result is dropped.
+    if (worker_) worker_->Wait();
+    worker_.reset();
     busy_ = false;
     queued_.reset();
     tooltips_.Release();
@@ -390,7 +393,7 @@ void XeltGrafWidget::paintEvent(QPaintEvent* event) {
 
 void XeltGrafWidget::setAntialiasing(bool on) {
     if (!OnGuiThread()) {
-        QMetaObject::invokeMethod(this, [this, on] { setAntialiasing(on); }, Qt::QueuedConnection);
+        RunOnGuiThread([this, on] { setAntialiasing(on); });
         return;
     }
     if (on == canvas_.antialiasing()) return;
@@ -518,7 +521,7 @@ void XeltGrafWidget::SetCurrent(std::int32_t position) {
 
 void XeltGrafWidget::setCurrentColumn(int index) {
     if (!OnGuiThread()) {
-        QMetaObject::invokeMethod(this, [this, index] { setCurrentColumn(index); }, Qt::QueuedConnection);
+        RunOnGuiThread([this, index] { setCurrentColumn(index); });
         return;
     }
     WaitIdle();

@@ -522,6 +522,11 @@ private:
     void WaitIdle();
     // Delivers the queued ends of jobs, oldest first; not re-entered.
     void Deliver();
+    // Runs f on the GUI thread: from a job once it has ended, from another
+    // thread at the next turn of the loop (after any job).
+    void RunOnGuiThread(std::function<void()> f);
+    // Asks until the job has ended, where the worker has no doorbell.
+    void PollForEnd();
     struct JobEnd;
 
     // The model binding (xeltgraf_model.cpp).
@@ -576,8 +581,8 @@ private:
     QImage back_;
     std::optional<ChartJob> queued_;
     Status asyncStatus_;
-    std::uint64_t asyncRun_ = 0;
     std::vector<JobEvent> jobEvents_;  // written by the worker during a job
+    std::vector<std::function<void()>> jobCalls_;  // the same
     bool busy_ = false;
     bool reportRun_ = true;  // a redraw for a size change emits nothing
     bool refitPending_ = false;
