@@ -290,7 +290,7 @@ public:
     // Dibujar, size change or menu choice, as with the control.
     //
     //   interface name   meta property    type     the .ui file / setProperty
-    //   Font             Font             QFont    Font (also QWidget's font)
+    //   Font             Font             QFont    font (QWidget's), or Font
     //   Título           Titulo           QString  "Título" (dynamic, stdset="0")
     //   Mostrar_Leyenda  Mostrar_Leyenda  bool     Mostrar_Leyenda
     //   Color_Fondo      Color_Fondo      QColor   Color_Fondo, Color_Fondo_Sistema
@@ -305,7 +305,8 @@ public:
     // dynamic properties under their own names (UTF-8), kept equal to the
     // ASCII ones both ways: setProperty("Título", ...) sets the title. The
     // ASCII pair is hidden from Designer, which shows and stores the
-    // interface's names. Style sheets reach the ASCII names
+    // interface's names; Font is hidden there too, as Designer shows
+    // QWidget's font, which is the same. Style sheets reach the ASCII names
     // (qproperty-Color_Fondo). setProperty(name, QVariant()) takes a dynamic
     // one away (the control keeps its value) until the value next changes.
     //
@@ -333,7 +334,7 @@ public:
     // Each property has its change signal. It follows the control's change
     // notification, and also fires when the value changed without one: the
     // chart-type menu and readProperties() set fields directly.
-    Q_PROPERTY(QFont Font READ Font WRITE setFont NOTIFY FontChanged)
+    Q_PROPERTY(QFont Font READ Font WRITE setFont NOTIFY FontChanged DESIGNABLE false)
     Q_PROPERTY(QString Titulo READ Titulo WRITE setTitulo NOTIFY TituloChanged DESIGNABLE false)
     Q_PROPERTY(bool Mostrar_Leyenda READ Mostrar_Leyenda WRITE setMostrar_Leyenda NOTIFY Mostrar_LeyendaChanged)
     Q_PROPERTY(QColor Color_Fondo READ Color_Fondo WRITE setColor_Fondo RESET resetColor_Fondo NOTIFY Color_FondoChanged)
