@@ -423,10 +423,9 @@ void Viewer::OnRead(std::uint64_t, const Status& status, const std::shared_ptr<s
         waiting_.invalidate();
         if (reload_.isActive()) waiting_.start();
         drawingColumns_ = columns->size();
-        qt::PainterCanvas& canvas = chart_->canvas();
         const bool keep = KeepTextWidthsFor(columns->size());
-        chart_->callAsync([&canvas, keep, columns](XeltGraf& c) {
-            canvas.setKeepWidths(keep);  // the canvas is the worker's while it draws
+        chart_->callAsync([keep, columns](XeltGraf& c, qt::PainterCanvas& canvas) {
+            canvas.setKeepWidths(keep);  // the job's own canvas
             return ShowColumns(c, *columns, true);
         });
     }
