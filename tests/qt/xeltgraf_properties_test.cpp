@@ -404,6 +404,16 @@ TEST_F(PropertiesTest, AStyleSheetSetsAColour) {
     EXPECT_EQ(c().Color_Fondo(), 0x302010);
 }
 
+// A system colour by its name, as style sheets, QML and a setProperty with
+// text give it.
+TEST_F(PropertiesTest, SystemColoursGoByName) {
+    EXPECT_TRUE(w.setProperty("Color_Barra1_Sistema", QStringLiteral("Seleccion")));
+    EXPECT_EQ(c().Color_Barra1(), ColourFromBits(0x8000000Du));
+    w.setStyleSheet("xelt--qt--XeltGrafWidget { qproperty-Color_Fondo_Sistema: CaraBoton; }");
+    w.ensurePolished();
+    EXPECT_EQ(c().Color_Fondo(), ColourFromBits(0x8000000Fu));
+}
+
 TEST_F(PropertiesTest, MethodsThroughTheMetaObjectReportTheirStatus) {
     bool ok = false;
     ASSERT_TRUE(QMetaObject::invokeMethod(&w, "Introducir", Q_RETURN_ARG(bool, ok), Q_ARG(QString, "Enero"),
