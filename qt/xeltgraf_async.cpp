@@ -80,8 +80,8 @@ void XeltGrafWidget::StartJob(ChartJob job, bool report) {
         // The worker rings when a job has ended; a job taken in already by
         // WaitIdle(), or one still running, is left alone.
         if (worker_->doorbell() >= 0) {
-            auto* bell = new QSocketNotifier(static_cast<qintptr>(worker_->doorbell()), QSocketNotifier::Read, this);
-            connect(bell, &QSocketNotifier::activated, this, [this] {
+            doorbell_ = new QSocketNotifier(static_cast<qintptr>(worker_->doorbell()), QSocketNotifier::Read, this);
+            connect(doorbell_, &QSocketNotifier::activated, this, [this] {
                 worker_->TakeRing();
                 if (busy_ && worker_->Done()) EndJob();
             });
@@ -203,6 +203,7 @@ void XeltGrafWidget::Deliver() {
 }
 
 void XeltGrafWidget::WaitIdle() {
+    if (!OnGuiThread()) return;  // a job never waits for itself
     while (busy_) EndJob();
 }
 

@@ -16,6 +16,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QResizeEvent>
+#include <QSocketNotifier>
 #include <QThread>
 
 #include "host/events.h"
@@ -164,6 +165,7 @@ XeltGrafWidget::~XeltGrafWidget() {
     // A drawing in progress ends first (the worker still being known while
     // it runs); its result is dropped.
     if (worker_) worker_->Wait();
+    delete doorbell_;  // before the worker closes what it watches
     worker_.reset();
     busy_ = false;
     queued_.reset();

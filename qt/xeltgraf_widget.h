@@ -61,6 +61,7 @@
 
 class QMenu;
 class QPainter;
+class QSocketNotifier;
 
 namespace xelt::qt {
 
@@ -147,7 +148,8 @@ public:
     void callAsync(std::function<Status(XeltGraf&)> job);
     // Whether a drawing of callAsync() is running.
     bool busy() const { return busy_; }
-    // Blocks until no drawing of callAsync() runs or waits.
+    // Blocks until no drawing of callAsync() runs or waits; from inside a
+    // job it returns at once.
     void waitForDrawing() { WaitIdle(); }
 
     // Loads the property file and lets the control read it. A file that
@@ -579,6 +581,7 @@ private:
     // newest request waiting behind it, what the job told the host and what
     // waits for its end.
     std::unique_ptr<ChartWorker> worker_;
+    QSocketNotifier* doorbell_ = nullptr;  // watches the worker's; a child object
     QImage back_;
     std::optional<ChartJob> queued_;
     Status asyncStatus_;

@@ -283,6 +283,7 @@ TEST_F(AsyncTest, CallsFromInsideAJobNeverWaitForThemselves) {
         inner = w->call([](XeltGraf& x) { return x.Dibujar(); });
         introduced = w->Introducir(QStringLiteral("x"), 1);
         drew = w->Dibujar();
+        w->waitForDrawing();  // returns: nothing waits for itself
         sameControl = &w->control() == &c;
         XG_TRY(c.Título("propio"));
         titleInside = w->Titulo();
