@@ -2,7 +2,8 @@
 // CreateWindowExA, driven by the tooltip messages and closed by
 // DestroyWindow. Each tip window is a frameless popup that watches its
 // tool's widget (enter, move, press, leave, hide, destroy) and opens and
-// closes as TipTiming decides; a QTimer only ticks that machine.
+// closes as TipTiming decides; a QTimer only ticks that machine. It needs a
+// QApplication (Qt Quick's tip windows, quick/tip_windows.h, do not).
 //
 // What the messages do here:
 //   TTM_ADDTOOLA        the record (TOOLINFOA*) is copied at call time. Only
@@ -40,13 +41,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
-#include <map>
+#include <memory>
 #include <optional>
 #include <string>
 
 #include <QEvent>
 #include <QPoint>
-#include <QPointer>
 
 #include "../host/types.h"
 #include "../tooltip/tooltip_platform.h"
@@ -55,11 +55,24 @@
 namespace xelt::qt {
 
 namespace detail {
-class TipWindow;
+class TipTable;
 }
 
-// The tool's widget sends it to itself when the keyboard, not the pointer,
-// has brought it to a point (`at`, in the widget's coordinates).
+// What a tip window shows, as a host or a test reads it.
+struct XELT_QT_API TipWindowState {
+    bool visible = false;
+    bool balloon = false;
+    HWND32 tool = 0;  // the watched window; 0 before TTM_ADDTOOLA
+    std::string text;  // as it is drawn (after the prefix rule)
+    std::string title;
+    std::int32_t icon = 0;  // 0..3 as shown
+    std::optional<Colour> background;  // as sent; nullopt = platform's
+    std::optional<Colour> textColour;
+};
+
+// The tool (a widget, or another host's window object) sends it to itself
+// when the keyboard, not the pointer, has brought it to a point (`at`, in
+// the tool's coordinates).
 class XELT_QT_API KeyboardRestEvent final : public QEvent {
 public:
     explicit KeyboardRestEvent(QPoint at) : QEvent(Kind()), at_(at) {}
@@ -98,24 +111,12 @@ public:
     void Tick();
 
     // Read-only view of one tip window, for hosts and tests.
-    struct TipState {
-        bool visible = false;
-        bool balloon = false;
-        HWND32 tool = 0;  // the watched window; 0 before TTM_ADDTOOLA
-        std::string text;  // as it is drawn (after the prefix rule)
-        std::string title;
-        std::int32_t icon = 0;  // 0..3 as shown
-        std::optional<Colour> background;  // as sent; nullopt = platform's
-        std::optional<Colour> textColour;
-    };
+    using TipState = TipWindowState;
     std::optional<TipState> State(HWND32 tip) const;
     std::size_t LiveTipWindows() const;
 
 private:
-    detail::TipWindow* Find(HWND32 hwnd) const;
-
-    Clock clock_;
-    std::map<HWND32, QPointer<detail::TipWindow>> tips_;
+    std::unique_ptr<detail::TipTable> table_;
 };
 
 // The instance the Qt widget hands to its C_Tooltip: one per process, on the
