@@ -41,10 +41,12 @@ bool NumberOf(const QVariant& v, const QLocale& locale, double& out) {
     return ok;
 }
 
-enum class ColourCell { Omitted, Taken, Refused };
+QString Quoted(const std::string& name) { return QStringLiteral("«%1»").arg(QString::fromStdString(name)); }
 
-ColourCell ColourOf(const QVariant& v, Colour& out) {
-    if (!v.isValid() || v.isNull()) return ColourCell::Omitted;
+}  // namespace
+
+CellColour ColourOfCell(const QVariant& v, Colour& out) {
+    if (!v.isValid() || v.isNull()) return CellColour::Omitted;
     QColor c;
     if (v.typeId() == QMetaType::QColor) {
         c = v.value<QColor>();
@@ -53,26 +55,22 @@ ColourCell ColourOf(const QVariant& v, Colour& out) {
     } else if (IsNumberType(v)) {
         bool ok = false;
         const qlonglong n = v.toLongLong(&ok);
-        if (!ok || n < INT32_MIN || n > 0xFFFFFFFFLL) return ColourCell::Refused;
+        if (!ok || n < INT32_MIN || n > 0xFFFFFFFFLL) return CellColour::Refused;
         out = ColourFromBits(static_cast<std::uint32_t>(n));
-        return ColourCell::Taken;
+        return CellColour::Taken;
     } else if (v.typeId() == QMetaType::QString) {
         const QString text = v.toString().trimmed();
-        if (text.isEmpty()) return ColourCell::Omitted;
+        if (text.isEmpty()) return CellColour::Omitted;
         c = QColor::fromString(text);
     } else {
-        return ColourCell::Refused;
+        return CellColour::Refused;
     }
-    if (!c.isValid()) return ColourCell::Refused;
+    if (!c.isValid()) return CellColour::Refused;
     const std::optional<Colour> plain = PlainColour(c);
-    if (!plain) return ColourCell::Refused;
+    if (!plain) return CellColour::Refused;
     out = *plain;
-    return ColourCell::Taken;
+    return CellColour::Taken;
 }
-
-QString Quoted(const std::string& name) { return QStringLiteral("«%1»").arg(QString::fromStdString(name)); }
-
-}  // namespace
 
 ModelColumns::ModelColumns(std::function<void()> changed, QObject* parent)
     : QObject(parent), changed_(std::move(changed)) {}
@@ -142,7 +140,7 @@ void ReadRow(const QVariant& nameCell, const QVariant& value, const QVariant& co
     Colour* colours[] = {&row.colour1, &row.colour2};
     const QVariant* cells[] = {&colour1, &colour2};
     for (int i = 0; i < 2; ++i) {
-        if (ColourOf(*cells[i], *colours[i]) == ColourCell::Refused) {
+        if (ColourOfCell(*cells[i], *colours[i]) == CellColour::Refused) {
             out.warnings << QStringLiteral("%1: «%2» no es un color que el gráfico pueda dibujar; se toma "
                                            "Color_Barra%3")
                                 .arg(where, cells[i]->toString())

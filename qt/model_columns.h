@@ -55,6 +55,13 @@ struct XELT_QT_API ModelRoles {
     friend bool operator==(const ModelRoles&, const ModelRoles&) = default;
 };
 
+// A colour cell as the chart takes it: a QColor or QBrush, a colour name
+// ("#FF8000", "red") or the control's colour number go into `out`; an
+// empty cell (invalid, null or blank text) is omitted; anything else, or a
+// fully transparent colour, is refused.
+enum class CellColour { Omitted, Taken, Refused };
+XELT_QT_API CellColour ColourOfCell(const QVariant& cell, Colour& out);
+
 // One row's cells as the chart takes them, wherever they come from (a
 // model's row, an element of a list), appended to `out`: the rules of
 // ModelColumns::Read below. A warning names the row by its name and by

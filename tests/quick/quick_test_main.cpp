@@ -1,0 +1,19 @@
+// The main of the Qt Quick test executables: a QGuiApplication, never a
+// QApplication (what a Qt Quick program has), on the offscreen platform
+// with Qt Quick's software renderer, so that a grabbed window holds exactly
+// what the items drew on every machine, and DejaVu Sans 9 pt as the
+// application font so that text metrics are the same everywhere.
+#include <gtest/gtest.h>
+
+#include <QFont>
+#include <QGuiApplication>
+#include <QQuickWindow>
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    QGuiApplication app(argc, argv);
+    QGuiApplication::setFont(QFont(QStringLiteral("DejaVu Sans"), 9));
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
