@@ -167,8 +167,9 @@ TooltipWindows::TooltipWindows() : TooltipWindows(&detail::SteadyMilliseconds) {
 TooltipWindows::TooltipWindows(Clock clock)
     : table_(std::make_unique<detail::TipTable>(
           std::move(clock), [](std::uint32_t style, const Clock& c) -> detail::TipWindowBase* {
-              // Popup widgets need the widget application.
-              if (QApplication::instance() == nullptr) return nullptr;
+              // Popup widgets need the widget application: in a plain
+              // QGuiApplication making one would abort the program.
+              if (qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr) return nullptr;
               return new detail::TipWindow(style, c);
           })) {}
 

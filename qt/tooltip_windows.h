@@ -95,6 +95,8 @@ public:
     TooltipWindows& operator=(const TooltipWindows&) = delete;
 
     void InitCommonControls() override;
+    // Needs a QApplication: 0 without one (a QGuiApplication alone), as for
+    // another class.
     HWND32 CreateWindowExA(std::uint32_t exStyle, const char* className, const char* windowName,
                            std::uint32_t style, std::int32_t x, std::int32_t y, std::int32_t width,
                            std::int32_t height, HWND32 parent, std::int32_t menu, std::int32_t instance,
