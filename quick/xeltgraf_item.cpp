@@ -329,6 +329,8 @@ Status XeltGrafItem::Drawn(const Status& status) { return qt::NamedOverflow(stat
 
 // ---- Pointer and menu ----
 
+void XeltGrafItem::hoverEnterEvent(QHoverEvent* event) { PointerAt(event->position(), 0, event->modifiers()); }
+
 void XeltGrafItem::hoverMoveEvent(QHoverEvent* event) { PointerAt(event->position(), 0, event->modifiers()); }
 
 void XeltGrafItem::mouseMoveEvent(QMouseEvent* event) {
@@ -341,13 +343,17 @@ void XeltGrafItem::hoverLeaveEvent(QHoverEvent* event) {
 }
 
 void XeltGrafItem::PointerAt(QPointF at, std::int16_t buttons, Qt::KeyboardModifiers modifiers) {
-    Report("MouseMove", call([&](XeltGraf& c) {
-               return c.MouseMove(buttons, ShiftState(modifiers), static_cast<Single>(at.x()), static_cast<Single>(at.y()));
-           }));
-    // Qt repeats moves at an unchanged point; only a real move takes the
-    // current column from the keyboard.
-    if (!lastPointer_ || *lastPointer_ != at) {
+    // Qt Quick repeats the hover at an unchanged point at every frame: that
+    // is no movement, and would take the balloon and the current column
+    // from the keyboard.
+    const bool moved = !lastPointer_ || *lastPointer_ != at || buttons != lastButtons_;
+    if (moved) {
         lastPointer_ = at;
+        lastButtons_ = buttons;
+        Report("MouseMove", call([&](XeltGraf& c) {
+                   return c.MouseMove(buttons, ShiftState(modifiers), static_cast<Single>(at.x()),
+                                      static_cast<Single>(at.y()));
+               }));
         SetCurrent(control_.Columna_Actual());
     }
     SetHovered(columnAt(at.x(), at.y()));

@@ -311,6 +311,7 @@ protected:
     void updatePolish() override;
     QSGNode* updatePaintNode(QSGNode* old, UpdatePaintNodeData* data) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void hoverEnterEvent(QHoverEvent* event) override;
     void hoverMoveEvent(QHoverEvent* event) override;
     void hoverLeaveEvent(QHoverEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
@@ -398,6 +399,7 @@ private:
     int hovered_ = -1;
     int pressedColumn_ = -2;  // at the last left press; -2 for none
     std::optional<QPointF> lastPointer_;
+    std::int16_t lastButtons_ = 0;
     std::optional<QPointF> menuAt_;  // where a keyboard-opened menu goes
     std::optional<std::pair<Menu, QPointF>> pendingMenu_;
     detail::ChartMenu* menu_ = nullptr;  // a child object, made when first needed

@@ -1,6 +1,8 @@
 // The chart-type menu as a QtQuick.Controls Menu (see the header).
 #include "quick/detail/chart_menu.h"
 
+#include <utility>
+
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -59,6 +61,7 @@ Status ChartMenu::Ready() {
     made->setParent(this);
     made->setProperty("parent", QVariant::fromValue(&item_));
     connect(made, SIGNAL(elegida(int)), this, SLOT(Chosen(int)));
+    connect(made, SIGNAL(closed()), this, SLOT(Closed()));
     popup_ = made;
     return {};
 }
@@ -70,9 +73,15 @@ void ChartMenu::Open(const Menu& menu, QPointF at) {
         entries << QVariantMap{{QStringLiteral("caption"), QString::fromStdString(e.Caption)},
                                {QStringLiteral("checked"), e.Checked.IsTrue()}};
     popup_->setProperty("entradas", entries);
+    refocus_ = item_.hasActiveFocus();
     popup_->setProperty("x", at.x());
     popup_->setProperty("y", at.y());
     QMetaObject::invokeMethod(popup_.data(), "open");
+}
+
+void ChartMenu::Closed() {
+    // The keyboard goes back to the chart it left for the menu.
+    if (std::exchange(refocus_, false)) item_.forceActiveFocus(Qt::PopupFocusReason);
 }
 
 void ChartMenu::Chosen(int index) {

@@ -41,11 +41,13 @@ public:
 
 private slots:
     void Chosen(int index);
+    void Closed();
 
 private:
     QQuickItem& item_;
     std::function<void(int)> chosen_;
     QPointer<QObject> popup_;
+    bool refocus_ = false;  // the chart had the keyboard when the menu opened
 };
 
 }  // namespace xelt::quick::detail

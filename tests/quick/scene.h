@@ -6,6 +6,8 @@
 #include <memory>
 
 #include <QByteArray>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QImage>
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -17,6 +19,18 @@
 #include "quick/xeltgraf_item.h"
 
 namespace xelt::quick::test {
+
+// Runs the event loop until `done` holds, at most `ms` milliseconds; whether
+// it held. (QTest's QTRY_ macros report to QTest, not to GoogleTest.)
+template <class F>
+bool WaitUntil(F done, int ms = 5000) {
+    QDeadlineTimer deadline(ms);
+    while (!done()) {
+        if (deadline.hasExpired()) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    return true;
+}
 
 class Scene {
 public:
@@ -33,7 +47,8 @@ public:
         }
         view.setContent(QUrl(), &component, root);
         view.show();
-        if (!QTest::qWaitForWindowExposed(&view)) ADD_FAILURE() << "the window was never exposed";
+        view.requestActivate();
+        if (!QTest::qWaitForWindowActive(&view)) ADD_FAILURE() << "the window was never active";
     }
 
     bool ok() const { return root != nullptr; }
