@@ -2,7 +2,8 @@
 // QApplication (what a Qt Quick program has), on the offscreen platform
 // with Qt Quick's software renderer, so that a grabbed window holds exactly
 // what the items drew on every machine, and DejaVu Sans 9 pt as the
-// application font so that text metrics are the same everywhere.
+// application font so that text metrics are the same everywhere. An
+// executable built with XELT_TEST_SCALE_FACTOR runs at that pixel ratio.
 #include <gtest/gtest.h>
 
 #include <QFont>
@@ -11,6 +12,9 @@
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+#ifdef XELT_TEST_SCALE_FACTOR
+    qputenv("QT_SCALE_FACTOR", XELT_TEST_SCALE_FACTOR);
+#endif
     QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
     QGuiApplication app(argc, argv);
     QGuiApplication::setFont(QFont(QStringLiteral("DejaVu Sans"), 9));

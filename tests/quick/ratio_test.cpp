@@ -1,5 +1,5 @@
-// The chart item on a screen of pixel ratio 2 (QT_SCALE_FACTOR=2, see
-// CMakeLists.txt): the picture is drawn at the device's pixels, not
+// The chart item on a screen of pixel ratio 2 (QT_SCALE_FACTOR=2, which the
+// executable's main sets): the picture is drawn at the device's pixels, not
 // enlarged, and shown one texel a pixel.
 #include <gtest/gtest.h>
 
@@ -26,7 +26,7 @@ XeltGraf {
 )");
     ASSERT_TRUE(scene.ok());
     const qreal ratio = scene.view.effectiveDevicePixelRatio();
-    if (ratio != 2) GTEST_SKIP() << "the screen's ratio is " << ratio << ", not 2 (run with QT_SCALE_FACTOR=2)";
+    if (ratio != 2) GTEST_SKIP() << "the screen's ratio is " << ratio << ", not 2";
     const QImage frame = scene.Frame();
     XeltGrafItem* chart = scene.chart();
     const QImage& picture = chart->picture();
