@@ -26,7 +26,7 @@
 #include "qt/tooltip_windows.h"
 #include "quick/detail/chart_menu.h"
 #include "quick/tip_windows.h"
-#include "quick/xeltgraf_item_accessible.h"
+#include "quick/detail/item_accessible.h"
 
 namespace xelt::quick {
 namespace {
@@ -185,11 +185,11 @@ XeltGrafItem::XeltGrafItem(TooltipPlatform& tooltips, QQuickItem* parent)
     }
     modelColumns_ = new qt::ModelColumns([this] { ShowModel(); }, this);
     (void)modelColumns_->setRoles(qt::ModelRoles{"nombre", "valor", "color1", "color2"});
-    InstallItemAccessibility(*this);
+    detail::InstallItemAccessibility(*this);
 }
 
 XeltGrafItem::~XeltGrafItem() {
-    ForgetItemAccessibility(*this);
+    detail::ForgetItemAccessibility(*this);
     control_.Terminate();
     canvas_.setOnDrawn({});
     canvas_.setDevice(nullptr);
@@ -217,7 +217,7 @@ void XeltGrafItem::itemChange(ItemChange change, const ItemChangeData& value) {
         ScheduleDrawing();
         break;
     case ItemVisibleHasChanged:
-        NotifyItemChanged(*this);
+        detail::NotifyItemChanged(*this);
         break;
     default:
         break;
@@ -428,7 +428,7 @@ void XeltGrafItem::ColumnsMayHaveChanged() {
     if (currentColumn_ > count) SetCurrent(0);
     if (hovered_ >= count) SetHovered(-1);
     update();
-    NotifyItemChanged(*this);
+    detail::NotifyItemChanged(*this);
 }
 
 void XeltGrafItem::SetCurrent(std::int32_t position) {
@@ -443,7 +443,7 @@ void XeltGrafItem::setCurrentColumn(int index) {
     const std::int32_t count = columns != nullptr ? columns->Count() : 0;
     const std::int32_t position = index >= 0 && index < count ? index + 1 : 0;
     SetCurrent(position);
-    if (position > 0) NotifyItemColumnFocused(*this, position);
+    if (position > 0) detail::NotifyItemColumnFocused(*this, position);
 }
 
 void XeltGrafItem::MoveToColumn(std::int32_t position) {
@@ -460,7 +460,7 @@ void XeltGrafItem::MoveToColumn(std::int32_t position) {
         qt::KeyboardRestEvent rest(QPointF(at.x, at.y).toPoint());
         QCoreApplication::sendEvent(this, &rest);
     }
-    NotifyItemColumnFocused(*this, position);
+    detail::NotifyItemColumnFocused(*this, position);
 }
 
 void XeltGrafItem::OpenMenuAtCurrentColumn() {

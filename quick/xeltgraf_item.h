@@ -35,7 +35,7 @@
 // no QApplication needed); the chart-type menu is a QtQuick.Controls Menu
 // the item makes in its engine (quick/detail/chart_menu.h). Screen readers
 // find the chart, named by its title, with a table of its columns
-// (quick/xeltgraf_item_accessible.h).
+// (quick/detail/item_accessible.h).
 //
 // A failure of a drawing the item started, or of an event handler, is
 // emitted as failed(); the library logs nothing. All on the GUI thread.

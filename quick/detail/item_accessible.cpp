@@ -1,7 +1,7 @@
 // The accessible interface of XeltGrafItem: the chart (a QAccessibleObject
 // over the item) with the tree of qt/detail/chart_accessible.h, its place
 // in the scene's tree, and the notifications.
-#include "quick/xeltgraf_item_accessible.h"
+#include "quick/detail/item_accessible.h"
 
 #include <QAccessible>
 #include <QAccessibleObject>
@@ -12,7 +12,7 @@
 #include "qt/detail/chart_accessible.h"
 #include "quick/xeltgraf_item.h"
 
-namespace xelt::quick {
+namespace xelt::quick::detail {
 namespace {
 
 // Qt Quick's Accessible attached type. The scene's tree holds only items
@@ -131,4 +131,4 @@ void ForgetItemAccessibility(XeltGrafItem& item) {
     if (ChartAccessible* chart = InterfaceOf(item)) QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(chart));
 }
 
-}  // namespace xelt::quick
+}  // namespace xelt::quick::detail
