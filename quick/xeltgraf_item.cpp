@@ -197,7 +197,8 @@ XeltGrafItem::~XeltGrafItem() {
 
 void XeltGrafItem::componentComplete() {
     QQuickItem::componentComplete();
-    // What was declared, drawn at the first frame.
+    // What was declared, drawn at the first frame: a model's rows too.
+    if (modelColumns_->model() != nullptr) ShowModel();
     resized_ = true;
     ScheduleDrawing();
 }

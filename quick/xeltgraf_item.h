@@ -363,6 +363,8 @@ private:
     void ShowModel();
     // The rows read, in place of the columns; drawn at the next frame.
     void ShowRead(const qt::ModelRead& read);
+    // Whether the columns are those rows already.
+    bool Shows(const qt::ModelRead& read) const;
 
     // Pointer, keyboard and menu.
     void PointerAt(QPointF at, std::int16_t buttons, Qt::KeyboardModifiers modifiers);

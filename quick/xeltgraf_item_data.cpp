@@ -29,6 +29,9 @@ void XeltGrafItem::setDatos(const QVariant& given) {
         datos_ = QVariant::fromValue(static_cast<QObject*>(model));
         if (model != modelColumns_->model()) {
             modelColumns_->setModel(model);
+            // Read now as well as at the next turn, so that the first frame
+            // shows the model's rows; the second read finds them in.
+            if (isComponentComplete()) ShowModel();
             // A model that goes is datos of none; its columns stay.
             connect(model, &QObject::destroyed, this, [this, model] {
                 if (datos_.value<QObject*>() != model) return;
@@ -61,7 +64,22 @@ void XeltGrafItem::ShowArray(const QVariantList& elements) {
 
 void XeltGrafItem::ShowModel() { ShowRead(modelColumns_->Read(QLocale())); }
 
+bool XeltGrafItem::Shows(const qt::ModelRead& read) const {
+    const Col_Columnas* columns = control_.Columnas();
+    if (columns == nullptr || columns->Count() != static_cast<std::int32_t>(read.rows.size())) return false;
+    auto row = read.rows.begin();
+    for (const CColumnas& c : *columns) {
+        // A colour left out is the one the control gives such a column.
+        const Colour c1 = row->colour1 < 0 ? control_.Color_Barra1() : row->colour1;
+        const Colour c2 = row->colour2 < 0 ? control_.Color_Barra2() : row->colour2;
+        if (c.Nombre != row->name || c.Valor != row->value || c.Color_Fondo1 != c1 || c.Color_Fondo2 != c2) return false;
+        ++row;
+    }
+    return true;
+}
+
 void XeltGrafItem::ShowRead(const qt::ModelRead& read) {
+    if (Shows(read)) return;  // nothing new: no drawing
     for (const QString& w : read.warnings) emit warning(w);
     Remember(call([&](XeltGraf& c) -> Status {
         XG_TRY(c.Limpiar());
