@@ -4,11 +4,17 @@
 // what the items drew on every machine, and DejaVu Sans 9 pt as the
 // application font so that text metrics are the same everywhere. An
 // executable built with XELT_TEST_SCALE_FACTOR runs at that pixel ratio.
+// The module is imported as an application imports it, through its plugin;
+// in a static build its types come from the library the tests link.
 #include <gtest/gtest.h>
 
 #include <QFont>
 #include <QGuiApplication>
 #include <QQuickWindow>
+
+#ifdef XELT_STATIC_QUICK
+void qml_register_types_XeltGraficos();
+#endif
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -18,6 +24,11 @@ int main(int argc, char** argv) {
     QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
     QGuiApplication app(argc, argv);
     QGuiApplication::setFont(QFont(QStringLiteral("DejaVu Sans"), 9));
+#ifdef XELT_STATIC_QUICK
+    // A static build: the types are those of the library linked here, not
+    // of the plugin's own copy, which the engine then leaves unloaded.
+    qml_register_types_XeltGraficos();
+#endif
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
