@@ -14,6 +14,8 @@
 #include <QQmlExpression>
 #include <QSignalSpy>
 
+#include "qt/conversions.h"
+#include "qt/system_colours.h"
 #include "qt/tooltip_windows.h"
 #include "quick/tip_windows.h"
 #include "quick/xeltgraf_item.h"
@@ -215,6 +217,36 @@ Item {
         EXPECT_EQ(drawn.count(), 1);
     }
     EXPECT_EQ(ColumnOf(*chart, 0).Color_Fondo1, 0x00FF00);  // Marzo's own colour, by its role
+}
+
+// System colours by name from QML, as the widget's are: the colour shown is
+// the palette's, and the enumeration beside it names the system colour.
+TEST(ItemColours, SystemColoursByNameAndPlainColours) {
+    Scene scene(R"(
+import QtQuick
+import XeltGraficos
+XeltGraf {
+    width: 200; height: 150
+    colorFondoSistema: SystemColour.Seleccion
+    colorBarra1: "#336699"
+    function transparente() { colorTexto = "transparent" }
+    function inicial() { colorBarra1 = undefined }
+}
+)");
+    ASSERT_TRUE(scene.ok());
+    XeltGrafItem* chart = scene.chart();
+    EXPECT_EQ(chart->control().Color_Fondo(), qt::SystemColourValue(qt::SystemColour::Seleccion));
+    EXPECT_EQ(chart->colorFondo(), QGuiApplication::palette().color(QPalette::Highlight));
+    EXPECT_EQ(chart->colorBarra1Sistema(), qt::SystemColour::Ninguno);
+    EXPECT_EQ(chart->control().Color_Barra1(), 0x996633);
+    EXPECT_EQ(PixelAt(scene.Frame(), 2, 2), qt::ColourFromQColor(QGuiApplication::palette().color(QPalette::Highlight)));
+    QSignalSpy warned(chart, &XeltGrafItem::warning);
+    ASSERT_TRUE(QMetaObject::invokeMethod(scene.root, "transparente"));
+    EXPECT_EQ(warned.count(), 1);
+    EXPECT_EQ(chart->lastErrorNumber(), 380);
+    EXPECT_EQ(chart->control().Color_Texto(), kSysTextoVentana);  // kept
+    ASSERT_TRUE(QMetaObject::invokeMethod(scene.root, "inicial"));
+    EXPECT_EQ(chart->control().Color_Barra1(), 0x800000);
 }
 
 // The item in a QGuiApplication: no QApplication exists, the widget's tip
