@@ -185,7 +185,7 @@ XeltGrafItem::XeltGrafItem(TooltipPlatform& tooltips, QQuickItem* parent)
     }
     modelColumns_ = new qt::ModelColumns([this] { ShowModel(); }, this);
     (void)modelColumns_->setRoles(qt::ModelRoles{"nombre", "valor", "color1", "color2"});
-    detail::InstallItemAccessibility(*this);
+    detail::InstallItemAccessibility();
 }
 
 XeltGrafItem::~XeltGrafItem() {
@@ -208,7 +208,10 @@ void XeltGrafItem::itemChange(ItemChange change, const ItemChangeData& value) {
     switch (change) {
     case ItemSceneChange:
         // The window brings its pixel ratio, and its palette changes.
-        if (value.window != nullptr) value.window->installEventFilter(this);
+        if (value.window != nullptr) {
+            value.window->installEventFilter(this);
+            detail::PlaceItemInTree(*this);
+        }
         resized_ = true;
         ScheduleDrawing();
         break;

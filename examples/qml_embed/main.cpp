@@ -33,7 +33,9 @@ int main(int argc, char** argv) {
             return 2;
         }
         // The first frame: the chart's declared look and data.
-        if (!window->grabWindow().save(args[capture + 1])) {
+        const QImage frame = window->grabWindow();
+        window->close();
+        if (!frame.save(args[capture + 1])) {
             std::fprintf(stderr, "qml_embed: cannot write %s\n", qPrintable(args[capture + 1]));
             return 1;
         }

@@ -107,13 +107,16 @@ ChartAccessible* InterfaceOf(XeltGrafItem& item) {
 
 }  // namespace
 
-void InstallItemAccessibility(XeltGrafItem& item) {
+void InstallItemAccessibility() {
     // Installed after Qt Quick's own, so asked first.
     static const bool installed = [] {
         QAccessible::installFactory(&Factory);
         return true;
     }();
     (void)installed;
+}
+
+void PlaceItemInTree(XeltGrafItem& item) {
     if (QObject* attached = AccessibleAttached(item, true)) attached->setProperty("role", QAccessible::Chart);
 }
 

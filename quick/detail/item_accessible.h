@@ -14,9 +14,13 @@ class XeltGrafItem;
 
 namespace xelt::quick::detail {
 
-// Gives the item its interface and puts it in the scene's tree; once per
-// item, at its construction.
-void InstallItemAccessibility(XeltGrafItem& item);
+// Gives every chart item its interface; at each item's construction.
+void InstallItemAccessibility();
+// Puts the item in the scene's tree, which holds only items that carry
+// Qt Quick's Accessible attached object. Not in the constructor: the QML
+// engine gives an item it makes its own QML data after construction, and
+// the attached object made before would be lost with the data holding it.
+void PlaceItemInTree(XeltGrafItem& item);
 // The item's columns or picture changed. Both do nothing while no
 // assistive technology listens.
 void NotifyItemChanged(XeltGrafItem& item);
