@@ -2,17 +2,11 @@
 //
 // Sections: TipWindow (one tip window: a frameless popup widget, the
 // surface of its TipCore, and the watcher of its tool widget);
-// TooltipWindows (the four platform calls over the table of tips).
+// TooltipWindows (what makes one).
 #include "qt/tooltip_windows.h"
 
-#include <chrono>
-
 #include <QApplication>
-#include <QEnterEvent>
 #include <QGuiApplication>
-#include <QHoverEvent>
-#include <QKeyEvent>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
 #include <QStyle>
@@ -92,37 +86,10 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (watched != tool_.data() || tool_.isNull()) return false;
-        if (event->type() == KeyboardRestEvent::Kind()) {
-            core_.KeyboardRest(tool_->mapToGlobal(static_cast<KeyboardRestEvent*>(event)->at()));
-            return false;
-        }
-        switch (event->type()) {
-        case QEvent::KeyPress:
-            if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) core_.Escape();
-            break;
-        case QEvent::FocusOut:
-            core_.FocusOut();
-            break;
-        case QEvent::Enter:
-            core_.Enter(tool_->mapToGlobal(static_cast<QEnterEvent*>(event)->position().toPoint()));
-            break;
-        case QEvent::MouseMove:
-            Moved(static_cast<QMouseEvent*>(event)->position().toPoint());
-            break;
-        case QEvent::HoverMove:
-            Moved(static_cast<QHoverEvent*>(event)->position().toPoint());
-            break;
-        case QEvent::MouseButtonPress:
-        case QEvent::MouseButtonDblClick:
-            core_.Press();
-            break;
-        case QEvent::Leave:
-        case QEvent::Hide:
-            core_.Leave();
-            break;
-        default:
-            break;
-        }
+        QWidget* tool = tool_.data();
+        core_.ToolEvent(event, {[tool](QPointF p) { return tool->mapToGlobal(p.toPoint()); },
+                                [tool](QPointF p) { return tool->rect().contains(p.toPoint()); }, QEvent::Enter,
+                                QEvent::Leave, QEvent::Hide});
         return false;  // the tool gets all of its events as before
     }
 
@@ -132,13 +99,6 @@ protected:
     }
 
 private:
-    void Moved(QPoint local) {
-        // A widget that holds the mouse gets moves from outside itself too;
-        // those never start or restart a rest.
-        if (!tool_->rect().contains(local)) return;
-        core_.Move(tool_->mapToGlobal(local));
-    }
-
     void Unwatch() {
         if (qApp != nullptr) qApp->removeEventFilter(this);
         disconnect(destroyed_);
@@ -149,58 +109,18 @@ private:
     QMetaObject::Connection destroyed_;
 };
 
-std::int64_t SteadyMilliseconds() {
-    using namespace std::chrono;
-    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
-}
-
 }  // namespace
 }  // namespace detail
 
-QEvent::Type KeyboardRestEvent::Kind() {
-    static const auto type = static_cast<QEvent::Type>(QEvent::registerEventType());
-    return type;
-}
-
-TooltipWindows::TooltipWindows() : TooltipWindows(&detail::SteadyMilliseconds) {}
+TooltipWindows::TooltipWindows() : TooltipWindows(&TipWindowPlatform::SteadyMilliseconds) {}
 
 TooltipWindows::TooltipWindows(Clock clock)
-    : table_(std::make_unique<detail::TipTable>(
-          std::move(clock), [](std::uint32_t style, const Clock& c) -> detail::TipWindowBase* {
-              // Popup widgets need the widget application: in a plain
-              // QGuiApplication making one would abort the program.
-              if (qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr) return nullptr;
-              return new detail::TipWindow(style, c);
-          })) {}
-
-TooltipWindows::~TooltipWindows() {
-    // Without the application the widgets and the handle table may already
-    // be gone; the process is ending, so nothing is touched then.
-    if (QCoreApplication::instance() != nullptr) DestroyAll();
-}
-
-void TooltipWindows::DestroyAll() { table_->DestroyAll(); }
-
-void TooltipWindows::InitCommonControls() {}  // the class is always available
-
-HWND32 TooltipWindows::CreateWindowExA(std::uint32_t, const char* className, const char*, std::uint32_t style,
-                                       std::int32_t, std::int32_t, std::int32_t, std::int32_t, HWND32,
-                                       std::int32_t, std::int32_t, void*) {
-    return table_->Create(className, style);
-}
-
-std::intptr_t TooltipWindows::SendMessageA(HWND32 hwnd, std::uint32_t msg, std::uintptr_t wParam,
-                                           std::intptr_t lParam) {
-    return table_->Send(hwnd, msg, wParam, lParam);
-}
-
-bool TooltipWindows::DestroyWindow(HWND32 hwnd) { return table_->Destroy(hwnd); }
-
-void TooltipWindows::Tick() { table_->Tick(); }
-
-std::optional<TooltipWindows::TipState> TooltipWindows::State(HWND32 tip) const { return table_->State(tip); }
-
-std::size_t TooltipWindows::LiveTipWindows() const { return table_->Live(); }
+    : TipWindowPlatform(std::move(clock), [](std::uint32_t style, const Clock& c) -> detail::TipWindowBase* {
+          // Popup widgets need the widget application: in a plain
+          // QGuiApplication making one would abort the program.
+          if (qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr) return nullptr;
+          return new detail::TipWindow(style, c);
+      }) {}
 
 TooltipWindows& SharedTooltipWindows() {
     static TooltipWindows windows;

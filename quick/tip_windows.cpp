@@ -2,16 +2,11 @@
 //
 // Sections: item handles; TipWindow (one tip window: a frameless
 // QRasterWindow, the surface of its TipCore, and the watcher of its tool
-// item); QuickTooltipWindows (the four platform calls over the table).
+// item); QuickTooltipWindows (what makes one).
 #include "quick/tip_windows.h"
 
-#include <chrono>
-
 #include <QGuiApplication>
-#include <QHoverEvent>
 #include <QIcon>
-#include <QKeyEvent>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
 #include <QQuickItem>
@@ -115,36 +110,10 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (watched != tool_.data() || tool_.isNull()) return false;
-        if (event->type() == qt::KeyboardRestEvent::Kind()) {
-            core_.KeyboardRest(Global(static_cast<qt::KeyboardRestEvent*>(event)->at()));
-            return false;
-        }
-        switch (event->type()) {
-        case QEvent::KeyPress:
-            if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) core_.Escape();
-            break;
-        case QEvent::FocusOut:
-            core_.FocusOut();
-            break;
-        case QEvent::HoverEnter:
-            core_.Enter(Global(static_cast<QHoverEvent*>(event)->position()));
-            break;
-        case QEvent::HoverMove:
-            Moved(static_cast<QHoverEvent*>(event)->position());
-            break;
-        case QEvent::MouseMove:
-            Moved(static_cast<QMouseEvent*>(event)->position());
-            break;
-        case QEvent::MouseButtonPress:
-        case QEvent::MouseButtonDblClick:
-            core_.Press();
-            break;
-        case QEvent::HoverLeave:
-            core_.Leave();
-            break;
-        default:
-            break;
-        }
+        QQuickItem* tool = tool_.data();
+        core_.ToolEvent(event, {[tool](QPointF p) { return tool->mapToGlobal(p).toPoint(); },
+                                [tool](QPointF p) { return tool->contains(p); }, QEvent::HoverEnter,
+                                QEvent::HoverLeave, QEvent::None});
         return false;  // the item gets all of its events as before
     }
 
@@ -154,15 +123,6 @@ protected:
     }
 
 private:
-    QPoint Global(QPointF local) const { return tool_->mapToGlobal(local).toPoint(); }
-
-    void Moved(QPointF local) {
-        // An item that holds the mouse gets moves from outside itself too;
-        // those never start or restart a rest.
-        if (!tool_->contains(local)) return;
-        core_.Move(Global(local));
-    }
-
     void Unwatch() {
         if (!tool_.isNull()) tool_->removeEventFilter(this);
         for (const auto& c : connections_) disconnect(c);
@@ -174,50 +134,15 @@ private:
     QList<QMetaObject::Connection> connections_;
 };
 
-std::int64_t SteadyMilliseconds() {
-    using namespace std::chrono;
-    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
-}
-
 }  // namespace
 
-QuickTooltipWindows::QuickTooltipWindows() : QuickTooltipWindows(&SteadyMilliseconds) {}
+QuickTooltipWindows::QuickTooltipWindows() : QuickTooltipWindows(&TipWindowPlatform::SteadyMilliseconds) {}
 
 QuickTooltipWindows::QuickTooltipWindows(Clock clock)
-    : table_(std::make_unique<qt::detail::TipTable>(
-          std::move(clock), [](std::uint32_t style, const Clock& c) -> qt::detail::TipWindowBase* {
-              if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()) == nullptr) return nullptr;
-              return new TipWindow(style, c);
-          })) {}
-
-QuickTooltipWindows::~QuickTooltipWindows() {
-    // Without the application the windows and the handle table may already
-    // be gone; the process is ending, so nothing is touched then.
-    if (QCoreApplication::instance() != nullptr) DestroyAll();
-}
-
-void QuickTooltipWindows::DestroyAll() { table_->DestroyAll(); }
-
-void QuickTooltipWindows::InitCommonControls() {}  // the class is always available
-
-HWND32 QuickTooltipWindows::CreateWindowExA(std::uint32_t, const char* className, const char*, std::uint32_t style,
-                                            std::int32_t, std::int32_t, std::int32_t, std::int32_t, HWND32,
-                                            std::int32_t, std::int32_t, void*) {
-    return table_->Create(className, style);
-}
-
-std::intptr_t QuickTooltipWindows::SendMessageA(HWND32 hwnd, std::uint32_t msg, std::uintptr_t wParam,
-                                                std::intptr_t lParam) {
-    return table_->Send(hwnd, msg, wParam, lParam);
-}
-
-bool QuickTooltipWindows::DestroyWindow(HWND32 hwnd) { return table_->Destroy(hwnd); }
-
-void QuickTooltipWindows::Tick() { table_->Tick(); }
-
-std::optional<qt::TipWindowState> QuickTooltipWindows::State(HWND32 tip) const { return table_->State(tip); }
-
-std::size_t QuickTooltipWindows::LiveTipWindows() const { return table_->Live(); }
+    : TipWindowPlatform(std::move(clock), [](std::uint32_t style, const Clock& c) -> qt::detail::TipWindowBase* {
+          if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()) == nullptr) return nullptr;
+          return new TipWindow(style, c);
+      }) {}
 
 QuickTooltipWindows& SharedQuickTooltipWindows() {
     static QuickTooltipWindows windows;

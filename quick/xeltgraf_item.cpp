@@ -20,10 +20,11 @@
 #include "host/events.h"
 #include "qt/column_values.h"
 #include "qt/conversions.h"
+#include "qt/input_codes.h"
 #include "qt/keyboard_walk.h"
 #include "qt/locale_separators.h"
 #include "qt/model_columns.h"
-#include "qt/tooltip_windows.h"
+#include "qt/tip_window_platform.h"
 #include "quick/detail/chart_menu.h"
 #include "quick/tip_windows.h"
 #include "quick/detail/item_accessible.h"
@@ -31,38 +32,8 @@
 namespace xelt::quick {
 namespace {
 
-// The library's instance handle: any fixed non-zero value serves, since it
-// only identifies the library to the tooltip windows.
-constexpr std::int32_t kInstanceHandle = 0x00400000;
-
 // pressedColumn_ when no left press is pending.
 constexpr int kNoPress = -2;
-
-std::int16_t ButtonCode(Qt::MouseButton b) {
-    switch (b) {
-    case Qt::LeftButton: return kBotonIzquierdo;
-    case Qt::RightButton: return kBotonDerecho;
-    case Qt::MiddleButton: return kBotonCentral;
-    default: return 0;
-    }
-}
-
-std::int16_t ButtonsCode(Qt::MouseButtons b) {
-    std::int16_t out = 0;
-    if (b & Qt::LeftButton) out |= kBotonIzquierdo;
-    if (b & Qt::RightButton) out |= kBotonDerecho;
-    if (b & Qt::MiddleButton) out |= kBotonCentral;
-    return out;
-}
-
-// Shift 1, Ctrl 2, Alt 4.
-std::int16_t ShiftState(Qt::KeyboardModifiers m) {
-    std::int16_t out = 0;
-    if (m & Qt::ShiftModifier) out |= 1;
-    if (m & Qt::ControlModifier) out |= 2;
-    if (m & Qt::AltModifier) out |= 4;
-    return out;
-}
 
 // The picture as a texture, and the focus frame over it (never in it): two
 // pixels wide in the palette's highlight colour, in the two units around
@@ -133,7 +104,7 @@ public:
     }
 
     Status InstanceHandle(std::int32_t& out) override {
-        out = kInstanceHandle;
+        out = qt::kInstanceHandle;
         return {};
     }
 
@@ -338,7 +309,7 @@ void XeltGrafItem::hoverEnterEvent(QHoverEvent* event) { PointerAt(event->positi
 void XeltGrafItem::hoverMoveEvent(QHoverEvent* event) { PointerAt(event->position(), 0, event->modifiers()); }
 
 void XeltGrafItem::mouseMoveEvent(QMouseEvent* event) {
-    PointerAt(event->position(), ButtonsCode(event->buttons()), event->modifiers());
+    PointerAt(event->position(), qt::ButtonsCode(event->buttons()), event->modifiers());
 }
 
 void XeltGrafItem::hoverLeaveEvent(QHoverEvent* event) {
@@ -355,7 +326,7 @@ void XeltGrafItem::PointerAt(QPointF at, std::int16_t buttons, Qt::KeyboardModif
         lastPointer_ = at;
         lastButtons_ = buttons;
         Report("MouseMove", call([&](XeltGraf& c) {
-                   return c.MouseMove(buttons, ShiftState(modifiers), static_cast<Single>(at.x()),
+                   return c.MouseMove(buttons, qt::ShiftState(modifiers), static_cast<Single>(at.x()),
                                       static_cast<Single>(at.y()));
                }));
         SetCurrent(control_.Columna_Actual());
@@ -364,14 +335,14 @@ void XeltGrafItem::PointerAt(QPointF at, std::int16_t buttons, Qt::KeyboardModif
 }
 
 void XeltGrafItem::mousePressEvent(QMouseEvent* event) {
-    const std::int16_t button = ButtonCode(event->button());
+    const std::int16_t button = qt::ButtonCode(event->button());
     if (button == 0) return QQuickItem::mousePressEvent(event);
     forceActiveFocus(Qt::MouseFocusReason);
     const QPointF at = event->position();
     lastPointer_ = at;
     if (event->button() == Qt::LeftButton) pressedColumn_ = columnAt(at.x(), at.y());
     Report("MouseDown", call([&](XeltGraf& c) {
-               return c.MouseDown(button, ShiftState(event->modifiers()), static_cast<Single>(at.x()),
+               return c.MouseDown(button, qt::ShiftState(event->modifiers()), static_cast<Single>(at.x()),
                                   static_cast<Single>(at.y()));
            }));
     ShowPendingMenu();
@@ -479,35 +450,18 @@ void XeltGrafItem::OpenMenuAtCurrentColumn() {
 }
 
 void XeltGrafItem::keyPressEvent(QKeyEvent* event) {
-    const Col_Columnas* columns = control_.Columnas();
-    const std::int32_t count = columns != nullptr ? columns->Count() : 0;
-    const auto step = [&](qt::walk::Step s) {
-        MoveToColumn(qt::walk::Target(s, currentColumn_, count));
-        event->accept();
-    };
-    const bool plain = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
-    switch (event->key()) {
-    case Qt::Key_Left: if (plain) return step(qt::walk::Step::Previous); break;
-    case Qt::Key_Right: if (plain) return step(qt::walk::Step::Next); break;
-    case Qt::Key_Home: if (plain) return step(qt::walk::Step::First); break;
-    case Qt::Key_End: if (plain) return step(qt::walk::Step::Last); break;
-    case Qt::Key_PageUp: if (plain) return step(qt::walk::Step::PageBack); break;
-    case Qt::Key_PageDown: if (plain) return step(qt::walk::Step::PageForward); break;
-    case Qt::Key_Menu:
-        OpenMenuAtCurrentColumn();
-        return event->accept();
-    case Qt::Key_F10:
-        if ((event->modifiers() & Qt::ShiftModifier) != 0) {
-            OpenMenuAtCurrentColumn();
-            return event->accept();
-        }
+    const std::optional<qt::KeyAction> action = qt::ActionForKey(event->key(), event->modifiers());
+    if (!action) return QQuickItem::keyPressEvent(event);
+    switch (action->kind) {
+    case qt::KeyAction::Step: {
+        const Col_Columnas* columns = control_.Columnas();
+        MoveToColumn(qt::walk::Target(action->step, currentColumn_, columns != nullptr ? columns->Count() : 0));
         break;
-    case Qt::Key_Escape:
-        // The tip window sees the key itself and closes.
-        return event->accept();
-    default: break;
     }
-    QQuickItem::keyPressEvent(event);
+    case qt::KeyAction::Menu: OpenMenuAtCurrentColumn(); break;
+    case qt::KeyAction::HideBalloon: break;  // the tip window sees the key itself and closes
+    }
+    event->accept();
 }
 
 void XeltGrafItem::focusInEvent(QFocusEvent* event) {

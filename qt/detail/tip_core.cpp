@@ -8,6 +8,8 @@
 #include <climits>
 
 #include <QCursor>
+#include <QKeyEvent>
+#include <QSinglePointEvent>
 #include <QFontMetrics>
 #include <QPainter>
 #include <QPolygonF>
@@ -202,6 +204,36 @@ void TipCore::FocusOut() {
 }
 
 void TipCore::ToolGone() { Feed(&TipTiming::PointerLeave); }
+
+void TipCore::ToolEvent(QEvent* event, const ToolWatch& watch) {
+    const QEvent::Type type = event->type();
+    if (type == KeyboardRestEvent::Kind())
+        return KeyboardRest(watch.toGlobal(static_cast<KeyboardRestEvent*>(event)->at()));
+    // Enter, hover and mouse events all carry one point.
+    const auto at = [event] { return static_cast<QSinglePointEvent*>(event)->position(); };
+    if (type == watch.enter) return Enter(watch.toGlobal(at()));
+    if (type == watch.leave || (watch.gone != QEvent::None && type == watch.gone)) return Leave();
+    switch (type) {
+    case QEvent::KeyPress:
+        if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) Escape();
+        break;
+    case QEvent::FocusOut:
+        FocusOut();
+        break;
+    case QEvent::MouseMove:
+    case QEvent::HoverMove:
+        // A tool that holds the mouse gets moves from outside itself too;
+        // those never start or restart a rest.
+        if (const QPointF p = at(); watch.contains(p)) Move(watch.toGlobal(p));
+        break;
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+        Press();
+        break;
+    default:
+        break;
+    }
+}
 
 void TipCore::Tick() {
     const std::int64_t now = Now();

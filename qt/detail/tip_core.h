@@ -15,11 +15,13 @@
 #include <optional>
 
 #include <QColor>
+#include <QEvent>
 #include <QFont>
 #include <QObject>
 #include <QPainterPath>
 #include <QPixmap>
 #include <QPoint>
+#include <QPointF>
 #include <QPointer>
 #include <QRect>
 #include <QRegion>
@@ -28,7 +30,7 @@
 
 #include "qt/detail/tip_timing.h"
 #include "qt/export.h"
-#include "qt/tooltip_windows.h"
+#include "qt/tip_window_platform.h"
 
 class QPainter;
 
@@ -63,7 +65,7 @@ public:
 // global coordinates; the core asks the surface to open, move and close.
 class XELT_QT_INTERNAL TipCore {
 public:
-    using Clock = TooltipWindows::Clock;
+    using Clock = TipWindowPlatform::Clock;
 
     // `clock` must outlive the core.
     TipCore(std::uint32_t style, const Clock& clock, TipSurface& surface);
@@ -79,7 +81,7 @@ public:
     void SetTextColour(std::uint32_t bits);
     void SetDelay(std::uintptr_t kind, std::int32_t ms);
     // Every message but TTM_ADDTOOLA, which the owner handles; as
-    // tooltip_windows.h says.
+    // qt/tooltip_windows.h says.
     std::intptr_t Message(std::uint32_t msg, std::uintptr_t wParam, std::intptr_t lParam);
 
     // ---- The tool's pointer, in global coordinates ----
@@ -97,6 +99,20 @@ public:
     void FocusOut();
     // The tool went away: the tip closes and names no tool.
     void ToolGone();
+
+    // One event the platform's watch caught on its tool, read as the calls
+    // above: the keyboard's rest, Escape, the loss of focus, presses, moves
+    // inside the tool, and the pointer coming and going by the event types
+    // of the tool's kind (Enter and Leave for a widget, HoverEnter and
+    // HoverLeave for an item; `gone` also closes, QEvent::None for none).
+    struct ToolWatch {
+        std::function<QPoint(QPointF)> toGlobal;
+        std::function<bool(QPointF)> contains;
+        QEvent::Type enter;
+        QEvent::Type leave;
+        QEvent::Type gone;
+    };
+    void ToolEvent(QEvent* event, const ToolWatch& watch);
     void Tick();
 
     TipWindowState Snapshot(bool toolAlive) const;

@@ -109,7 +109,7 @@ function(build_and_run_consumer bindir)
   endforeach()
 endfunction()
 
-# The consumer and the embedding example against an installed prefix.
+# The consumer and the embedding examples against an installed prefix.
 function(consumers_with_find_package prefix name)
   set(extra -DCMAKE_PREFIX_PATH=${prefix})
   if(HIDE_QT)
@@ -117,24 +117,24 @@ function(consumers_with_find_package prefix name)
     list(APPEND extra -DCMAKE_DISABLE_FIND_PACKAGE_Qt6=ON)
   endif()
   build_and_run_consumer("${WORK}/${name}" ${extra})
+  # The embedding examples are projects of their own too; the Qt Quick one
+  # finds the installed module through the package.
+  set(examples "")
   if(WITH_QT)
-    # The embedding example is a project of its own too.
-    build_project("${SOURCE_DIR}/examples/qt_embed" "${WORK}/${name}.qt_embed" ${extra})
-    program_path(exe "${WORK}/${name}.qt_embed" qt_embed)
-    run("${exe}" --captura "${WORK}/${name}.qt_embed/captura.png")
-    if(NOT EXISTS "${WORK}/${name}.qt_embed/captura.png")
-      message(FATAL_ERROR "qt_embed wrote no picture")
-    endif()
+    list(APPEND examples qt_embed)
     if(WITH_QUICK)
-      # The Qt Quick example finds the installed module through the package.
-      build_project("${SOURCE_DIR}/examples/qml_embed" "${WORK}/${name}.qml_embed" ${extra})
-      program_path(exe "${WORK}/${name}.qml_embed" qml_embed)
-      run("${exe}" --captura "${WORK}/${name}.qml_embed/captura.png")
-      if(NOT EXISTS "${WORK}/${name}.qml_embed/captura.png")
-        message(FATAL_ERROR "qml_embed wrote no picture")
-      endif()
+      list(APPEND examples qml_embed)
     endif()
   endif()
+  foreach(example IN LISTS examples)
+    set(dir "${WORK}/${name}.${example}")
+    build_project("${SOURCE_DIR}/examples/${example}" "${dir}" ${extra})
+    program_path(exe "${dir}" ${example})
+    run("${exe}" --captura "${dir}/captura.png")
+    if(NOT EXISTS "${dir}/captura.png")
+      message(FATAL_ERROR "${example} wrote no picture")
+    endif()
+  endforeach()
 endfunction()
 
 # The files of an install: EXPECTED present, no internal header, and each
