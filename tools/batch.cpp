@@ -2,17 +2,21 @@
 //
 //   PlanBatch   inputs to charts: folders expanded, outputs named, clashes
 //   MakeFolder  the output folder, with the cause when it cannot be made
-//   WriteChart  the one place a picture reaches the disk
+//   DrawOne     one chart, drawn and written whole to its temporary
 //   Reporter    failures, the progress line and the summary on stderr
 //   RunBatch    the threads
 //
 // Nothing is shared between the threads while they draw but the read-only
 // options and the index of the next chart: each chart is read, drawn on its
-// own image and canvas, encoded and written by one thread; the text
-// shaper's caches are per thread already, and each thread has its own copy
-// of the property file, whose reads build new font objects.
+// own image and canvas, encoded and written to its temporary by one
+// thread; the text shaper's caches are per thread already, and each thread
+// has its own copy of the property file, whose reads build new font
+// objects. The temporaries then go to one GroupCommit, which syncs,
+// renames and reports them in groups while the threads draw on, so that no
+// drawing thread waits for the disk.
 #include "tools/batch.h"
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
@@ -43,6 +47,7 @@
 #include "qt/property_file.h"
 #include "tools/chart_warnings.h"
 #include "tools/csv_input.h"
+#include "tools/group_commit.h"
 #include "tools/output_file.h"
 #include "tools/png_writer.h"
 #include "tools/render.h"
@@ -70,12 +75,13 @@ struct CpuTimes {
 
 // ---- DrawOne ----
 
-// One chart, start to end, streamed to its output and committed as a single
-// run commits it: whole or not at all. Messages name the input (data errors
-// name its line too).
-// `warned` gets the lines saying where the picture cannot show the data.
+// One chart, streamed to its output and finished there: whole in its
+// temporary, which `rest` takes to be synced and renamed with others (a
+// special file is written whole here and leaves `rest` empty). Messages
+// name the input (data errors name its line too). `warned` gets the lines
+// saying where the picture cannot show the data.
 int DrawOne(const BatchItem& item, const Options& options, PropertyStore* look, QString& message,
-            QStringList& warned, CpuTimes& t) {
+            QStringList& warned, std::unique_ptr<FinishedOutput>& rest, CpuTimes& t) {
     const long long start = ThreadCpuNow();
     // Read as it is drawn: the reading's time holds the control's taking
     // of each column too.
@@ -105,7 +111,7 @@ int DrawOne(const BatchItem& item, const Options& options, PropertyStore* look, 
     for (const QString& w : warnings) warned.push_back(item.input + QStringLiteral(": ") + w);
     if (options.strict && !warnings.isEmpty()) return kErrorDeEntrada;
     QString why;
-    const bool written = out.commit(why);
+    const bool written = out.finish(why, rest);
     if (!written) message = WriteFailure(item.output, why);
     t.writing += ThreadCpuNow() - renderEnd;
     return written ? kSalidaCorrecta : kErrorDeEntrada;
@@ -172,6 +178,23 @@ private:
     bool terminal_;
     bool shown_ = false;
 };
+
+// Threads that sync and rename a group's files side by side: enough for
+// the file system to join their syncs, few enough to stay out of the
+// drawing's way (renames cost CPU in the kernel).
+constexpr std::size_t kCommitHelpers = 8;
+
+// How many finished charts may wait for their commit, each holding two
+// descriptors: within the descriptors left beside the drawing threads'
+// own, and never so many that a group takes long.
+std::size_t PendingBound(std::size_t threads) {
+    rlimit limit{};
+    long long budget = 1024;
+    if (::getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY)
+        budget = static_cast<long long>(limit.rlim_cur);
+    const long long spare = (budget - 64 - 4 * static_cast<long long>(threads)) / 2;
+    return static_cast<std::size_t>(std::clamp<long long>(spare, 1, 256));
+}
 
 QString Milliseconds(long long nanoseconds, std::size_t charts) {
     const double ms = charts == 0 ? 0 : static_cast<double>(nanoseconds) / 1e6 / static_cast<double>(charts);
@@ -332,6 +355,19 @@ int RunBatch(const Options& options) {
                             {InputColumn{"A", 1, -1, -1, 1}}, ignored, why);
     }
 
+    const std::size_t wanted = options.threads > 0 ? static_cast<std::size_t>(options.threads)
+                                                   : static_cast<std::size_t>(std::max(1, QThread::idealThreadCount()));
+    const std::size_t threadCount = std::clamp<std::size_t>(wanted, 1, std::max<std::size_t>(1, items.size()));
+
+    // What a run killed between naming a temporary and its rename left.
+    {
+        QStringList names;
+        for (const BatchItem& item : items)
+            if (item.error.isEmpty()) names << QFileInfo(item.output).fileName();
+        (void)RemoveLeftoverTemporaries(options.folder, names);
+    }
+    GroupCommit commits(std::min<std::size_t>(threadCount, kCommitHelpers), PendingBound(threadCount));
+
     std::atomic<std::size_t> next{0};
     std::mutex timesMutex;
     CpuTimes times;
@@ -343,20 +379,30 @@ int RunBatch(const Options& options) {
             const BatchItem& item = items[i];
             QString message = item.error;
             QStringList warned;
-            codes[i] = item.error.isEmpty() ? DrawOne(item, options, store, message, warned, mine) : item.code;
-            reporter.Finished(codes[i] == kSalidaCorrecta ? QString() : message, warned, options.strict);
+            std::unique_ptr<FinishedOutput> rest;
+            codes[i] = item.error.isEmpty() ? DrawOne(item, options, store, message, warned, rest, mine) : item.code;
+            if (!rest) {
+                reporter.Finished(codes[i] == kSalidaCorrecta ? QString() : message, warned, options.strict);
+                continue;
+            }
+            // Reported once on the disk, or failed with the old file kept.
+            const long long before = ThreadCpuNow();
+            commits.Add(std::move(rest), [&, i, warned](bool written, const QString& why) {
+                codes[i] = written ? kSalidaCorrecta : kErrorDeEntrada;
+                reporter.Finished(written ? QString() : WriteFailure(items[i].output, why), warned, options.strict);
+            });
+            mine.writing += ThreadCpuNow() - before;
         }
         const std::lock_guard lock(timesMutex);
         times.Add(mine);
     };
-    const std::size_t wanted = options.threads > 0 ? static_cast<std::size_t>(options.threads)
-                                                   : static_cast<std::size_t>(std::max(1, QThread::idealThreadCount()));
-    const std::size_t threadCount = std::clamp<std::size_t>(wanted, 1, std::max<std::size_t>(1, items.size()));
     std::vector<std::thread> threads;
     threads.reserve(threadCount);
     for (std::size_t i = 0; i < threadCount; ++i) threads.emplace_back(work);
     reporter.Wait();
     for (std::thread& t : threads) t.join();
+    commits.Finish();
+    times.writing += commits.CpuNanoseconds();
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
 
     const auto written = static_cast<std::size_t>(std::count(codes.begin(), codes.end(), kSalidaCorrecta));
