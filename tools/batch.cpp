@@ -30,6 +30,7 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <system_error>
 #include <thread>
 
 #include <QDir>
@@ -333,28 +334,41 @@ int RunBatch(const Options& options) {
     if (QString why; !MakeFolder(options.folder, why))
         return fail(QStringLiteral("opción -d: no se puede crear la carpeta %1: %2").arg(options.folder, why));
 
-    const std::vector<BatchItem> items =
-        PlanBatch(options.inputs, options.folder, options.format, options.propertyFile);
-    const auto wallStart = std::chrono::steady_clock::now();
-    Reporter reporter(items.size(), isatty(STDERR_FILENO) == 1);
-    std::vector<int> codes(items.size(), kSalidaCorrecta);
-
-    // What every drawing reads on first use, made ready here so that no
-    // thread is the first to build it: the application's palette and font,
-    // the locale, and below Qt the font configuration and HarfBuzz's
-    // language tables (thread-safe, but built lazily with atomics that a
-    // race detector cannot see into), by one small chart of the same look.
+    // What every drawing reads on first use, made ready before the threads
+    // start so that none is the first to build it: the application's
+    // palette and font, the locale, and below Qt the font configuration and
+    // HarfBuzz's language tables (thread-safe, but built lazily with atomics
+    // that a race detector cannot see into), by one small chart of the same
+    // look. The chart is drawn while the batch is planned: neither touches
+    // what the other does.
     (void)QGuiApplication::palette();
     (void)QGuiApplication::font();
     (void)qt::SeparadoresDelSistema();
-    {
+    const auto warmUp = [&] {
         QByteArray ignored;
         QString why;
         qt::PropertyFile warmLook = look;
         (void)RenderToBytes(options, options.propertyFile.isEmpty() ? nullptr : &warmLook,
                             {InputColumn{"A", 1, -1, -1, 1}}, ignored, why);
+    };
+    std::thread warming;
+    try {
+        warming = std::thread(warmUp);
+    } catch (const std::system_error&) {
+        warmUp();
     }
+    // Joined on every way out, an exception's too.
+    const struct Joiner {
+        std::thread& t;
+        ~Joiner() {
+            if (t.joinable()) t.join();
+        }
+    } joiner{warming};
 
+    const std::vector<BatchItem> items =
+        PlanBatch(options.inputs, options.folder, options.format, options.propertyFile);
+    Reporter reporter(items.size(), isatty(STDERR_FILENO) == 1);
+    std::vector<int> codes(items.size(), kSalidaCorrecta);
     const std::size_t wanted = options.threads > 0 ? static_cast<std::size_t>(options.threads)
                                                    : static_cast<std::size_t>(std::max(1, QThread::idealThreadCount()));
     const std::size_t threadCount = std::clamp<std::size_t>(wanted, 1, std::max<std::size_t>(1, items.size()));
@@ -366,7 +380,9 @@ int RunBatch(const Options& options) {
             if (item.error.isEmpty()) names << QFileInfo(item.output).fileName();
         (void)RemoveLeftoverTemporaries(options.folder, names);
     }
-    GroupCommit commits(std::min<std::size_t>(threadCount, kCommitHelpers), PendingBound(threadCount));
+    if (warming.joinable()) warming.join();
+    const auto wallStart = std::chrono::steady_clock::now();
+    GroupCommit commits(std::min<std::size_t>(threadCount, kCommitHelpers), PendingBound(threadCount), options.folder);
 
     std::atomic<std::size_t> next{0};
     std::mutex timesMutex;

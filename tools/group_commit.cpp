@@ -4,6 +4,7 @@
 
 #include <time.h>
 
+#include <algorithm>
 #include <system_error>
 
 namespace xelt::tools {
@@ -18,7 +19,9 @@ long long ThreadCpu() {
 
 }  // namespace
 
-GroupCommit::GroupCommit(std::size_t helpers, std::size_t bound) : bound_(bound < 1 ? 1 : bound) {
+GroupCommit::GroupCommit(std::size_t helpers, std::size_t bound, const QString& folder)
+    : bound_(bound < 1 ? 1 : bound) {
+    if (!folder.isEmpty()) fileSystem_ = std::make_unique<FileSystemSync>(folder);
     // Without threads every output is committed alone on Add's thread, as
     // slowly as before, but committed.
     try {
@@ -140,10 +143,15 @@ void GroupCommit::CommitGroup(std::vector<Entry>& group) {
     std::vector<char> ok(n, 1);
     std::vector<QString> why(n);
 
-    // 1. Every temporary to the disk, side by side: the file system joins
-    //    the syncs into few commits of its journal, and each sync reports
-    //    its own file's write errors.
-    ParallelFor(n, [&](std::size_t i) { ok[i] = group[i].output->SyncData(why[i]); });
+    // 1. Every temporary to the disk: those on the output's file system by
+    //    one sync of it, the others (and all of them, once such a sync has
+    //    failed) each by its own, side by side. Each file's own write
+    //    errors are read either way.
+    std::vector<char> covered(n, 0);
+    bool any = false;
+    for (std::size_t i = 0; fileSystem_ && i < n; ++i) any |= (covered[i] = fileSystem_->Covers(*group[i].output));
+    if (any && !fileSystem_->Sync()) std::fill(covered.begin(), covered.end(), 0);
+    ParallelFor(n, [&](std::size_t i) { ok[i] = group[i].output->SyncData(why[i], covered[i] != 0); });
 
     // 2. A handle of each folder before anything is renamed into it.
     std::vector<std::unique_ptr<FolderSync>> folders;

@@ -1,9 +1,11 @@
 // Many finished outputs committed together, for a batch: the drawing
 // threads hand each picture over once it is whole in its temporary and go
 // on to the next chart, while a committer thread takes everything handed so
-// far as one group, syncs the group's temporaries side by side on a few
-// helper threads, renames each over its target and syncs each folder once.
-// No drawing thread waits for the disk, and the waits of a group overlap.
+// far as one group, syncs the group (one sync of the output's file system
+// where the kernel reports its errors, else each temporary's own sync side
+// by side on a few helper threads), renames each over its target and syncs
+// each folder once. No drawing thread waits for the disk, and a group pays
+// for one flush of the device, not one per file.
 //
 // The promise is a single commit's: a file reported written is on the disk
 // with its folder; a file reported failed keeps its old bytes, unless its
@@ -34,7 +36,10 @@ public:
     // `helpers`: threads that sync and rename side by side, the committer
     // one of them (at least 1). `bound`: how many handed outputs may wait
     // at once, each with its two descriptors; Add waits beyond it.
-    GroupCommit(std::size_t helpers, std::size_t bound);
+    // `folder`: where the outputs go, whose file system is synced whole
+    // for them (FileSystemSync); none to sync each file by itself. Made
+    // before the first output that it commits.
+    GroupCommit(std::size_t helpers, std::size_t bound, const QString& folder = {});
     // Finish().
     ~GroupCommit();
     GroupCommit(const GroupCommit&) = delete;
@@ -60,6 +65,7 @@ private:
     void AddThreadCpu();
 
     const std::size_t bound_;
+    std::unique_ptr<FileSystemSync> fileSystem_;
     std::mutex mutex_;
     std::condition_variable changed_;
     std::vector<Entry> queue_;

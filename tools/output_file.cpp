@@ -11,6 +11,7 @@
 //   OutputFile        which of the two a target takes, fed in chunks
 //   FinishedOutput    a commit's later steps, apart: sync, rename
 //   FolderSync        one folder synced for many renames
+//   FileSystemSync    one file system synced for many files
 //   Leftovers         named temporaries of a killed run, removed
 //   WriteOutputFile   one whole buffer through an OutputFile
 #include "tools/output_file.h"
@@ -22,6 +23,7 @@
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/utsname.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -579,14 +581,19 @@ struct OutputFile::Temporary {
     }
 
     // Bytes, mode and owner on the disk. fsync, not fdatasync: the mode
-    // is metadata that a data sync may leave behind.
-    bool SyncData(QString& message) {
+    // is metadata that a data sync may leave behind. After a sync of the
+    // whole file system only this file's write errors are left to read:
+    // sync_file_range waiting for its pages reports them to this
+    // descriptor, opened before any was written, on every kernel.
+    bool SyncData(QString& message, bool synced) {
         if (fd < 0) {
             errno = EBADF;
             return Fail(message);
         }
+        constexpr unsigned kWait =
+            SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER;
         if (const int fault = StepFault(detail::CommitStep::SyncData, name)) errno = fault;
-        else if (::fsync(fd) == 0) return true;
+        else if (synced ? ::sync_file_range(fd, 0, 0, kWait) == 0 : ::fsync(fd) == 0) return true;
         return Abandon(message, "no se puede llevar al disco");
     }
 
@@ -642,7 +649,7 @@ struct OutputFile::Temporary {
 
     // The steps after Seal, for a file committed alone.
     bool CommitAlone(QString& message) {
-        if (!SyncData(message)) return false;
+        if (!SyncData(message, false)) return false;
         if (g_beforeReplace) g_beforeReplace();
         return Replace(message, true) && SyncFolder(message);
     }
@@ -842,7 +849,7 @@ FinishedOutput::FinishedOutput(std::unique_ptr<Parts> parts) : parts_(std::move(
 
 FinishedOutput::~FinishedOutput() = default;
 
-bool FinishedOutput::SyncData(QString& message) { return parts_->temporary->SyncData(message); }
+bool FinishedOutput::SyncData(QString& message, bool synced) { return parts_->temporary->SyncData(message, synced); }
 
 bool FinishedOutput::Replace(QString& message) {
     if (g_beforeReplace) g_beforeReplace();
@@ -871,6 +878,42 @@ bool FolderSync::Sync(QString& message) {
     const bool synced = SyncFolderHandle(fd_, name_);
     Drop(fd_);
     return synced || Fail(message, kFolderNotSynced);
+}
+
+// ---- FileSystemSync ----
+
+namespace {
+
+// syncfs reports writeback errors from Linux 5.8 on.
+bool SyncfsReportsErrors() {
+    utsname u{};
+    int major = 0, minor = 0;
+    return ::uname(&u) == 0 && std::sscanf(u.release, "%d.%d", &major, &minor) == 2 &&
+           (major > 5 || (major == 5 && minor >= 8));
+}
+
+}  // namespace
+
+FileSystemSync::FileSystemSync(const QString& folder) : name_(QFile::encodeName(folder)) {
+    static const bool reports = SyncfsReportsErrors();
+    if (!reports) return;
+    fd_ = ::open(name_.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    struct stat info {};
+    if (fd_ >= 0 && ::fstat(fd_, &info) == 0)
+        dev_ = info.st_dev;
+    else
+        Drop(fd_);
+}
+
+FileSystemSync::~FileSystemSync() { Drop(fd_); }
+
+bool FileSystemSync::Covers(const FinishedOutput& file) const { return fd_ >= 0 && file.folderDevice() == dev_; }
+
+bool FileSystemSync::Sync() {
+    if (fd_ < 0) return false;
+    if (StepFault(detail::CommitStep::SyncFileSystem, name_) == 0 && ::syncfs(fd_) == 0) return true;
+    Drop(fd_);
+    return false;
 }
 
 // ---- Leftovers ----

@@ -121,9 +121,12 @@ public:
     FinishedOutput& operator=(const FinishedOutput&) = delete;
 
     // The temporary's bytes, mode and owner to the disk (fsync, which
-    // reports this file's own write errors on every kernel). False with
-    // the reason; the temporary is then removed.
-    bool SyncData(QString& message);
+    // reports this file's own write errors on every kernel). With
+    // `synced`, a FileSystemSync that covers the file has succeeded since
+    // it was finished: then only this file's own write errors are read
+    // (sync_file_range, with no sync of its own). False with the reason;
+    // the temporary is then removed.
+    bool SyncData(QString& message, bool synced = false);
     // Named and renamed over the target, after SyncData; the folder is
     // not synced (FolderSync). False with the reason, the old file in place
     // and the temporary removed.
@@ -169,6 +172,38 @@ private:
     int fd_ = -1;
     dev_t dev_ = 0;
     ino_t ino_ = 0;
+    QByteArray name_;  // for the step hook
+};
+
+// One sync of a whole file system for many files on it (syncfs): a single
+// flush of the device instead of one per file. The kernel reports through
+// it the write errors of any file on that file system since the handle was
+// opened or last synced, from Linux 5.8 on; before, it reports none, and
+// this covers nothing. Open it before the first of the files is made, so
+// that no write error of theirs comes before it. Each file's own errors
+// are still read, by FinishedOutput::SyncData, which tells which file
+// failed.
+class FileSystemSync final {
+public:
+    // The file system `folder` is on; it covers nothing when the folder
+    // cannot be opened.
+    explicit FileSystemSync(const QString& folder);
+    ~FileSystemSync();
+    FileSystemSync(const FileSystemSync&) = delete;
+    FileSystemSync& operator=(const FileSystemSync&) = delete;
+
+    // Whether `file` is on it (by its folder's device) and no sync
+    // through it has failed.
+    bool Covers(const FinishedOutput& file) const;
+    // Everything written on the file system to the disk. False when the
+    // kernel reports an error: from then on it covers nothing, and each
+    // file is synced by itself, since the one report may have been a
+    // later file's only one.
+    bool Sync();
+
+private:
+    int fd_ = -1;
+    dev_t dev_ = 0;
     QByteArray name_;  // for the step hook
 };
 
@@ -218,7 +253,7 @@ void SetBeforeReplaceHook(std::function<void()> hook);
 // folder's, for its sync); a nonzero errno makes that step fail with it.
 // The rename step comes once the temporary is named, so that a test that
 // kills the process there finds the named temporary left.
-enum class CommitStep { SyncData, Rename, SyncFolder };
+enum class CommitStep { SyncFileSystem, SyncData, Rename, SyncFolder };
 void SetStepHook(std::function<int(CommitStep step, const QByteArray& name)> hook);
 
 }  // namespace detail

@@ -74,11 +74,12 @@ struct Outcome {
 };
 
 // `count` files of `dir`, each with its old bytes, written anew and handed
-// to one GroupCommit.
-std::map<int, Outcome> CommitAll(const QString& dir, int count, std::size_t helpers) {
+// to one GroupCommit; with `wholeFileSystem` it syncs dir's file system
+// for them.
+std::map<int, Outcome> CommitAll(const QString& dir, int count, std::size_t helpers, bool wholeFileSystem = false) {
     std::map<int, Outcome> outcomes;
     std::mutex mutex;
-    GroupCommit commits(helpers, 4);
+    GroupCommit commits(helpers, 4, wholeFileSystem ? dir : QString());
     for (int i = 0; i < count; ++i) {
         OutputFile out(QDir(dir).filePath(Name(i)));
         EXPECT_EQ(out.write(NewBytes(i)), NewBytes(i).size());
@@ -104,10 +105,11 @@ TEST(GroupCommitTest, AFailedStepOfOneFileKeepsItsOldBytesAndTheOthersAreWritten
         const char* what;
         detail::CommitStep step;
         int error;
-        std::set<int> failing;  // by index; empty: every file's folder
+        std::set<int> failing;  // by index; {-1}: every file's folder
         const char* message;
         bool replaced;          // the failed files hold their new bytes
     };
+    const std::set<int> kAll{-1};
     const Row rows[] = {
         {"sync of one", detail::CommitStep::SyncData, EIO, {2},
          "no se puede llevar al disco: error de entrada/salida del dispositivo", false},
@@ -115,31 +117,47 @@ TEST(GroupCommitTest, AFailedStepOfOneFileKeepsItsOldBytesAndTheOthersAreWritten
          "no se puede llevar al disco: no queda espacio en el dispositivo", false},
         {"rename of one", detail::CommitStep::Rename, EXDEV,
          {4}, "no se puede reemplazar: enlace entre sistemas de archivos distintos", false},
-        {"the folder's sync", detail::CommitStep::SyncFolder, EIO, {},
+        {"the folder's sync", detail::CommitStep::SyncFolder, EIO, kAll,
          "el archivo se ha reemplazado, pero no se puede llevar la carpeta al disco: error de entrada/salida", true},
+        // Each file is then synced by itself, and all are written.
+        {"the file system's sync", detail::CommitStep::SyncFileSystem, EIO, {}, "", false},
+    };
+    struct Way {
+        const char* name;
+        bool named;
+        std::size_t helpers;
+        bool wholeFileSystem;
+    };
+    const Way ways[] = {
+        {"unnamed temporaries, alone", false, 1, false},
+        {"unnamed temporaries, side by side", false, 4, false},
+        {"named temporaries, side by side", true, 4, false},
+        {"unnamed temporaries, the file system synced whole", false, 4, true},
+        {"named temporaries, the file system synced whole", true, 1, true},
     };
     constexpr int kCount = 7;
-    for (const bool named : {false, true}) {
-        for (const std::size_t helpers : {std::size_t{1}, std::size_t{4}}) {
+    for (const Way& way : ways) {
+        {
             for (const Row& row : rows) {
-                SCOPED_TRACE(std::string(row.what) + (named ? ", named temporaries" : ", unnamed temporaries") +
-                             ", helpers " + std::to_string(helpers));
-                NamedTemporaries forced(named);
+                SCOPED_TRACE(std::string(row.what) + ", " + way.name);
+                NamedTemporaries forced(way.named);
                 QTemporaryDir dir;
                 for (int i = 0; i < kCount; ++i) Write(dir.filePath(Name(i)), OldBytes(i));
                 std::set<QByteArray> failingNames;
                 for (const int i : row.failing) failingNames.insert(QFile::encodeName(Name(i)));
                 StepHook hook([&](detail::CommitStep step, const QByteArray& name) {
                     if (step != row.step) return 0;
-                    return row.failing.empty() || failingNames.count(name) ? row.error : 0;
+                    return row.failing == kAll || failingNames.count(name) || step == detail::CommitStep::SyncFileSystem
+                               ? row.error
+                               : 0;
                 });
-                const std::map<int, Outcome> outcomes = CommitAll(dir.path(), kCount, helpers);
+                const std::map<int, Outcome> outcomes = CommitAll(dir.path(), kCount, way.helpers, way.wholeFileSystem);
                 ASSERT_EQ(outcomes.size(), std::size_t{kCount});
                 for (int i = 0; i < kCount; ++i) {
                     SCOPED_TRACE(Name(i).toStdString());
                     const Outcome& o = outcomes.at(i);
                     EXPECT_EQ(o.calls, 1);
-                    const bool fails = row.failing.empty() || row.failing.count(i);
+                    const bool fails = row.failing == kAll || row.failing.count(i);
                     EXPECT_EQ(o.written, !fails);
                     if (fails) {
                         EXPECT_TRUE(o.message.startsWith(QString::fromUtf8(row.message))) << o.message.toStdString();
