@@ -573,6 +573,11 @@ std::shared_ptr<TextShaper> TextShaper::For(const QFont& font, const QPaintDevic
     if (caches.shapers.size() >= kKept) caches.shapers.clear();
 
     std::shared_ptr<TextShaper> shaper(new TextShaper);
+    {
+        const QFontMetricsF metrics = device != nullptr ? QFontMetricsF(font, device) : QFontMetricsF(font);
+        shaper->lineSpacing_ = metrics.lineSpacing();
+        shaper->ascent_ = metrics.ascent();
+    }
     // A device without a resolution (a null image) gets a font of no size
     // from Qt; its texts are left to Qt.
     if (device != nullptr && (dpiX <= 0 || dpiY <= 0)) {
