@@ -9,6 +9,7 @@ XELT_BENCH_PACKAGES=(
   qt6-charts-dev     # the in-process peer, Qt Charts
   libpng-dev         # the tool's PNG encoder (also in the build's list)
   gnuplot-nox        # the whole-process peer (pngcairo terminal)
+  python3-matplotlib # the batch's Python peer (bench/matplotlib_barras.py)
   hyperfine          # whole-process timing
   time               # /usr/bin/time: peak memory of a process
   jq                 # reads the benchmarks' JSON
