@@ -21,13 +21,13 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
-#include <QBuffer>
 #include <QFont>
 #include <QFontMetricsF>
 #include <QImage>
 #include <QPainter>
 #include <QTemporaryDir>
 
+#include "bench/grafico.h"
 #include "bench/workload.h"
 #include "chart/xeltgraf.h"
 #include "host/numbers.h"
@@ -36,7 +36,6 @@
 #include "qt/property_file.h"
 #include "qt/xeltgraf_widget.h"
 #include "tools/headless_host.h"
-#include "tools/png_writer.h"
 
 #ifdef XELT_BENCH_QTCHARTS
 #include <QBarCategoryAxis>
@@ -98,35 +97,6 @@ bool Fallo(State& state, const Status& s) {
 }
 
 // ---- The control ----
-
-// The control as `xeltgraf dibujar` sets it up: a QImage device, no window.
-struct Grafico {
-    QImage imagen;
-    qt::PainterCanvas lienzo;
-    tools::HeadlessContainer contenedor;
-    tools::NoTooltips tips;
-    XeltGraf control{lienzo, contenedor, tips};
-
-    Grafico(Tamano t, bool barras, const std::vector<Columna>& columnas, Status& s)
-        : imagen(t.ancho, t.alto, QImage::Format_RGB32) {
-        lienzo.setDevice(&imagen);
-        s = Preparar(control, barras, columnas);
-    }
-
-    static Status Preparar(XeltGraf& c, bool barras, const std::vector<Columna>& columnas) {
-        XG_TRY(c.Initialize());
-        XG_TRY(c.Título(kTitulo));
-        XG_TRY(c.Mostrar_Media(kTrue));
-        XG_TRY(c.Gráfico_Barras(barras ? kTrue : kFalse));
-        for (const Columna& col : columnas) XG_TRY(c.Introducir(col.nombre, col.valor));
-        return {};
-    }
-
-    Status Dibujar() {
-        qt::PainterCanvas::Session sesion(lienzo);
-        return control.Dibujar();
-    }
-};
 
 // `primera`: every iteration is the canvas's first drawing, with nothing
 // measured before (as `xeltgraf dibujar` draws once); otherwise a redraw,
@@ -422,40 +392,13 @@ void PropiedadesEnMemoria(State& state) {
     }
 }
 
-// ---- PNG encoding of a W(N) bar chart ----
-
-// `propio`: the tool's encoder; otherwise Qt's writer at its default
-// settings (and at `calidad` when it is given, 0 ... 100).
-void CodificarPng(State& state, Tamano t, int n, bool propio, int calidad) {
-    Status s;
-    Grafico g(t, true, Carga(n), s);
-    if (Fallo(state, s) || Fallo(state, g.Dibujar())) return;
-    QByteArray bytes;
-    for (auto _ : state) {
-        bytes.clear();
-        if (propio) {
-            QString error;
-            if (!tools::EncodePng(g.imagen, bytes, error)) {
-                state.SkipWithError(error.toStdString().c_str());
-                return;
-            }
-        } else {
-            QBuffer buffer(&bytes);
-            buffer.open(QIODevice::WriteOnly);
-            g.imagen.save(&buffer, "PNG", calidad);
-        }
-        benchmark::DoNotOptimize(bytes.constData());
-    }
-    state.counters["bytes"] = static_cast<double>(bytes.size());
-}
-
 // ---- Memory of the columns ----
 
 // Bytes allocated by Introducir per column. The names "C1" ... "C32767"
 // fit in a string's own storage, so nothing here is the names' text.
 void Memoria(State& state, int n) {
     const std::vector<Columna> columnas = Carga(n);
-    long long bytes = 0;
+    long long bytes = 0, retenidos = 0;
     for (auto _ : state) {
         Status s;
         tools::HeadlessContainer contenedor;
@@ -463,12 +406,16 @@ void Memoria(State& state, int n) {
         qt::PainterCanvas lienzo;
         XeltGraf control(lienzo, contenedor, tips);
         if (Fallo(state, control.Initialize())) return;
-        const long long antes = g_bytes.load();
+        const long long antes = g_bytes.load(), vivos = g_live.load();
         for (const Columna& c : columnas)
             if (Fallo(state, control.Introducir(c.nombre, c.valor))) return;
         bytes = g_bytes.load() - antes;
+        retenidos = g_live.load() - vivos;
     }
+    // Asked for in all (what was freed on the way counts too), and held
+    // once the columns are in, as malloc reserved it.
     state.counters["bytes_por_columna"] = static_cast<double>(bytes) / n;
+    state.counters["retenidos_por_columna"] = static_cast<double>(retenidos) / n;
     state.counters["registro"] = sizeof(CColumnas);
 }
 
@@ -582,18 +529,9 @@ void Registrar() {
                                      [=](State& s) { Memoria(s, n); })
             ->Unit(benchmark::kMicrosecond);
     }
-    for (const Tamano t : kTamanos) {
-        const std::string tam = std::to_string(t.ancho) + "x" + std::to_string(t.alto);
-        benchmark::RegisterBenchmark(("png/xelt/barras/" + tam + "/100").c_str(),
-                                     [=](State& s) { CodificarPng(s, t, 100, true, -1); })
-            ->Unit(benchmark::kMicrosecond);
-        for (const int calidad : {-1, 0, 50, 100})
-            benchmark::RegisterBenchmark(
-                ("png/qt" + (calidad < 0 ? std::string() : "_q" + std::to_string(calidad)) + "/barras/" + tam + "/100")
-                    .c_str(),
-                [=](State& s) { CodificarPng(s, t, 100, false, calidad); })
-                ->Unit(benchmark::kMicrosecond);
-    }
+    // A million, as `xeltgraf dibujar` takes them from a file.
+    benchmark::RegisterBenchmark("memoria/xelt/introducir/-/1000000", [](State& s) { Memoria(s, 1000000); })
+        ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("propiedades/xelt/escribir_archivo", [](State& s) { Propiedades(s, true); })
         ->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("propiedades/xelt/leer_archivo", [](State& s) { Propiedades(s, false); })

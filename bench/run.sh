@@ -4,13 +4,14 @@
 # every benchmark and prints, for each N, our figure beside the peer's and
 # the floor's with the ratios.
 #
-#   bench/run.sh            # all of it (about ten minutes)
+#   bench/run.sh            # all of it (about twenty minutes)
 #   XELT_BENCH_QUICK=1 bench/run.sh   # one repetition, shorter runs
 #   XELT_BENCH_TABLE=1 bench/run.sh   # only the table, from the last results
 #   XELT_BENCH_PROCESSES=1 bench/run.sh   # the whole processes again, then the table
 #   XELT_BENCH_FIRST=1 bench/run.sh   # only the first drawings against Qt Charts, in rounds
 #   XELT_BENCH_ROWS=1 bench/run.sh    # only 10^5 and 10^6 rows to PNG and SVG, time and peak memory
 #   XELT_BENCH_BATCH=1 bench/run.sh   # only the batch of 1,000 charts against its peers, and its thread scaling
+#   XELT_BENCH_PNG=1 bench/run.sh     # only the PNG encoders, every choice on every picture
 #
 # Environment: XELT_BENCH_BUILD (build directory, default build-bench),
 # XELT_BENCH_OUT (where the JSON and the table go, default
@@ -185,6 +186,47 @@ batch() {
   } | tee "$OUT/lote.md"
 }
 
+# Every PNG encoder choice on the eight pictures, the benchmarks in random
+# order within each of the repetitions, so that a change of the machine's
+# load falls on all of them alike: medians of time, the file's size, and the
+# tool against the encoder before it repetition by repetition.
+png_encoders() {
+  "$BENCH" --benchmark_filter='^png/' --benchmark_repetitions="$REPS" --benchmark_enable_random_interleaving=true \
+    --benchmark_display_aggregates_only=true --benchmark_min_time=0.2 \
+    --benchmark_out="$OUT/png.json" --benchmark_out_format=json >/dev/null 2>&1
+  jq -r '.benchmarks | sort_by(.family_index)[] | select(.run_type == "iteration")
+         | [.run_name, .repetition_index, .real_time, .bytes] | @tsv' "$OUT/png.json" |
+  awk -F'\t' -v reps="$REPS" '
+    function median(a, n,   i, j, v, t) {
+      for (i = 1; i <= n; ++i) v[i] = a[i]
+      for (i = 1; i <= n; ++i) for (j = i + 1; j <= n; ++j) if (v[j] < v[i]) { t = v[i]; v[i] = v[j]; v[j] = t }
+      return n % 2 ? v[(n + 1) / 2] : (v[n / 2] + v[n / 2 + 1]) / 2
+    }
+    { split($1, k, "/"); c = k[2]; p = k[3] "/" k[4] "/" k[5]; t[c, p, $2 + 1] = $3; b[c, p] = $4
+      if (!(c in seen)) { seen[c] = 1; order[++nc] = c } }
+    END {
+      split("barras/579x450/suave barras/579x450/clasico barras/1920x1080/suave barras/1920x1080/clasico lineas/579x450/suave lineas/579x450/clasico lineas/1920x1080/suave lineas/1920x1080/clasico", pics, " ")
+      head = "| choice |"; rule = "|---|"
+      for (i = 1; i <= 8; ++i) { split(pics[i], q, "/"); head = head " " q[1] " " q[2] " " q[3] " |"; rule = rule "---|" }
+      for (j = 1; j <= nc; ++j) for (i = 1; i <= 8; ++i) {
+        c = order[j]; delete v; for (r = 1; r <= reps; ++r) v[r] = t[c, pics[i], r]; med[c, i] = median(v, reps) }
+      print "Time (us, median of " reps "):"; print ""; print head; print rule
+      for (j = 1; j <= nc; ++j) { c = order[j]; line = "| " c " |"
+        for (i = 1; i <= 8; ++i) line = line sprintf(" %.0f |", med[c, i]); print line }
+      print ""; print "Size (bytes):"; print ""; print head; print rule
+      for (j = 1; j <= nc; ++j) { c = order[j]; line = "| " c " |"
+        for (i = 1; i <= 8; ++i) line = line sprintf(" %d |", b[c, pics[i]]); print line }
+      print ""; print "The tool against the encoder before it: time before / now in each repetition (median, lowest-highest), size now / before:"; print ""
+      print head; print rule
+      line = "| faster |"
+      for (i = 1; i <= 8; ++i) { lo = 1e9; hi = 0; delete v
+        for (r = 1; r <= reps; ++r) { v[r] = t["antes", pics[i], r] / t["xelt", pics[i], r]; if (v[r] < lo) lo = v[r]; if (v[r] > hi) hi = v[r] }
+        line = line sprintf(" %.1f x (%.1f-%.1f) |", median(v, reps), lo, hi) }
+      print line
+      line = "| size |"; for (i = 1; i <= 8; ++i) line = line sprintf(" %.2f |", b["xelt", pics[i]] / b["antes", pics[i]]); print line
+    }' | tee "$OUT/png.md"
+}
+
 if [ -z "${XELT_BENCH_TABLE:-}" ]; then
 bash "$ROOT/bench/setup.sh"
 cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DXELT_TESTS=OFF >/dev/null
@@ -198,15 +240,19 @@ QTMIN=$BUILD/bench/qt_minimal
 if [ -n "${XELT_BENCH_FIRST:-}" ]; then first_drawings; exit 0; fi
 if [ -n "${XELT_BENCH_ROWS:-}" ]; then rows; exit 0; fi
 if [ -n "${XELT_BENCH_BATCH:-}" ]; then batch; exit 0; fi
+if [ -n "${XELT_BENCH_PNG:-}" ]; then png_encoders; exit 0; fi
 
 if [ -z "${XELT_BENCH_PROCESSES:-}" ]; then
 echo "== The fast canvas against plain QPainter, pixel for pixel"
 "$BENCH" --verificar 2>/dev/null
 
 echo "== In-process benchmarks ($REPS repetitions, medians)"
-"$BENCH" --benchmark_repetitions="$REPS" --benchmark_report_aggregates_only=true \
+"$BENCH" --benchmark_filter='-^png/' --benchmark_repetitions="$REPS" --benchmark_report_aggregates_only=true \
   --benchmark_min_time="$MIN_TIME" --benchmark_out="$OUT/en_proceso.json" --benchmark_out_format=json \
   >"$OUT/en_proceso.txt" 2>/dev/null
+
+echo "== PNG encoders ($REPS repetitions, interleaved, medians)"
+png_encoders >/dev/null
 fi
 
 echo "== Whole processes ($RUNS runs each, medians)"
@@ -230,7 +276,7 @@ read -r MEM_XELT MEM_QT <"$OUT/memoria_maxima.txt"
 
 # ---- The table ----
 jq -r '.benchmarks[] | select(.aggregate_name == "median" or .aggregate_name == null)
-       | [.run_name, .real_time, (.bytes // ""), (.bytes_por_columna // ""), (.registro // ""), (.columna // ""), (.new_por_dibujo // ""), (.retenido_kib // "")]
+       | [.run_name, .real_time, (.bytes // ""), (.bytes_por_columna // ""), (.registro // ""), (.columna // ""), (.new_por_dibujo // ""), (.retenido_kib // ""), (.retenidos_por_columna // "")]
        | @tsv' "$OUT/en_proceso.json" >"$OUT/medianas.tsv"
 for n in 100 32767; do
   jq -r --arg n "$n" '.results[] | ["proceso/" + .command + "/" + $n, .median * 1e6] | @tsv' "$OUT/proceso_$n.json"
@@ -240,7 +286,7 @@ done >>"$OUT/medianas.tsv"
 echo "Machine: $(nproc) CPUs, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ //'); $(date -u +%F)"
 echo "Times are medians in microseconds; ratios are ours / theirs (smaller is better)."
 awk -F'\t' -v mem_xelt="$MEM_XELT" -v mem_qt="$MEM_QT" '
-  { t[$1] = $2; bytes[$1] = $3; bpc[$1] = $4; rec[$1] = $5; col[$1] = $6; news[$1] = $7; kept[$1] = $8 }
+  { t[$1] = $2; bytes[$1] = $3; bpc[$1] = $4; rec[$1] = $5; col[$1] = $6; news[$1] = $7; kept[$1] = $8; held[$1] = $9 }
   function f(x) { return x == "" ? "-" : sprintf(x >= 100 ? "%.0f" : "%.1f", x) }
   function r(a, b) { return (a == "" || b == "" || b == 0) ? "-" : sprintf("%.3f", a / b) }
   END {
@@ -293,19 +339,12 @@ awk -F'\t' -v mem_xelt="$MEM_XELT" -v mem_qt="$MEM_QT" '
     print ""
     print "### Memory of the columns"
     print ""
-    print "| N | bytes per column (Introducir) | sizeof(CColumnas) |"
-    print "|---|---|---|"
-    for (i = 1; i <= 5; ++i) { k = "memoria/xelt/introducir/-/" ns[i]; printf "| %s | %.1f | %s |\n", ns[i], bpc[k], rec[k] }
+    print "Bytes asked for by Introducir per column (what was freed on the way counts too), and held per column once they are in (as malloc reserved it):"
     print ""
-    print "### PNG encoding of the W(100) bar chart"
-    print ""
-    print "| size | ours | bytes | Qt default | bytes | ours/Qt | size ours/Qt | Qt quality 0 | Qt quality 50 | Qt quality 100 (bytes) |"
-    print "|---|---|---|---|---|---|---|---|---|---|"
-    for (s = 1; s <= 2; ++s) {
-      z = sizes[s]; o = "png/xelt/barras/" z "/100"; d = "png/qt/barras/" z "/100"
-      printf "| %s | %s | %d | %s | %d | %s | %s | %s | %s | %s (%d) |\n", z, f(t[o]), bytes[o], f(t[d]), bytes[d], r(t[o], t[d]), r(bytes[o], bytes[d]),
-        f(t["png/qt_q0/barras/" z "/100"]), f(t["png/qt_q50/barras/" z "/100"]), f(t["png/qt_q100/barras/" z "/100"]), bytes["png/qt_q100/barras/" z "/100"]
-    }
+    print "| N | asked for per column | held per column | sizeof(CColumnas) |"
+    print "|---|---|---|---|"
+    split("10 100 1000 10000 32767 1000000", ms, " ")
+    for (i = 1; i <= 6; ++i) { k = "memoria/xelt/introducir/-/" ms[i]; printf "| %s | %.1f | %.1f | %s |\n", ms[i], bpc[k], held[k], rec[k] }
     print ""
     print "### xeltgraf dibujar, CSV to PNG, 579x450 bars, whole process"
     print ""
@@ -318,6 +357,13 @@ awk -F'\t' -v mem_xelt="$MEM_XELT" -v mem_qt="$MEM_QT" '
     print ""
     printf "Peak memory (maximum resident set): xeltgraf at N = 32767 %d KiB, minimal Qt program %d KiB, difference %.1f MiB.\n", mem_xelt, mem_qt, (mem_xelt - mem_qt) / 1024
   }' "$OUT/medianas.tsv"
+
+if [ -f "$OUT/png.md" ]; then
+echo ""
+echo "### PNG encoding of W(100)"
+echo ""
+cat "$OUT/png.md"
+fi
 
 if [ -f "$OUT/lote.md" ]; then
 echo ""

@@ -7,7 +7,8 @@ set -euo pipefail
 XELT_BENCH_PACKAGES=(
   libbenchmark-dev   # Google Benchmark
   qt6-charts-dev     # the in-process peer, Qt Charts
-  libpng-dev         # the tool's PNG encoder (also in the build's list)
+  libpng-dev         # PNG encoders the tool's is measured against (also in the build's list)
+  libdeflate-dev     # the same
   gnuplot-nox        # the whole-process peer (pngcairo terminal)
   python3-matplotlib # the batch's Python peer (bench/matplotlib_barras.py)
   hyperfine          # whole-process timing

@@ -7,11 +7,12 @@
 
 #include <span>
 
-#include "chart/xeltgraf.h"
-#include "host/automation.h"
-#include "host/numbers.h"
-#include "host/status.h"
-#include "host/variant.h"
+#include "../host/automation.h"
+#include "../host/export.h"
+#include "../host/numbers.h"
+#include "../host/status.h"
+#include "../host/variant.h"
+#include "xeltgraf.h"
 
 namespace xelt {
 
@@ -35,7 +36,7 @@ constexpr DispId Color_Media = 0x68030000;
 
 // The members in slot order. Properties carry their category: "Fuente" for
 // Font, "Apariencia" for the others; methods have none.
-std::span<const MemberInfo> XeltGrafMembers();
+XELT_CORE_API std::span<const MemberInfo> XeltGrafMembers();
 
 // Calls member `dispid` of kind `kind` with `args` in parameter order
 // (Introducir's colours may be left off and count as -1). A getter's value
@@ -46,7 +47,7 @@ std::span<const MemberInfo> XeltGrafMembers();
 // empty SeRequiereUnObjeto. No member runs unless every argument converted.
 // The member's own failure is returned unchanged. Texts are read as numbers
 // with `sep`.
-Status Invoke(XeltGraf& control, DispId dispid, MemberKind kind, std::span<const Variant> args, Variant& result,
-              const Separadores& sep = {});
+XELT_CORE_API Status Invoke(XeltGraf& control, DispId dispid, MemberKind kind, std::span<const Variant> args,
+                            Variant& result, const Separadores& sep = {});
 
 }  // namespace xelt

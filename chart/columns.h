@@ -9,9 +9,10 @@
 #include <utility>
 #include <vector>
 
-#include "host/status.h"
-#include "host/types.h"
-#include "host/variant.h"
+#include "../host/export.h"
+#include "../host/status.h"
+#include "../host/types.h"
+#include "../host/variant.h"
 
 namespace xelt {
 
@@ -43,7 +44,7 @@ struct CColumnas {
 //   subscript-out-of-range error, an unknown key the invalid-call error, and
 //   any other variant the type-mismatch error.
 // - Remove invalidates references to the records after the removed one.
-class Col_Columnas {
+class XELT_CORE_API Col_Columnas {
 public:
     using iterator = std::deque<CColumnas>::iterator;
     using const_iterator = std::deque<CColumnas>::const_iterator;

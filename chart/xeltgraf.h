@@ -26,16 +26,17 @@
 #include <string>
 #include <string_view>
 
-#include "chart/columns.h"
-#include "host/canvas.h"
-#include "host/container.h"
-#include "host/font.h"
-#include "host/menu.h"
-#include "host/property_store.h"
-#include "host/status.h"
-#include "host/types.h"
-#include "tooltip/c_tooltip.h"
-#include "tooltip/tooltip_platform.h"
+#include "../host/canvas.h"
+#include "../host/container.h"
+#include "../host/export.h"
+#include "../host/font.h"
+#include "../host/menu.h"
+#include "../host/property_store.h"
+#include "../host/status.h"
+#include "../host/types.h"
+#include "../tooltip/c_tooltip.h"
+#include "../tooltip/tooltip_platform.h"
+#include "columns.h"
 
 namespace xelt {
 
@@ -64,7 +65,7 @@ struct EstadoXeltGraf {
     std::int32_t Columna_Actual = 0;
 };
 
-class XeltGraf {
+class XELT_CORE_API XeltGraf {
 public:
     XeltGraf(Canvas& canvas, Container& container, TooltipPlatform& tooltips);
     ~XeltGraf();  // Terminate

@@ -1,55 +1,79 @@
 # Install rules and the CMake package.
 #
 # Layout under the prefix:
-#   include/xeltgraficos/{chart,host,tooltip,qt}/*.h   included as "chart/x.h": the
-#                                                      public headers only; a
-#                                                      detail/ folder is internal
-#   lib/libxeltgraficos.a, lib/libxeltgraficos-qt.a
-#   lib/cmake/XeltGraficos/                            find_package(XeltGraficos)
-#   lib/pkgconfig/xeltgraficos.pc                      the core only
+#   include/xeltgraficos/{chart,host,tooltip,qt}/*.h   included as
+#                                   <xeltgraficos/chart/xeltgraf.h>: the public
+#                                   headers only; a detail/ folder is internal
+#   lib/libxeltgraficos.so.0, lib/libxeltgraficos-qt.so.0   (.a in a static build)
+#   lib/cmake/XeltGraficos/         find_package(XeltGraficos)
+#   lib/pkgconfig/xeltgraficos.pc, xeltgraficos-qt.pc
 #   <Qt's plugin folder>/designer/libxeltgraf_designer.so  the Qt Designer plugin
+#   bin/xeltgraf, share/man/man1/xeltgraf.1   the tool (tools/CMakeLists.txt)
+#
+# Each file belongs to one install component, so that a distribution package
+# takes a component (cmake --install --component NAME):
+#   runtime      the shared libraries
+#   development  headers, the libraries' link names and static archives, the
+#                CMake package, the pkg-config files
+#   designer     the Designer plugin and the CMake file that finds it
+#   tool         xeltgraf
 #
 # The core and the Qt part are two export sets, so that a consumer asking for
-# the core alone never needs Qt on its machine. The tool installs itself from
-# tools/CMakeLists.txt.
+# the core alone never needs Qt on its machine.
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 
 set(XELT_CMAKE_DIR "${CMAKE_INSTALL_LIBDIR}/cmake/XeltGraficos")
-set(XELT_INCLUDE_DIR "${CMAKE_INSTALL_INCLUDEDIR}/xeltgraficos")
+set(XELT_HEADER_DIR "${CMAKE_INSTALL_INCLUDEDIR}/xeltgraficos")
 # The oldest Qt the Qt part is built and tested against.
 set(XELT_QT_MIN_VERSION 6.4)
 
-# ---- The core ----
-install(TARGETS xeltgraficos_core EXPORT XeltGraficosTargets
-  ARCHIVE DESTINATION "${CMAKE_INSTALL_LIBDIR}"
-  LIBRARY DESTINATION "${CMAKE_INSTALL_LIBDIR}"
-  RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}"
-  INCLUDES DESTINATION "${XELT_INCLUDE_DIR}")
+# An installed program or plugin finds the libraries beside it in any prefix,
+# the way it found them in the build tree.
+function(xelt_rpath_to_libdir target from_dir)
+  file(RELATIVE_PATH up "/prefix/${from_dir}" "/prefix/${CMAKE_INSTALL_LIBDIR}")
+  string(REGEX REPLACE "/$" "" up "${up}")
+  if(up STREQUAL "")
+    set(rpath "$ORIGIN")
+  else()
+    set(rpath "$ORIGIN/${up}")
+  endif()
+  set_target_properties(${target} PROPERTIES INSTALL_RPATH "${rpath}")
+endfunction()
+
+function(xelt_install_library target export_set)
+  install(TARGETS ${target} EXPORT ${export_set}
+    LIBRARY DESTINATION "${CMAKE_INSTALL_LIBDIR}" COMPONENT runtime NAMELINK_COMPONENT development
+    ARCHIVE DESTINATION "${CMAKE_INSTALL_LIBDIR}" COMPONENT development
+    RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}" COMPONENT runtime
+    INCLUDES DESTINATION "${CMAKE_INSTALL_INCLUDEDIR}")
+  install(EXPORT ${export_set}
+    NAMESPACE XeltGraficos::
+    DESTINATION "${XELT_CMAKE_DIR}"
+    COMPONENT development)
+  xelt_rpath_to_libdir(${target} "${CMAKE_INSTALL_LIBDIR}")
+endfunction()
+
 # What a user includes; no public header includes a detail/ one.
-install(DIRECTORY chart host tooltip
-  DESTINATION "${XELT_INCLUDE_DIR}"
-  FILES_MATCHING PATTERN "*.h"
-  PATTERN detail EXCLUDE)
-install(EXPORT XeltGraficosTargets
-  NAMESPACE XeltGraficos::
-  DESTINATION "${XELT_CMAKE_DIR}")
+function(xelt_install_headers)
+  foreach(part IN LISTS ARGN)
+    install(DIRECTORY "${PROJECT_SOURCE_DIR}/${part}"
+      DESTINATION "${XELT_HEADER_DIR}"
+      COMPONENT development
+      FILES_MATCHING PATTERN "*.h"
+      PATTERN detail EXCLUDE)
+  endforeach()
+endfunction()
+
+# ---- The core ----
+xelt_install_library(xeltgraficos_core XeltGraficosTargets)
+xelt_install_headers(chart host tooltip)
 
 # ---- The Qt part, whenever its library is built (with or without tools) ----
 set(XELT_QT_COMPONENTS "")
 if(TARGET xeltgraficos_qt)
-  install(TARGETS xeltgraficos_qt EXPORT XeltGraficosQtTargets
-    ARCHIVE DESTINATION "${CMAKE_INSTALL_LIBDIR}"
-    LIBRARY DESTINATION "${CMAKE_INSTALL_LIBDIR}"
-    RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}"
-    INCLUDES DESTINATION "${XELT_INCLUDE_DIR}")
-  install(DIRECTORY qt
-    DESTINATION "${XELT_INCLUDE_DIR}"
-    FILES_MATCHING PATTERN "*.h"
-    PATTERN detail EXCLUDE)
-  install(EXPORT XeltGraficosQtTargets
-    NAMESPACE XeltGraficos::
-    DESTINATION "${XELT_CMAKE_DIR}")
+  xelt_install_library(xeltgraficos_qt XeltGraficosQtTargets)
+  xelt_install_headers(qt)
 
   # The Qt modules the package must find are those the library links, read
   # from the target so that a module added in qt/ needs no change here. A
@@ -64,7 +88,6 @@ if(TARGET xeltgraficos_qt)
     list(APPEND XELT_QT_COMPONENTS "${_c}")
   endforeach()
   list(REMOVE_DUPLICATES XELT_QT_COMPONENTS)
-  list(JOIN XELT_QT_COMPONENTS " " XELT_QT_COMPONENTS)
 endif()
 
 # ---- The Qt Designer plugin, where the prefix's Qt looks for it ----
@@ -72,13 +95,30 @@ set(XELT_DESIGNER_INSTALL_DIR "")
 if(TARGET xeltgraf_designer)
   set(XELT_DESIGNER_INSTALL_DIR "${XELT_DESIGNER_PLUGIN_DIR}")
   install(TARGETS xeltgraf_designer EXPORT XeltGraficosDesignerTargets
-    LIBRARY DESTINATION "${XELT_DESIGNER_INSTALL_DIR}")
+    LIBRARY DESTINATION "${XELT_DESIGNER_INSTALL_DIR}" COMPONENT designer)
   install(EXPORT XeltGraficosDesignerTargets
     NAMESPACE XeltGraficos::
-    DESTINATION "${XELT_CMAKE_DIR}")
+    DESTINATION "${XELT_CMAKE_DIR}"
+    COMPONENT designer)
+  xelt_rpath_to_libdir(xeltgraf_designer "${XELT_DESIGNER_INSTALL_DIR}")
+endif()
+
+# ---- The tool's run path and its manual page, made from its own help ----
+if(TARGET xeltgraf)
+  xelt_rpath_to_libdir(xeltgraf "${CMAKE_INSTALL_BINDIR}")
+  add_custom_command(OUTPUT "${PROJECT_BINARY_DIR}/xeltgraf.1"
+    COMMAND ${CMAKE_COMMAND} -DTOOL=$<TARGET_FILE:xeltgraf> -DVERSION=${PROJECT_VERSION}
+            -DOUT=${PROJECT_BINARY_DIR}/xeltgraf.1 -P "${PROJECT_SOURCE_DIR}/cmake/manpage.cmake"
+    DEPENDS xeltgraf "${PROJECT_SOURCE_DIR}/cmake/manpage.cmake"
+    COMMENT "Writing the manual page of xeltgraf")
+  add_custom_target(xeltgraf_manpage ALL DEPENDS "${PROJECT_BINARY_DIR}/xeltgraf.1")
+  install(FILES "${PROJECT_BINARY_DIR}/xeltgraf.1"
+    DESTINATION "${CMAKE_INSTALL_MANDIR}/man1"
+    COMPONENT tool)
 endif()
 
 # ---- The CMake package ----
+list(JOIN XELT_QT_COMPONENTS " " XELT_QT_COMPONENT_WORDS)
 configure_package_config_file(
   "${PROJECT_SOURCE_DIR}/cmake/XeltGraficosConfig.cmake.in"
   "${PROJECT_BINARY_DIR}/XeltGraficosConfig.cmake"
@@ -90,10 +130,11 @@ write_basic_package_version_file(
 install(FILES
   "${PROJECT_BINARY_DIR}/XeltGraficosConfig.cmake"
   "${PROJECT_BINARY_DIR}/XeltGraficosConfigVersion.cmake"
-  DESTINATION "${XELT_CMAKE_DIR}")
+  DESTINATION "${XELT_CMAKE_DIR}"
+  COMPONENT development)
 
-# ---- pkg-config, for the core ----
-# The file finds its prefix from its own place, so an install made with
+# ---- pkg-config: xeltgraficos (the core), xeltgraficos-qt (the widget) ----
+# The files find their prefix from their own place, so an install made with
 # `cmake --install --prefix` elsewhere, or a moved tree, still works.
 if(IS_ABSOLUTE "${CMAKE_INSTALL_LIBDIR}" OR IS_ABSOLUTE "${CMAKE_INSTALL_INCLUDEDIR}")
   set(XELT_PC_PREFIX "${CMAKE_INSTALL_PREFIX}")
@@ -109,5 +150,26 @@ endif()
 get_target_property(XELT_PC_LIBNAME xeltgraficos_core OUTPUT_NAME)
 configure_file("${PROJECT_SOURCE_DIR}/cmake/xeltgraficos.pc.in"
   "${PROJECT_BINARY_DIR}/xeltgraficos.pc" @ONLY)
-install(FILES "${PROJECT_BINARY_DIR}/xeltgraficos.pc"
-  DESTINATION "${CMAKE_INSTALL_LIBDIR}/pkgconfig")
+set(_xelt_pc_files "${PROJECT_BINARY_DIR}/xeltgraficos.pc")
+if(TARGET xeltgraficos_qt)
+  get_target_property(XELT_PC_QT_LIBNAME xeltgraficos_qt OUTPUT_NAME)
+  # Qt's modules by the names of their own .pc files (Qt6Widgets, …).
+  set(XELT_PC_QT_REQUIRES "")
+  foreach(_c IN LISTS XELT_QT_COMPONENTS)
+    list(APPEND XELT_PC_QT_REQUIRES "Qt6${_c} >= ${XELT_QT_MIN_VERSION}")
+  endforeach()
+  list(JOIN XELT_PC_QT_REQUIRES ", " XELT_PC_QT_REQUIRES)
+  # A static library leaves HarfBuzz to the program's link; a shared one
+  # links it itself, and its users need none of its files.
+  get_target_property(_xelt_qt_kind xeltgraficos_qt TYPE)
+  set(XELT_PC_QT_REQUIRES_PRIVATE "")
+  if(_xelt_qt_kind STREQUAL "STATIC_LIBRARY")
+    set(XELT_PC_QT_REQUIRES_PRIVATE "harfbuzz")
+  endif()
+  configure_file("${PROJECT_SOURCE_DIR}/cmake/xeltgraficos-qt.pc.in"
+    "${PROJECT_BINARY_DIR}/xeltgraficos-qt.pc" @ONLY)
+  list(APPEND _xelt_pc_files "${PROJECT_BINARY_DIR}/xeltgraficos-qt.pc")
+endif()
+install(FILES ${_xelt_pc_files}
+  DESTINATION "${CMAKE_INSTALL_LIBDIR}/pkgconfig"
+  COMPONENT development)

@@ -54,7 +54,7 @@ QString XeltGrafPlugin::whatsThis() const {
         "líneas y la línea de la media. Las columnas se introducen al ejecutar (Introducir, Dibujar).");
 }
 
-QString XeltGrafPlugin::includeFile() const { return QStringLiteral("qt/xeltgraf_widget.h"); }
+QString XeltGrafPlugin::includeFile() const { return QStringLiteral("xeltgraficos/qt/xeltgraf_widget.h"); }
 
 QIcon XeltGrafPlugin::icon() const {
     static const QIcon icon = DrawIcon();

@@ -1,6 +1,9 @@
 // The tool's CSV data reader on any bytes. A failure names the source and
 // the line; a success gives finite singles and names in UTF-8, and the
-// columns written back as CSV read the same again.
+// columns written back as CSV read the same again. An input whose first
+// byte is 0xF8 or above is read with options that byte chooses (a
+// separator, spaces among them, and --columnas by number or title) and a
+// small limit of columns.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -43,16 +46,29 @@ bool SameBits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const std::string_view text(reinterpret_cast<const char*>(data), size);
+    std::string_view text(reinterpret_cast<const char*>(data), size);
     const QString source = QStringLiteral("datos.csv");
+    xelt::tools::CsvFormat format;
+    if (!text.empty() && static_cast<unsigned char>(text.front()) >= 0xF8) {
+        const unsigned pick = static_cast<unsigned char>(text.front()) & 7u;
+        text.remove_prefix(1);
+        constexpr char kSeparators[] = {',', ';', '\t', ' '};
+        if (pick & 1u) format.separator = kSeparators[(pick >> 1) & 3u];
+        xelt::tools::ColumnChoice choice;
+        QString why;
+        const char* const kChoices[] = {"2,1", "b,a,3", "1,3,2,4"};
+        if (xelt::tools::ParseColumnChoice(QString::fromLatin1(kChoices[pick % 3]), choice, why)) format.columns = choice;
+        format.maxColumns = 1 + static_cast<std::int64_t>(pick) * 3;
+    }
     std::vector<InputColumn> columns;
-    const xelt::Status s = xelt::tools::ParseColumns(text, source, columns);
+    const xelt::Status s = xelt::tools::ParseColumns(text, source, columns, format);
     xelt::fuzz::CheckStatus(s);
     if (!s.ok()) {
         if (s.code() != xelt::ErrorCode::MemoriaInsuficiente)
             XELT_FUZZ_CHECK(s.description().starts_with("datos.csv:"));
         return 0;
     }
+    XELT_FUZZ_CHECK(static_cast<std::int64_t>(columns.size()) <= format.maxColumns);
     int line = 0;
     for (const InputColumn& c : columns) {
         XELT_FUZZ_CHECK(std::isfinite(c.value));

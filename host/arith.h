@@ -8,40 +8,41 @@
 
 #include <cstdint>
 
-#include "host/status.h"
-#include "host/types.h"
+#include "export.h"
+#include "status.h"
+#include "types.h"
 
 namespace xelt {
 
 // Nearest integer, halves to the even neighbour (9.5 -> 10, 8.5 -> 8);
 // outside the target range, or NaN, is the overflow error.
-Status ToInt16(double v, std::int16_t& out);
-Status ToInt32(double v, std::int32_t& out);
+XELT_CORE_API Status ToInt16(double v, std::int16_t& out);
+XELT_CORE_API Status ToInt32(double v, std::int32_t& out);
 
 // The largest whole number not above v, as a 16-bit integer (overflow error
 // outside the range).
-Status FloorToInt16(double v, std::int16_t& out);
+XELT_CORE_API Status FloorToInt16(double v, std::int16_t& out);
 
 // a * b, overflow error beyond the 32-bit signed range.
-Status MulInt32(std::int32_t a, std::int32_t b, std::int32_t& out);
+XELT_CORE_API Status MulInt32(std::int32_t a, std::int32_t b, std::int32_t& out);
 
 // A result of a floating-point step: NaN is an invalid operation and an
 // infinity an overflow; both are the overflow error, as the runtime reports
 // them.
-Status CheckFloat(double v);
+XELT_CORE_API Status CheckFloat(double v);
 
 // Floating-point steps. Div: x/0 is the division-by-zero error, 0/0 an
 // invalid operation.
-Status Add(double a, double b, double& out);
-Status Sub(double a, double b, double& out);
-Status Mul(double a, double b, double& out);
-Status Div(double a, double b, double& out);
+XELT_CORE_API Status Add(double a, double b, double& out);
+XELT_CORE_API Status Sub(double a, double b, double& out);
+XELT_CORE_API Status Mul(double a, double b, double& out);
+XELT_CORE_API Status Div(double a, double b, double& out);
 
 // Stores a double into a Single: the overflow error when the rounded value
 // leaves the single range (or is NaN).
-Status StoreSingle(double v, Single& out);
+XELT_CORE_API Status StoreSingle(double v, Single& out);
 
 // Truncation towards zero of a finite value (the runtime's Fix).
-double Fix(double v);
+XELT_CORE_API double Fix(double v);
 
 }  // namespace xelt

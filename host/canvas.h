@@ -8,9 +8,10 @@
 #include <optional>
 #include <string_view>
 
-#include "host/font.h"
-#include "host/status.h"
-#include "host/types.h"
+#include "export.h"
+#include "font.h"
+#include "status.h"
+#include "types.h"
 
 namespace xelt {
 
@@ -19,7 +20,7 @@ enum DrawStyle : std::int16_t {
     kPunteado = 2,
 };
 
-class Canvas {
+class XELT_CORE_API Canvas {
 public:
     virtual ~Canvas() = default;
 

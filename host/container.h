@@ -4,13 +4,14 @@
 #include <cstdint>
 #include <string_view>
 
-#include "host/menu.h"
-#include "host/numbers.h"
-#include "host/status.h"
+#include "export.h"
+#include "menu.h"
+#include "numbers.h"
+#include "status.h"
 
 namespace xelt {
 
-class Container {
+class XELT_CORE_API Container {
 public:
     virtual ~Container() = default;
 

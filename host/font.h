@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "host/types.h"
+#include "types.h"
 
 namespace xelt {
 

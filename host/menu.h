@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "host/types.h"
+#include "types.h"
 
 namespace xelt {
 

@@ -6,7 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "host/status.h"
+#include "export.h"
+#include "status.h"
 
 namespace xelt {
 
@@ -24,11 +25,11 @@ enum class Patron {
 // (to nearest, an exact half to even), digits grouped by thousands, a leading
 // '-' for a negative result; "-0" is never produced. NaN and infinities are
 // the overflow error.
-Status FormatearNumero(double value, Patron patron, const Separadores& sep, std::string& out);
+XELT_CORE_API Status FormatearNumero(double value, Patron patron, const Separadores& sep, std::string& out);
 
 // Reads a text that FormatearNumero could have produced, grouping separators
 // included, as a double: optional '-', digits with group separators, an
 // optional decimal part. Anything else is the type-mismatch error.
-Status LeerNumero(std::string_view text, const Separadores& sep, double& out);
+XELT_CORE_API Status LeerNumero(std::string_view text, const Separadores& sep, double& out);
 
 }  // namespace xelt

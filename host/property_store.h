@@ -4,12 +4,13 @@
 
 #include <string_view>
 
-#include "host/status.h"
-#include "host/variant.h"
+#include "export.h"
+#include "status.h"
+#include "variant.h"
 
 namespace xelt {
 
-class PropertyStore {
+class XELT_CORE_API PropertyStore {
 public:
     virtual ~PropertyStore() = default;
 

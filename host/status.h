@@ -11,6 +11,8 @@
 #include <string_view>
 #include <utility>
 
+#include "export.h"
+
 namespace xelt {
 
 // Error numbers as the host runtime numbers them; hosts compare against these.
@@ -34,9 +36,9 @@ enum class ErrorCode : std::int32_t {
 };
 
 // The description the runtime gives to each code.
-std::string_view Descripcion(ErrorCode code);
+XELT_CORE_API std::string_view Descripcion(ErrorCode code);
 
-class [[nodiscard]] Status {
+class [[nodiscard]] XELT_CORE_API Status {
 public:
     Status() = default;  // success
 

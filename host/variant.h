@@ -6,10 +6,11 @@
 #include <string>
 #include <variant>
 
-#include "host/font.h"
-#include "host/numbers.h"
-#include "host/status.h"
-#include "host/types.h"
+#include "export.h"
+#include "font.h"
+#include "numbers.h"
+#include "status.h"
+#include "types.h"
 
 namespace xelt {
 
@@ -27,17 +28,17 @@ using Variant = std::variant<Empty, Boolean, std::int16_t, std::int32_t, Single,
 // Boolean unchanged, whatever its value (a Boolean also from "True",
 // "False", "Verdadero" or "Falso", any case); Empty is 0 or False. Anything
 // else, a font object among them, is the type-mismatch error.
-Status ToInt32(const Variant& v, std::int32_t& out, const Separadores& sep = {});
-Status ToInt16(const Variant& v, std::int16_t& out, const Separadores& sep = {});
-Status ToBoolean(const Variant& v, Boolean& out, const Separadores& sep = {});
-Status ToSingle(const Variant& v, Single& out, const Separadores& sep = {});
-Status ToDouble(const Variant& v, double& out, const Separadores& sep = {});
-Status ToText(const Variant& v, std::string& out, const Separadores& sep = {});
+XELT_CORE_API Status ToInt32(const Variant& v, std::int32_t& out, const Separadores& sep = {});
+XELT_CORE_API Status ToInt16(const Variant& v, std::int16_t& out, const Separadores& sep = {});
+XELT_CORE_API Status ToBoolean(const Variant& v, Boolean& out, const Separadores& sep = {});
+XELT_CORE_API Status ToSingle(const Variant& v, Single& out, const Separadores& sep = {});
+XELT_CORE_API Status ToDouble(const Variant& v, double& out, const Separadores& sep = {});
+XELT_CORE_API Status ToText(const Variant& v, std::string& out, const Separadores& sep = {});
 // A font object; a missing one (an empty reference) is the object-required
 // error.
-Status ToFont(const Variant& v, FontRef& out);
+XELT_CORE_API Status ToFont(const Variant& v, FontRef& out);
 
 // The runtime's name of the variant's type ("Boolean", "Long", "String", …).
-const char* TypeName(const Variant& v);
+XELT_CORE_API const char* TypeName(const Variant& v);
 
 }  // namespace xelt

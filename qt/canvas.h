@@ -37,11 +37,12 @@
 #include <QString>
 #include <QStringView>
 
-#include "host/canvas.h"
-#include "host/font.h"
-#include "host/status.h"
-#include "host/types.h"
-#include "qt/conversions.h"
+#include "../host/canvas.h"
+#include "../host/font.h"
+#include "../host/status.h"
+#include "../host/types.h"
+#include "conversions.h"
+#include "export.h"
 
 class QPaintDevice;
 
@@ -54,7 +55,7 @@ class CanvasText;
 class Surface;
 }  // namespace detail
 
-class PainterCanvas final : public Canvas {
+class XELT_QT_API PainterCanvas final : public Canvas {
 public:
     static constexpr double kFixedDpi = qt::kFixedDpi;
     // The largest font size, in points, as the runtime limits FontSize.

@@ -18,8 +18,9 @@
 #include <QSizeF>
 #include <QStringView>
 
-#include "host/font.h"
-#include "host/types.h"
+#include "../host/font.h"
+#include "../host/types.h"
+#include "export.h"
 
 namespace xelt::qt {
 
@@ -41,7 +42,7 @@ struct SinkText {
     QColor ink;
 };
 
-class CanvasSink {
+class XELT_QT_API CanvasSink {
 public:
     virtual ~CanvasSink() = default;
     // Cls: the whole canvas in the back colour.

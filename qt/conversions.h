@@ -9,9 +9,10 @@
 #include <QFont>
 #include <QString>
 
-#include "host/font.h"
-#include "host/status.h"
-#include "host/types.h"
+#include "../host/font.h"
+#include "../host/status.h"
+#include "../host/types.h"
+#include "export.h"
 
 namespace xelt::qt {
 
@@ -19,26 +20,26 @@ namespace xelt::qt {
 inline constexpr double kFixedDpi = 96;
 
 // UTF-8 as the control keeps its texts; invalid bytes become U+FFFD.
-QString FromUtf8(std::string_view text);
+XELT_QT_API QString FromUtf8(std::string_view text);
 
 // The status's Spanish description ("División por cero").
-QString DescriptionOf(const Status& status);
+XELT_QT_API QString DescriptionOf(const Status& status);
 // The description with its error number: "División por cero (error 11)".
-QString Described(const Status& status);
+XELT_QT_API QString Described(const Status& status);
 
 // A plain colour 0x00BBGGRR as a QColor; the top byte is ignored (see
 // ResolveColour in qt/system_colours.h for system colours).
-QColor QColorFrom(Colour colour);
+XELT_QT_API QColor QColorFrom(Colour colour);
 // The colour the control would write for `colour`: 0x00BBGGRR, opaque.
-Colour ColourFromQColor(const QColor& colour);
+XELT_QT_API Colour ColourFromQColor(const QColor& colour);
 
 // The QFont of a font object at `scale` times its point size: family,
 // bold (weight 700, else 400), italic, strike-out, underline. A size of 0
 // or below takes the font object's default size (8.25 points).
-QFont QFontFrom(const FontObject& font, double scale = 1);
+XELT_QT_API QFont QFontFrom(const FontObject& font, double scale = 1);
 // The font object of a QFont. A font sized in pixels is measured at 96 dpi,
 // the canvas's fixed resolution; one with no size takes the default size.
 // Weight is Qt's own (400 normal, 700 bold), within 1 to 1000.
-FontObject FontObjectFrom(const QFont& font);
+XELT_QT_API FontObject FontObjectFrom(const QFont& font);
 
 }  // namespace xelt::qt

@@ -18,8 +18,9 @@
 #include <cstdint>
 #include <optional>
 
-#include "chart/columns.h"
-#include "host/types.h"
+#include "../chart/columns.h"
+#include "../host/types.h"
+#include "export.h"
 
 namespace xelt::qt::walk {
 
@@ -30,7 +31,7 @@ enum class Step { Previous, Next, First, Last, PageBack, PageForward };
 // there are none. From no column the forward steps start at the first
 // column and the backward steps at the last. A page is a tenth of the
 // columns, at least one. Steps stop at the ends.
-std::int32_t Target(Step step, std::int32_t current, std::int32_t count);
+XELT_QT_API std::int32_t Target(Step step, std::int32_t current, std::int32_t count);
 
 struct Point {
     Single x = 0;
@@ -39,21 +40,21 @@ struct Point {
 
 // The control's hit test for one column: X1 <= x <= X2 and Y1 <= y <= Y2,
 // bounds inclusive and taken as stored.
-bool Holds(const CColumnas& c, Single x, Single y);
+XELT_QT_API bool Holds(const CColumnas& c, Single x, Single y);
 
 // The 1-based position of the first column holding (x, y), 0 for none.
-std::int32_t ColumnAt(const Col_Columnas& columns, Single x, Single y);
+XELT_QT_API std::int32_t ColumnAt(const Col_Columnas& columns, Single x, Single y);
 
 // A point of column `position` (1-based) that no earlier column holds: the
 // centre when it will do, else a corner or edge middle; nullopt when there
 // is none or the position is out of range.
-std::optional<Point> ProbePoint(const Col_Columnas& columns, std::int32_t position);
+XELT_QT_API std::optional<Point> ProbePoint(const Col_Columnas& columns, std::int32_t position);
 
 // A point that no column holds: left of and above every rectangle.
-Point Nowhere(const Col_Columnas& columns);
+XELT_QT_API Point Nowhere(const Col_Columnas& columns);
 
 // The point at which to drive the pointer handler for column `position`:
 // its probe point, or Nowhere when it has none.
-Point DrivePoint(const Col_Columnas& columns, std::int32_t position);
+XELT_QT_API Point DrivePoint(const Col_Columnas& columns, std::int32_t position);
 
 }  // namespace xelt::qt::walk

@@ -4,16 +4,17 @@
 
 #include <QLocale>
 
-#include "host/numbers.h"
+#include "../host/numbers.h"
+#include "export.h"
 
 namespace xelt::qt {
 
 // The locale's separators. A locale that groups with nothing (or with its
 // own decimal sign, which would make numbers unreadable) gets the defaults
 // of Separadores, "." and ",".
-Separadores SeparadoresDe(const QLocale& locale);
+XELT_QT_API Separadores SeparadoresDe(const QLocale& locale);
 
 // The separators of the user's locale as the system reports it.
-Separadores SeparadoresDelSistema();
+XELT_QT_API Separadores SeparadoresDelSistema();
 
 }  // namespace xelt::qt

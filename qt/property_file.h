@@ -27,13 +27,14 @@
 #include <QByteArray>
 #include <QString>
 
-#include "host/property_store.h"
-#include "host/status.h"
-#include "host/variant.h"
+#include "../host/property_store.h"
+#include "../host/status.h"
+#include "../host/variant.h"
+#include "export.h"
 
 namespace xelt::qt {
 
-class PropertyFile final : public PropertyStore {
+class XELT_QT_API PropertyFile final : public PropertyStore {
 public:
     // Replaces the values with the file's. A file that cannot be read, is
     // not JSON, is not a property file of a supported version, or holds a
@@ -71,7 +72,8 @@ namespace detail {
 // Replaces `path` with `data` through a file beside it. `beforeCommit` runs
 // after the data is written and before the rename; returning false abandons
 // the save there, as an interrupted one would be.
-Status WriteFileAtomically(const QString& path, const QByteArray& data, bool (*beforeCommit)() = nullptr);
+XELT_QT_INTERNAL Status WriteFileAtomically(const QString& path, const QByteArray& data,
+                                            bool (*beforeCommit)() = nullptr);
 
 }  // namespace detail
 

@@ -12,22 +12,23 @@
 #include <QColor>
 #include <QFont>
 
-#include "host/font.h"
-#include "host/types.h"
+#include "../host/font.h"
+#include "../host/types.h"
+#include "export.h"
 
 namespace xelt::qt {
 
-QColor ToQColor(Colour c);
+XELT_QT_API QColor ToQColor(Colour c);
 // An invalid QColor gives `invalid`.
-Colour FromQColor(const QColor& colour, Colour invalid);
+XELT_QT_API Colour FromQColor(const QColor& colour, Colour invalid);
 
 constexpr bool ToBool(Boolean b) { return b.IsTrue(); }
 
 // QFontFrom (qt/conversions.h), with the font object's weight kept where it
 // is one Qt has (1 to 1000); the Bold flag still decides bold.
-QFont ToQFont(const FontObject& font);
+XELT_QT_API QFont ToQFont(const FontObject& font);
 // FontObjectFrom: a font sized in pixels is taken at 96 dpi; the character
 // set is 0.
-FontObject FromQFont(const QFont& font);
+XELT_QT_API FontObject FromQFont(const QFont& font);
 
 }  // namespace xelt::qt

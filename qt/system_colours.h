@@ -6,9 +6,10 @@
 #include <QColor>
 #include <QPalette>
 
-#include "host/status.h"
-#include "host/types.h"
-#include "qt/conversions.h"  // ColourFromQColor, the way back
+#include "../host/status.h"
+#include "../host/types.h"
+#include "conversions.h"  // ColourFromQColor, the way back
+#include "export.h"
 
 namespace xelt::qt {
 
@@ -21,6 +22,6 @@ inline constexpr int kLastSystemColour = 30;
 // background, 8 the window text, 13 the selection, 15 the button face,
 // 23/24 the tooltip text and background, and so on. An index above 30 is
 // the invalid-property-value error and leaves `out` unchanged.
-Status ResolveColour(Colour c, const QPalette& palette, QColor& out);
+XELT_QT_API Status ResolveColour(Colour c, const QPalette& palette, QColor& out);
 
 }  // namespace xelt::qt

@@ -48,8 +48,9 @@
 #include <QPoint>
 #include <QPointer>
 
-#include "host/types.h"
-#include "tooltip/tooltip_platform.h"
+#include "../host/types.h"
+#include "../tooltip/tooltip_platform.h"
+#include "export.h"
 
 namespace xelt::qt {
 
@@ -59,7 +60,7 @@ class TipWindow;
 
 // The tool's widget sends it to itself when the keyboard, not the pointer,
 // has brought it to a point (`at`, in the widget's coordinates).
-class KeyboardRestEvent final : public QEvent {
+class XELT_QT_API KeyboardRestEvent final : public QEvent {
 public:
     explicit KeyboardRestEvent(QPoint at) : QEvent(Kind()), at_(at) {}
     static QEvent::Type Kind();
@@ -69,7 +70,7 @@ private:
     QPoint at_;
 };
 
-class TooltipWindows final : public xelt::TooltipPlatform {
+class XELT_QT_API TooltipWindows final : public xelt::TooltipPlatform {
 public:
     // Milliseconds from any fixed origin, never going back.
     using Clock = std::function<std::int64_t()>;
@@ -119,6 +120,6 @@ private:
 
 // The instance the Qt widget hands to its C_Tooltip: one per process, on the
 // GUI thread.
-TooltipWindows& SharedTooltipWindows();
+XELT_QT_API TooltipWindows& SharedTooltipWindows();
 
 }  // namespace xelt::qt

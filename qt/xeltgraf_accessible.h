@@ -18,26 +18,28 @@
 
 #include <QString>
 
+#include "export.h"
+
 namespace xelt::qt {
 
 class XeltGrafWidget;
 
 // Installs the factory that gives every XeltGrafWidget its interface; once
 // per process, later calls do nothing.
-void InstallChartAccessibility();
+XELT_QT_API void InstallChartAccessibility();
 
 // The widget's columns or picture changed. Both do nothing while no
 // assistive technology listens.
-void NotifyChartChanged(XeltGrafWidget& widget);
+XELT_QT_API void NotifyChartChanged(XeltGrafWidget& widget);
 
 // The keyboard moved to column `position` (1-based).
-void NotifyColumnFocused(XeltGrafWidget& widget, std::int32_t position);
+XELT_QT_API void NotifyColumnFocused(XeltGrafWidget& widget, std::int32_t position);
 
 // Deletes the widget's interfaces while its control still exists: what the
 // widget's destruction sends afterwards must not reach the columns.
-void ForgetChartAccessibility(XeltGrafWidget& widget);
+XELT_QT_API void ForgetChartAccessibility(XeltGrafWidget& widget);
 
 // The chart's accessible description, as above.
-QString ChartDescription(XeltGrafWidget& widget);
+XELT_QT_API QString ChartDescription(XeltGrafWidget& widget);
 
 }  // namespace xelt::qt

@@ -37,12 +37,13 @@
 #include <QString>
 #include <QWidget>
 
-#include "chart/xeltgraf.h"
-#include "host/menu.h"
-#include "host/numbers.h"
-#include "host/status.h"
-#include "qt/canvas.h"
-#include "tooltip/tooltip_platform.h"
+#include "../chart/xeltgraf.h"
+#include "../host/menu.h"
+#include "../host/numbers.h"
+#include "../host/status.h"
+#include "../tooltip/tooltip_platform.h"
+#include "canvas.h"
+#include "export.h"
 
 class QMenu;
 class QPainter;
@@ -50,7 +51,7 @@ class QThreadPool;
 
 namespace xelt::qt {
 
-class XeltGrafWidget : public QWidget {
+class XELT_QT_API XeltGrafWidget : public QWidget {
     Q_OBJECT
 
 public:
@@ -361,6 +362,6 @@ private:
 
 // The QMenu for a menu's entries: one checkable action per entry, in
 // order, with the entry's caption and check mark and its index as data.
-std::unique_ptr<QMenu> BuildPopupMenu(const Menu& menu, QWidget* parent = nullptr);
+XELT_QT_API std::unique_ptr<QMenu> BuildPopupMenu(const Menu& menu, QWidget* parent = nullptr);
 
 }  // namespace xelt::qt

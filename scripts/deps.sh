@@ -8,12 +8,14 @@ XELT_PACKAGES=(
   cmake ninja-build g++ clang libclang-rt-14-dev pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-charts-dev libgl-dev
-  libcsv-dev libpng-dev libharfbuzz-dev fonts-dejavu-core poppler-utils librsvg2-bin qt6-translations-l10n
+  libcsv-dev libisal-dev libpng-dev libdeflate-dev libspng-dev pngcheck libharfbuzz-dev fonts-dejavu-core poppler-utils librsvg2-bin qt6-translations-l10n
   xvfb xauth
   qt6-tools-dev libqt6opengl6-dev
   qt6-base-private-dev at-spi2-core dbus-x11 python3-pyatspi xdotool
   # Qt Designer with the plugin under Xvfb, driven and photographed by hand.
   designer-qt6 imagemagick
+  # The Debian packages, built and checked by the packaging tests.
+  dpkg-dev debhelper lintian
 )
 
 xelt_missing_packages() {

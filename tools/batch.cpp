@@ -49,6 +49,7 @@
 #include "tools/chart_warnings.h"
 #include "tools/csv_input.h"
 #include "tools/group_commit.h"
+#include "tools/message_text.h"
 #include "tools/output_file.h"
 #include "tools/png_writer.h"
 #include "tools/render.h"
@@ -105,11 +106,11 @@ int DrawOne(const BatchItem& item, const Options& options, PropertyStore* look, 
     t.drawing += renderEnd - start - reading - encoding;
     if (code != kSalidaCorrecta) {
         // A data error names its file already.
-        if (step != FailedStep::Input) message = item.input + QStringLiteral(": ") + message;
+        if (step != FailedStep::Input) message = ShownPath(item.input) + QStringLiteral(": ") + message;
         return code;
     }
     const QStringList warnings = ChartWarnings(facts);
-    for (const QString& w : warnings) warned.push_back(item.input + QStringLiteral(": ") + w);
+    for (const QString& w : warnings) warned.push_back(ShownPath(item.input) + QStringLiteral(": ") + w);
     if (options.strict && !warnings.isEmpty()) return kErrorDeEntrada;
     QString why;
     const bool written = out.finish(why, rest);
@@ -139,9 +140,9 @@ public:
             if (!failure.isEmpty() || !warnings.isEmpty()) {
                 ClearLine();
                 for (const QString& w : warnings)
-                    Print(QStringLiteral("xeltgraf: ") + (strict ? QString() : QStringLiteral("aviso: ")) + w +
-                          QLatin1Char('\n'));
-                if (!failure.isEmpty()) Print(QStringLiteral("xeltgraf: ") + failure + QLatin1Char('\n'));
+                    Print(QStringLiteral("xeltgraf: ") + (strict ? QString() : QStringLiteral("aviso: ")) +
+                          Printable(w) + QLatin1Char('\n'));
+                if (!failure.isEmpty()) Print(QStringLiteral("xeltgraf: ") + Printable(failure) + QLatin1Char('\n'));
                 if (shown_) DrawLine();
             }
             ++done_;
@@ -236,7 +237,7 @@ std::vector<BatchItem> PlanBatch(const QStringList& inputs, const QString& folde
         const QDir dir(input);
         const QStringList names = dir.entryList({QStringLiteral("*.csv")}, QDir::Files, QDir::Name);
         if (names.isEmpty())
-            listed.push_back({input, {}, QStringLiteral("%1: la carpeta no tiene archivos .csv").arg(input),
+            listed.push_back({input, {}, QStringLiteral("%1: la carpeta no tiene archivos .csv").arg(ShownPath(input)),
                               kErrorDeEntrada});
         for (const QString& name : names) listed.push_back({dir.filePath(name), {}, {}, kSalidaCorrecta});
     }
@@ -263,26 +264,26 @@ std::vector<BatchItem> PlanBatch(const QStringList& inputs, const QString& folde
         const QString name = info.completeBaseName().isEmpty() ? info.fileName() : info.completeBaseName();
         item.output = outDir.filePath(name + QLatin1Char('.') + suffix);
         const auto refuse = [&](const QString& why) {
-            item.error = QStringLiteral("%1: no se dibuja: su salida %2 %3").arg(input, item.output, why);
+            item.error = QStringLiteral("%1: no se dibuja: su salida %2 %3").arg(ShownPath(input), ShownPath(item.output), why);
             item.code = kErrorDeEntrada;
         };
         const QString key = QDir::cleanPath(QFileInfo(item.output).absoluteFilePath());
         const std::optional<FileKey> outKey = KeyOf(item.output);
         const auto source = outKey ? read.find(*outKey) : read.end();
         if (const auto owner = owners.constFind(key); owner != owners.constEnd()) {
-            refuse(QStringLiteral("es ya la de %1 (cambie el nombre de uno)").arg(owner.value()));
+            refuse(QStringLiteral("es ya la de %1 (cambie el nombre de uno)").arg(ShownPath(owner.value())));
         } else {
             owners.insert(key, input);
             if (outKey && outKey == lookKey)
                 refuse(QStringLiteral("es el archivo de propiedades (-p %1): no se sobrescribe; elija otra carpeta "
                                       "o cambie el nombre de uno")
-                           .arg(propertyFile));
+                           .arg(ShownPath(propertyFile)));
             else if (source != read.end() && outKey == KeyOf(input))
                 refuse(QStringLiteral("es el mismo archivo de datos"));
             else if (source != read.end())
                 refuse(QStringLiteral("es el archivo de datos %1, que también se lee: no se sobrescribe; elija otra "
                                       "carpeta o cambie el nombre de uno")
-                           .arg(source->second));
+                           .arg(ShownPath(source->second)));
         }
         items.push_back(std::move(item));
     }
@@ -301,13 +302,13 @@ bool MakeFolder(const QString& path, QString& why) {
         const QByteArray native = QFile::encodeName(step);
         const auto failed = [&](int error) {
             why = ErrnoText(error);
-            if (step != clean) why += QStringLiteral(" (al crear %1)").arg(step);
+            if (step != clean) why += QStringLiteral(" (al crear %1)").arg(ShownPath(step));
             return false;
         };
         struct stat st {};
         if (::stat(native.constData(), &st) == 0) {
             if (S_ISDIR(st.st_mode)) continue;
-            why = QStringLiteral("%1 es un archivo, no una carpeta").arg(step);
+            why = QStringLiteral("%1 es un archivo, no una carpeta").arg(ShownPath(step));
             return false;
         }
         if (errno != ENOENT) return failed(errno);
@@ -322,7 +323,7 @@ bool MakeFolder(const QString& path, QString& why) {
 
 int RunBatch(const Options& options) {
     const auto fail = [](const QString& message) {
-        Print(QStringLiteral("xeltgraf: ") + message + QLatin1Char('\n'));
+        Print(QStringLiteral("xeltgraf: ") + Printable(message) + QLatin1Char('\n'));
         return kErrorDeEntrada;
     };
     qt::PropertyFile look;
@@ -330,9 +331,9 @@ int RunBatch(const Options& options) {
         if (const Status s = look.load(options.propertyFile); !s.ok()) return fail(qt::DescriptionOf(s));
     const QFileInfo folderInfo(options.folder);
     if (folderInfo.exists() && !folderInfo.isDir())
-        return fail(QStringLiteral("opción -d: %1 no es una carpeta").arg(options.folder));
+        return fail(QStringLiteral("opción -d: %1 no es una carpeta").arg(ShownPath(options.folder)));
     if (QString why; !MakeFolder(options.folder, why))
-        return fail(QStringLiteral("opción -d: no se puede crear la carpeta %1: %2").arg(options.folder, why));
+        return fail(QStringLiteral("opción -d: no se puede crear la carpeta %1: %2").arg(ShownPath(options.folder), why));
 
     // What every drawing reads on first use, made ready before the threads
     // start so that none is the first to build it: the application's
@@ -424,7 +425,7 @@ int RunBatch(const Options& options) {
     const auto written = static_cast<std::size_t>(std::count(codes.begin(), codes.end(), kSalidaCorrecta));
     const int worst = codes.empty() ? kSalidaCorrecta : *std::max_element(codes.begin(), codes.end());
     QString summary = QStringLiteral("xeltgraf: %1 de %2 gráficos escritos en %3").arg(written).arg(items.size())
-                          .arg(options.folder);
+                          .arg(ShownPath(options.folder));
     if (written < items.size()) summary += QStringLiteral(" (%1 con errores)").arg(items.size() - written);
     Print(summary + QLatin1Char('\n'));
     if (options.times) {

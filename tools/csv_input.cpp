@@ -4,11 +4,12 @@
 // it happened on, and a field that grows past its limit is stopped while
 // libcsv is still collecting it.
 //
-//   Field texts      trimming, UTF-8, quoting in messages
+//   Field texts      trimming, UTF-8, titles, messages
 //   Numbers          ParseSingle with a decimal mark and thousands
 //   Detection        the separator from the first non-blank line
-//   ColumnReader     the stream: limits, line numbers, records
-//   Entry points     ParseColumns, ReadColumns
+//   ColumnReader     the stream: limits, line numbers, the header and the
+//                    chosen columns, records
+//   Entry points     ParseColumns, ColumnParser, ReadColumns
 #include "tools/csv_input.h"
 
 #include <algorithm>
@@ -22,6 +23,7 @@
 #include <csv.h>
 
 #include "host/arith.h"
+#include "tools/message_text.h"
 
 namespace xelt::tools {
 
@@ -41,31 +43,6 @@ bool IsUtf8(std::string_view s) {
     return QByteArrayView(s.data(), static_cast<qsizetype>(s.size())).isValidUtf8();
 }
 
-// A field as a message quotes it: long ones are cut, invalid UTF-8 is shown
-// with replacement characters, and control characters (an escape sequence)
-// as \xNN, so that data never drives the terminal. Only the start of the
-// field is decoded, however long it is.
-QString Quoted(std::string_view field) {
-    constexpr std::size_t kShown = 40;
-    std::size_t cut = std::min(field.size(), kShown * 4);
-    while (cut < field.size() && cut > 0 && (static_cast<unsigned char>(field[cut]) & 0xC0) == 0x80) --cut;
-    const QString raw = QString::fromUtf8(field.data(), static_cast<qsizetype>(cut));
-    QString text;
-    bool more = cut < field.size();
-    for (const QChar c : raw) {
-        if (static_cast<std::size_t>(text.size()) >= kShown) {
-            more = true;
-            break;
-        }
-        if (c.unicode() < 0x20 || c.unicode() == 0x7F || (c.unicode() >= 0x80 && c.unicode() < 0xA0))
-            text += QStringLiteral("\\x%1").arg(c.unicode(), 2, 16, QLatin1Char('0'));
-        else
-            text += c;
-    }
-    if (more) text += QStringLiteral("…");
-    return QStringLiteral("«%1»").arg(text);
-}
-
 Status InputError(const QString& source, int line, const QString& what) {
     return Status(ErrorCode::TiposNoCoinciden, QStringLiteral("%1:%2: %3").arg(source).arg(line).arg(what).toStdString());
 }
@@ -79,22 +56,96 @@ bool AsciiEqualsNoCase(std::string_view a, std::string_view b) {
     return true;
 }
 
-bool IsHeader(const std::vector<std::string>& fields) {
+// The header the format has always named: "valor" second.
+bool IsValorHeader(const std::vector<std::string>& fields) {
     return fields.size() >= 2 && AsciiEqualsNoCase(Trim(fields[1]), "valor");
 }
 
-QString SeparatorName(char separator) {
-    return separator == '\t' ? QStringLiteral("tabulador") : QStringLiteral("«%1»").arg(QLatin1Char(separator));
+// A value field that is a title, not a number gone wrong: it does not start
+// like a number ("10,5", "0x10", "-nan", "−1", "∞") and is no spelling of
+// NaN or infinity.
+bool LooksLikeTitle(std::string_view text) {
+    text = Trim(text);
+    if (text.empty()) return false;
+    const char c = text.front();
+    if ((c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.' || c == ',') return false;
+    if (text.starts_with("\xE2\x88\x92") || text.starts_with("\xE2\x88\x9E")) return false;  // − and ∞
+    for (const char* word : {"nan", "inf", "infinity", "infinito", "infinite"})
+        if (AsciiEqualsNoCase(text, word)) return false;
+    if (text.size() > 4 && AsciiEqualsNoCase(text.substr(0, 4), "nan(")) return false;
+    return true;
 }
 
-QString FieldName(std::size_t index) {
-    switch (index) {
-    case 0: return QStringLiteral("el nombre");
-    case 1: return QStringLiteral("el valor");
-    case 2: return QStringLiteral("el color1");
-    case 3: return QStringLiteral("el color2");
-    default: return QStringLiteral("el campo %1").arg(index + 1);
+bool IsColourTitle(std::string_view text) {
+    text = Trim(text);
+    return (text.size() >= 5 && AsciiEqualsNoCase(text.substr(0, 5), "color")) ||
+           (text.size() >= 6 && AsciiEqualsNoCase(text.substr(0, 6), "colour"));
+}
+
+// Text that is not UTF-8 but reads as Windows-1252, as a Spanish
+// spreadsheet on Windows writes it ("A\xF1o" for "Año"): every byte above
+// ASCII stands for a letter or a sign of the language, and the text does
+// not end in the middle of a character, as cut UTF-8 would.
+bool LooksLikeWindows1252(std::string_view s) {
+    // 0x80 to 0x9F as Windows-1252 has them; 0 where it has nothing.
+    static constexpr char16_t kHigh[32] = {0x20AC, 0, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                           0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0, 0x017D, 0,
+                                           0, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                           0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0, 0x017E, 0x0178};
+    bool any = false;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        const auto b = static_cast<unsigned char>(s[i]);
+        if (b < 0x80) continue;
+        if (i + 1 == s.size()) return false;
+        const char16_t c = b < 0xA0 ? kHigh[b - 0x80] : static_cast<char16_t>(b);
+        if (c == 0) return false;
+        const QChar q(c);
+        if (!q.isLetter() && c != u'€' && c != u'¿' && c != u'¡' && c != u'º' && c != u'ª' && c != u'«' && c != u'»')
+            return false;
+        any = true;
     }
+    return any;
+}
+
+QString NotUtf8(std::string_view field) {
+    QString what = QStringLiteral("el texto no está en UTF-8");
+    if (LooksLikeWindows1252(field))
+        what += QStringLiteral("; si viene de Windows (Windows-1252), conviértalo a UTF-8 con iconv -f cp1252 -t utf-8, "
+                               "p. ej. iconv -f cp1252 -t utf-8 datos.csv > datos-utf8.csv");
+    return what;
+}
+
+QString SeparatorName(char separator) {
+    if (separator == '\t') return QStringLiteral("tabulador");
+    if (separator == ' ') return QStringLiteral("espacio");
+    return QStringLiteral("«%1»").arg(QLatin1Char(separator));
+}
+
+// The titles of a header as a message lists them: each quoted, at most a
+// screenful.
+QString TitleList(const std::vector<std::string>& titles, std::size_t fields) {
+    constexpr std::size_t kListed = 20;
+    QStringList shown;
+    for (std::size_t i = 0; i < titles.size() && i < kListed; ++i) shown << Quoted(Trim(titles[i]), 40);
+    QString out = shown.join(QStringLiteral(", "));
+    if (fields > static_cast<std::size_t>(shown.size())) out += QStringLiteral(" y %1 más").arg(fields - static_cast<std::size_t>(shown.size()));
+    return out;
+}
+
+// An example of --columnas for the two first columns: by their titles when
+// they can be written so, else by number.
+QString ChoiceExample(const std::vector<std::string>& titles) {
+    const auto plain = [](std::string_view t) {
+        t = Trim(t);
+        return !t.empty() && t.size() <= 30 && IsUtf8(t) &&
+               std::none_of(t.begin(), t.end(), [](char c) {
+                   return c == ',' || c == '"' || c == '\'' || c == ' ' || static_cast<unsigned char>(c) < 0x20;
+               });
+    };
+    if (titles.size() >= 2 && plain(titles[0]) && plain(titles[1]))
+        return QStringLiteral("--columnas %1,%2").arg(QString::fromUtf8(Trim(titles[0]).data(), static_cast<qsizetype>(Trim(titles[0]).size())),
+                                                     QString::fromUtf8(Trim(titles[1]).data(), static_cast<qsizetype>(Trim(titles[1]).size())));
+    return QStringLiteral("--columnas 1,2");
 }
 
 // ---- Numbers ----
@@ -149,14 +200,25 @@ bool WholeNumber(std::string_view text, double& out) {
 
 // ---- Detection ----
 
-// The fields of one line split by `separator`, quotes respected.
+// The fields of one line split by `separator`, quotes respected; a space
+// stands for runs of spaces and tabs, and the line's own edges split
+// nothing.
 std::vector<std::string> SplitLine(std::string_view line, char separator) {
+    if (separator == ' ') line = Trim(line);
     std::vector<std::string> fields(1);
     bool quoted = false;
-    for (const char c : line) {
-        if (c == '"') quoted = !quoted;
-        else if (c == separator && !quoted) fields.emplace_back();
-        else fields.back() += c;
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        const char c = line[i];
+        const bool splits = separator == ' ' ? (c == ' ' || c == '\t') : c == separator;
+        if (c == '"') {
+            quoted = !quoted;
+        } else if (splits && !quoted) {
+            if (separator == ' ')
+                while (i + 1 < line.size() && (line[i + 1] == ' ' || line[i + 1] == '\t')) ++i;
+            fields.emplace_back();
+        } else {
+            fields.back() += c;
+        }
     }
     return fields;
 }
@@ -169,17 +231,53 @@ char DefaultDecimal(char separator, std::string_view value) {
 
 char DefaultThousands(char decimal) { return decimal == ',' ? '.' : '\0'; }
 
-// The separator of a file whose first non-blank line is `line`: the one
-// that makes it a header, else ';' or a tab when splitting by it gives 2 to
-// 4 fields, else ','.
-char DetectSeparator(std::string_view line) {
+bool HasTitle(const std::vector<std::string>& fields, const std::string& title) {
+    return std::any_of(fields.begin(), fields.end(), [&](const std::string& f) {
+        return Trim(f) == Trim(title) || AsciiEqualsNoCase(Trim(f), Trim(title));
+    });
+}
+
+// The separator of a file whose first non-blank line is `line`; see
+// CsvFormat.
+char DetectSeparator(std::string_view line, const std::optional<ColumnChoice>& choice) {
     constexpr char kCandidates[] = {';', '\t', ','};
     for (const char s : kCandidates)
-        if (IsHeader(SplitLine(line, s))) return s;
+        if (IsValorHeader(SplitLine(line, s))) return s;
+    if (choice && choice->byTitle()) {
+        for (const char s : kCandidates) {
+            const std::vector<std::string> fields = SplitLine(line, s);
+            bool all = true;
+            for (const ColumnRef* r : {&choice->name, &choice->value, choice->colour1 ? &*choice->colour1 : nullptr,
+                                       choice->colour2 ? &*choice->colour2 : nullptr})
+                if (r && r->number == 0 && !HasTitle(fields, r->title)) all = false;
+            if (all) return s;
+        }
+    }
     for (const char s : {';', '\t'}) {
         const std::size_t n = SplitLine(line, s).size();
         if (n >= 2 && n <= 4) return s;
     }
+    // A row of data by commas: its value reads as a number.
+    const std::vector<std::string> commas = SplitLine(line, ',');
+    const std::size_t valueAt = choice && choice->value.number > 0 ? static_cast<std::size_t>(choice->value.number - 1) : 1;
+    Single v = 0;
+    if (commas.size() >= 2 && valueAt < commas.size() && ParseSingle(commas[valueAt], v) != ValueParse::NotANumber)
+        return ',';
+    char most = ',';
+    std::size_t fields = 1;
+    for (const char s : kCandidates) {
+        const std::size_t n = SplitLine(line, s).size();
+        if (n > fields) {
+            most = s;
+            fields = n;
+        }
+    }
+    if (fields >= 2) return most;
+    // Aligned columns ("Enero   10"), when the line is a row of data by
+    // them; a header of spaced titles is too like a sentence to guess.
+    const std::vector<std::string> spaced = SplitLine(line, ' ');
+    if (spaced.size() >= 2 && valueAt < spaced.size() && ParseSingle(spaced[valueAt], v) != ValueParse::NotANumber)
+        return ' ';
     return ',';
 }
 
@@ -198,12 +296,20 @@ std::size_t LineStop(std::string_view s) {
 
 class ColumnReader {
 public:
-    ColumnReader(const QString& source, const CsvFormat& format, const ColumnSink& sink)
-        : source_(source), format_(format), sink_(sink) {
+    ColumnReader(const QString& source, const CsvFormat& format, const ColumnSink& sink, CsvLayout* layout)
+        : source_(ShownPath(source)), format_(format), sink_(sink), layout_(layout) {
         ok_ = csv_init(&parser_, CSV_STRICT | CSV_STRICT_FINI) == 0;
         // libcsv grows a field by this much at a time; its default of 128
         // bytes copies a long field over and over.
         csv_set_blk_size(&parser_, 4096);
+        if (format_.columns) {
+            const ColumnChoice& c = *format_.columns;
+            at_[0] = c.name.number - 1;
+            at_[1] = c.value.number - 1;
+            at_[2] = c.colour1 ? c.colour1->number - 1 : -1;
+            at_[3] = c.colour2 ? c.colour2->number - 1 : -1;
+        }
+        if (layout_) *layout_ = {};
     }
     ~ColumnReader() { csv_free(&parser_); }
     ColumnReader(const ColumnReader&) = delete;
@@ -217,20 +323,32 @@ public:
 
 private:
     static constexpr std::size_t kPiece = 64 * 1024;
-    static constexpr std::size_t kKeptFields = 5;  // enough to judge any record
+    static constexpr std::size_t kJudged = 5;  // fields enough to judge a record without --columnas
+    static constexpr int kTitleRows = 5;       // title rows above a header, at most
 
     Status start();
     Status parse(std::string_view data);
     Status parsePiece(std::string_view piece);
+    Status firstRecord(bool& header);
     Status checkRecord();
     Status countError(std::size_t header) const;
     Status limitError(bool record) const;
+    Status wideError() const;
+    Status missingValue(int line, const std::string& first, std::size_t fields) const;
+    QString fieldName(std::size_t index) const;
+    // The kept field at `index`, or null when the record has none there.
+    const std::string* field(int index) const {
+        return index >= 0 && static_cast<std::size_t>(index) < fields_.size() ? &fields_[static_cast<std::size_t>(index)]
+                                                                               : nullptr;
+    }
+    std::size_t kept() const;
     static void OnField(void* data, std::size_t len, void* user);
     static void OnRecordEnd(int, void* user);
 
     QString source_;
     CsvFormat format_;
     const ColumnSink& sink_;
+    CsvLayout* layout_;
     csv_parser parser_{};
     bool ok_ = false;
 
@@ -242,19 +360,33 @@ private:
     char separator_ = ',';
     char decimal_ = 0;  // 0 until decided
     char thousands_ = 0;
+    // Where the name, the value and the two colours are among the fields
+    // (0-based; -1: none). Titles of --columnas are looked up in the header.
+    int at_[4] = {0, 1, 2, 3};
+    std::size_t needed_ = kJudged;  // fields kept of each record after the first
+
+    // Runs of spaces as one separator: the state of the squeezing.
+    bool inQuotes_ = false, spacePending_ = false, lineStart_ = true;
+    std::string squeezed_;
 
     int line_ = 1;        // the physical line being fed
     int recordLine_ = 0;  // where the pending record started; 0 when none
     bool afterCR_ = false;
-    std::vector<std::string> fields_;  // the first kKeptFields of the record
+    std::vector<std::string> fields_;  // the kept fields of the record, from the first
     std::size_t fieldCount_ = 0;
     std::size_t recordBytes_ = 0;
+    bool recordHasText_ = false;
     bool seenRecord_ = false;
     std::size_t headerFields_ = 0;  // 0: no header
+    std::vector<std::string> titles_;
+    int titleRows_ = 0, titleLine_ = 0;  // rows of a title alone before the first record
+    std::string titleText_;
     Status status_;
     std::size_t columns_ = 0;  // handed to the sink
     InputColumn column_;       // the one record object handed to the sink
 };
+
+std::size_t ColumnReader::kept() const { return seenRecord_ ? needed_ : std::max(needed_, kMaxTitles); }
 
 Status ColumnReader::feed(std::string_view bytes) {
     if (!ok_) return Status(ErrorCode::MemoriaInsuficiente);
@@ -287,11 +419,18 @@ Status ColumnReader::start() {
             first = std::string_view(pending_).substr(text);
             first = first.substr(0, first.find_first_of("\r\n"));
         }
-        separator_ = DetectSeparator(first);
+        separator_ = DetectSeparator(first, format_.columns);
+    }
+    if (layout_) {
+        layout_->reached = true;
+        layout_->separator = separator_;
     }
     csv_set_delim(&parser_, static_cast<unsigned char>(separator_));
     if (format_.decimal) decimal_ = *format_.decimal;
     else if (separator_ != '\t') decimal_ = DefaultDecimal(separator_, {});
+    int highest = 0;
+    for (const int at : at_) highest = std::max(highest, at + 1);
+    needed_ = std::max<std::size_t>(static_cast<std::size_t>(highest), format_.columns ? 1 : kJudged);
     std::string bytes;
     bytes.swap(pending_);
     return parse(bytes);
@@ -337,6 +476,29 @@ Status ColumnReader::parsePiece(std::string_view piece) {
         const auto text = [tabIsText](char c) { return !(c == ' ' || c == '\r' || c == '\n' || (c == '\t' && !tabIsText)); };
         if (std::any_of(piece.begin(), piece.end(), text)) recordLine_ = line_;
     }
+    if (separator_ == ' ') {
+        // Runs of spaces and tabs outside quotes become one space, none at
+        // the edges of a line, so that libcsv splits aligned columns once.
+        squeezed_.clear();
+        for (const char c : piece) {
+            if (inQuotes_) {
+                squeezed_ += c;
+                if (c == '"') inQuotes_ = false;
+            } else if (c == ' ' || c == '\t') {
+                spacePending_ = !lineStart_;
+            } else if (c == '\n' || c == '\r') {
+                spacePending_ = false;
+                lineStart_ = true;
+                squeezed_ += c;
+            } else {
+                if (spacePending_) squeezed_ += ' ';
+                spacePending_ = lineStart_ = false;
+                squeezed_ += c;
+                if (c == '"') inQuotes_ = true;
+            }
+        }
+        piece = squeezed_;
+    }
     const std::size_t used = csv_parse(&parser_, piece.data(), piece.size(), OnField, OnRecordEnd, this);
     XG_TRY(status_);
     if (used != piece.size()) {
@@ -353,12 +515,21 @@ Status ColumnReader::parsePiece(std::string_view piece) {
     return {};
 }
 
+QString ColumnReader::fieldName(std::size_t index) const {
+    const int i = static_cast<int>(index);
+    if (i == at_[0]) return QStringLiteral("el nombre");
+    if (i == at_[1]) return QStringLiteral("el valor");
+    if (i == at_[2]) return QStringLiteral("el color1");
+    if (i == at_[3]) return QStringLiteral("el color2");
+    return QStringLiteral("el campo %1").arg(index + 1);
+}
+
 Status ColumnReader::limitError(bool record) const {
     const int at = recordLine_ ? recordLine_ : line_;
     if (record)
         return InputError(source_, at, QStringLiteral("el registro pasa del límite de %1 bytes (1 MiB)").arg(kMaxRecordBytes));
     return InputError(source_, at,
-                      QStringLiteral("%1 pasa del límite de %2 bytes (64 KiB)").arg(FieldName(fieldCount_)).arg(kMaxFieldBytes));
+                      QStringLiteral("%1 pasa del límite de %2 bytes (64 KiB)").arg(fieldName(fieldCount_)).arg(kMaxFieldBytes));
 }
 
 void ColumnReader::OnField(void* data, std::size_t len, void* user) {
@@ -375,7 +546,9 @@ void ColumnReader::OnField(void* data, std::size_t len, void* user) {
         r.status_ = r.limitError(true);
         return;
     }
-    if (r.fields_.size() < kKeptFields) r.fields_.emplace_back(data ? static_cast<const char*>(data) : "", data ? len : 0);
+    const std::string_view text(data ? static_cast<const char*>(data) : "", data ? len : 0);
+    if (!r.recordHasText_ && !Trim(text).empty()) r.recordHasText_ = true;
+    if (r.fields_.size() < r.kept()) r.fields_.emplace_back(text);
     ++r.fieldCount_;
 }
 
@@ -386,13 +559,14 @@ void ColumnReader::OnRecordEnd(int, void* user) {
     r.fields_.clear();
     r.fieldCount_ = 0;
     r.recordBytes_ = 0;
+    r.recordHasText_ = false;
     r.recordLine_ = 0;
 }
 
 Status ColumnReader::countError(std::size_t header) const {
     QString what = QStringLiteral("%1 campos, y la cabecera tiene %2").arg(fieldCount_).arg(header);
     // "Enero,1.234,5": a value with a decimal comma split in two.
-    if (separator_ == ',' && fieldCount_ == header + 1 && fields_.size() >= 3) {
+    if (!format_.columns && separator_ == ',' && fieldCount_ == header + 1 && fields_.size() >= 3) {
         Single v = 0;
         const std::string joined = std::string(Trim(fields_[1])) + "," + std::string(Trim(fields_[2]));
         if (ParseSingle(joined, ',', '.', v) == ValueParse::Ok)
@@ -402,40 +576,154 @@ Status ColumnReader::countError(std::size_t header) const {
     return InputError(source_, recordLine_, what);
 }
 
+Status ColumnReader::missingValue(int line, const std::string& first, std::size_t fields) const {
+    const std::optional<ColumnChoice>& choice = format_.columns;
+    QString what;
+    if (!choice) what = QStringLiteral("falta el valor: se espera nombre,valor[,color1,color2]");
+    else if (headerFields_ != 0 && static_cast<std::size_t>(at_[1]) < titles_.size())
+        what = QStringLiteral("falta el valor (columna %1, %2)").arg(at_[1] + 1).arg(Quoted(Trim(titles_[static_cast<std::size_t>(at_[1])]), 40));
+    else if (static_cast<std::size_t>(at_[1]) >= fields)
+        what = QStringLiteral("falta el valor (columna %1: la línea tiene %2 %3)")
+                   .arg(at_[1] + 1)
+                   .arg(fields)
+                   .arg(fields == 1 ? QStringLiteral("campo") : QStringLiteral("campos"));
+    else what = QStringLiteral("falta el valor (columna %1)").arg(at_[1] + 1);
+    if (!choice && fields == 1 && separator_ != ' ' && SplitLine(first, ' ').size() >= 2)
+        what += QStringLiteral("; si los campos van separados por espacios, use --separador espacio");
+    return InputError(source_, line, what);
+}
+
+Status ColumnReader::wideError() const {
+    return InputError(source_, recordLine_,
+                      QStringLiteral("la cabecera tiene %1 columnas (%2): diga cuáles son el nombre y el valor con "
+                                     "--columnas NOMBRE,VALOR, por su título o su número, p. ej. %3")
+                          .arg(headerFields_)
+                          .arg(TitleList(titles_, headerFields_), ChoiceExample(titles_)));
+}
+
+// The first record with text: the header or the first row. Settles where
+// the chosen columns are.
+Status ColumnReader::firstRecord(bool& header) {
+    const int line = recordLine_;
+    const std::optional<ColumnChoice>& choice = format_.columns;
+    const bool byTitle = choice && choice->byTitle();
+    const std::string* value = field(at_[1]);
+    header = byTitle || (value && LooksLikeTitle(*value));
+    if (!header) return {};
+    headerFields_ = fieldCount_;
+    titles_ = fields_;
+    if (layout_) {
+        layout_->header = true;
+        layout_->titles = titles_;
+        layout_->fields = headerFields_;
+    }
+    for (const std::string& t : titles_)
+        if (!IsUtf8(t)) return InputError(source_, line, NotUtf8(t));
+    if (byTitle) {
+        const ColumnRef* refs[] = {&choice->name, &choice->value, choice->colour1 ? &*choice->colour1 : nullptr,
+                                   choice->colour2 ? &*choice->colour2 : nullptr};
+        for (std::size_t k = 0; k < 4; ++k) {
+            const ColumnRef* r = refs[k];
+            if (!r || r->number > 0) continue;
+            // The title as written, else the same letters in another case.
+            int found = -1;
+            for (std::size_t i = 0; i < titles_.size() && found < 0; ++i)
+                if (Trim(titles_[i]) == Trim(r->title)) found = static_cast<int>(i);
+            for (std::size_t i = 0; i < titles_.size() && found < 0; ++i)
+                if (AsciiEqualsNoCase(Trim(titles_[i]), Trim(r->title))) found = static_cast<int>(i);
+            if (found < 0 && layout_) layout_->columnsError = true;
+            if (found < 0)
+                return InputError(source_, line,
+                                  QStringLiteral("la cabecera no tiene ninguna columna %1 (opción --columnas); sus "
+                                                 "columnas son %2")
+                                      .arg(Quoted(r->title), TitleList(titles_, headerFields_)));
+            at_[k] = found;
+        }
+        int highest = 0;
+        for (const int at : at_) highest = std::max(highest, at + 1);
+        needed_ = static_cast<std::size_t>(highest);
+    }
+    for (int k = 0; k < 4; ++k)
+        if (at_[k] >= 0 && static_cast<std::size_t>(at_[k]) >= headerFields_ && choice) {
+            if (layout_) layout_->columnsError = true;
+            return InputError(source_, line,
+                              QStringLiteral("--columnas pide la columna %1, y la cabecera tiene %2 (%3)")
+                                  .arg(at_[k] + 1)
+                                  .arg(headerFields_)
+                                  .arg(TitleList(titles_, headerFields_)));
+        }
+    if (!choice) {
+        // Beyond the name and the value only colour columns are read
+        // without --columnas: a third column of numbers would be taken as
+        // colours.
+        bool colours = headerFields_ <= 4;
+        for (std::size_t i = 2; i < titles_.size() && colours; ++i) colours = IsColourTitle(titles_[i]);
+        if (!colours || headerFields_ > 4) {
+            if (layout_) layout_->columnsError = true;
+            return wideError();
+        }
+    }
+    return {};
+}
+
 Status ColumnReader::checkRecord() {
     const int line = recordLine_;
-    auto& f = fields_;
-    // A line of nothing but spaces; a line with a separator is a record.
-    if (fieldCount_ == 0 || (fieldCount_ == 1 && Trim(f[0]).empty())) return {};
+    // A blank line, or one of separators only: a spreadsheet's empty row.
+    if (fieldCount_ == 0 || !recordHasText_) return {};
 
-    const bool first = !seenRecord_;
-    seenRecord_ = true;
-    if (first && IsHeader(f)) {
-        if (fieldCount_ > 4)
-            return InputError(source_, line,
-                              QStringLiteral("la cabecera tiene %1 campos: se espera nombre,valor[,color1,color2]")
-                                  .arg(fieldCount_));
-        headerFields_ = fieldCount_;
-        return {};
+    if (!seenRecord_) {
+        // A spreadsheet's title above its header ("Ventas de 2024;;"): text
+        // in the first field alone. Skipped when a header follows; else it
+        // is the row without a value it looks like.
+        const bool titleRow = fieldCount_ <= fields_.size() &&
+                              std::all_of(fields_.begin() + 1, fields_.end(), [](const std::string& t) { return Trim(t).empty(); });
+        if (titleRow && titleRows_ < kTitleRows) {
+            if (titleRows_++ == 0) {
+                titleLine_ = line;
+                titleText_ = fields_[0];
+            }
+            return {};
+        }
+        bool header = false;
+        XG_TRY(firstRecord(header));
+        if (!header && titleRows_ > 0) return missingValue(titleLine_, titleText_, 1);
+        seenRecord_ = true;
+        // From here only the chosen fields are kept.
+        if (fields_.size() > needed_) fields_.resize(needed_);
+        if (header) return {};
     }
-    for (const auto& field : f)
-        if (!IsUtf8(field)) return InputError(source_, line, QStringLiteral("el texto no está en UTF-8"));
+    auto& f = fields_;
+    // Only what is drawn: a column --columnas leaves out may hold anything.
+    for (const int at : at_)
+        if (const std::string* text = field(at); text && !IsUtf8(*text)) return InputError(source_, line, NotUtf8(*text));
     // The colour columns a header names stay optional in each record (the
     // bundled example leaves them out), but a record never has more fields
     // than the header: that is a value split by the separator.
     if (headerFields_ != 0 && fieldCount_ > headerFields_) return countError(headerFields_);
-    if (f.size() < 2 || Trim(f[1]).empty())
-        return InputError(source_, line, QStringLiteral("falta el valor: se espera nombre,valor[,color1,color2]"));
-    if (fieldCount_ > 4)
+    const std::optional<ColumnChoice>& choice = format_.columns;
+    const std::string* valueField = field(at_[1]);
+    if (!valueField || Trim(*valueField).empty()) return missingValue(line, f[0], fieldCount_);
+    if (!choice && fieldCount_ > 4)
         return InputError(source_, line,
-                          QStringLiteral("sobran campos (%1): se espera nombre,valor[,color1,color2]").arg(fieldCount_));
+                          QStringLiteral("sobran campos (%1): se espera nombre,valor[,color1,color2]; para dibujar dos "
+                                         "de ellos, elíjalos con --columnas NOMBRE,VALOR, p. ej. --columnas 1,2")
+                              .arg(fieldCount_));
+    const std::string* nameField = field(at_[0]);
+    if (!nameField)
+        return InputError(source_, line, QStringLiteral("falta el nombre (columna %1)").arg(at_[0] + 1));
+    if (static_cast<std::int64_t>(columns_) >= format_.maxColumns)
+        return InputError(source_, line,
+                          QStringLiteral("hay más de %1 columnas, el límite (un gráfico muestra como mucho unas 10000); "
+                                         "agrupe los datos, o suba el límite con --max-columnas N")
+                              .arg(format_.maxColumns));
 
-    if (decimal_ == 0) decimal_ = DefaultDecimal(separator_, f[1]);
+    if (decimal_ == 0) decimal_ = DefaultDecimal(separator_, *valueField);
     if (thousands_ == 0) thousands_ = format_.thousands.value_or(DefaultThousands(decimal_));
     InputColumn& column = column_;
     column.line = line;
     column.colour1 = column.colour2 = -1;
-    switch (ParseSingle(f[1], decimal_, thousands_, column.value)) {
+    column.splitDecimals.clear();
+    switch (ParseSingle(*valueField, decimal_, thousands_, column.value)) {
     case ValueParse::Ok: break;
     case ValueParse::NotANumber: {
         QString what = decimal_ == ','
@@ -446,26 +734,36 @@ Status ColumnReader::checkRecord() {
         // A number written with the other mark: say how to read it.
         const char other = decimal_ == ',' ? '.' : ',';
         Single v = 0;
-        if (!format_.decimal && ParseSingle(f[1], other, DefaultThousands(other), v) == ValueParse::Ok)
+        if (!format_.decimal && ParseSingle(*valueField, other, DefaultThousands(other), v) == ValueParse::Ok)
             what += QStringLiteral("; si los valores llevan %1 decimal, use --decimal %2")
                         .arg(other == ',' ? QStringLiteral("coma") : QStringLiteral("punto"))
                         .arg(QLatin1Char(other));
-        return InputError(source_, line, what.arg(Quoted(Trim(f[1]))));
+        return InputError(source_, line, what.arg(Quoted(Trim(*valueField))));
     }
     case ValueParse::OutOfRange:
         return InputError(source_, line,
                           QStringLiteral("el valor %1 está fuera del intervalo de un Single (±3.4028235E+38)")
-                              .arg(Quoted(Trim(f[1]))));
+                              .arg(Quoted(Trim(*valueField))));
     }
     Colour* colours[] = {&column.colour1, &column.colour2};
-    for (std::size_t i = 2; i < f.size() && i < 4; ++i) {
-        if (Trim(f[i]).empty()) continue;  // not given: the control's own colour
-        if (!ParseColour(f[i], *colours[i - 2]))
+    for (std::size_t k = 0; k < 2; ++k) {
+        const std::string* c = field(at_[k + 2]);
+        if (!c || Trim(*c).empty()) continue;  // not given: the control's own colour
+        if (!ParseColour(*c, *colours[k]))
             return InputError(source_, line,
                               QStringLiteral("el color %1 no es válido: se espera #RRGGBB o un número de 32 bits")
-                                  .arg(Quoted(Trim(f[i]))));
+                                  .arg(Quoted(Trim(*c))));
     }
-    column.name = std::move(f[0]);
+    // "Enero,1234,56": how a decimal comma is typed into a comma file. A
+    // colour is rarely written as a number of one to three digits.
+    if (!choice && headerFields_ == 0 && separator_ == ',' && fieldCount_ == 3) {
+        const std::string_view third = Trim(f[2]);
+        if (!third.empty() && third.size() <= 3 && std::all_of(third.begin(), third.end(), [](char c) {
+                return c >= '0' && c <= '9';
+            }))
+            column.splitDecimals = third;
+    }
+    column.name = std::move(f[static_cast<std::size_t>(at_[0])]);
     XG_TRY(sink_(column));
     ++columns_;
     return {};
@@ -474,6 +772,7 @@ Status ColumnReader::checkRecord() {
 Status ColumnReader::outOfMemory() {
     const std::size_t read = columns_;
     std::vector<std::string>().swap(fields_);
+    std::vector<std::string>().swap(titles_);
     std::string().swap(column_.name);
     return Status(ErrorCode::MemoriaInsuficiente,
                   QStringLiteral("%1:%2: no hay memoria para más columnas (%3 leídas)")
@@ -490,7 +789,9 @@ Status ColumnReader::finish() {
     if (csv_fini(&parser_, OnField, OnRecordEnd, this) != 0)
         return InputError(source_, recordLine_ ? recordLine_ : line_,
                           QStringLiteral("comillas sin cerrar al final del archivo"));
-    return status_;
+    XG_TRY(status_);
+    if (!seenRecord_ && titleRows_ > 0) return missingValue(titleLine_, titleText_, 1);
+    return {};
 }
 
 }  // namespace
@@ -502,8 +803,63 @@ bool ParseSeparator(const QString& text, char& out) {
              text.compare(QLatin1String("tab"), Qt::CaseInsensitive) == 0 ||
              text.compare(QLatin1String("tabulador"), Qt::CaseInsensitive) == 0)
         out = '\t';
+    else if (text == QLatin1String(" ") || text.compare(QLatin1String("espacio"), Qt::CaseInsensitive) == 0 ||
+             text.compare(QLatin1String("espacios"), Qt::CaseInsensitive) == 0)
+        out = ' ';
     else return false;
     return true;
+}
+
+bool ColumnChoice::byTitle() const {
+    return name.number == 0 || value.number == 0 || (colour1 && colour1->number == 0) ||
+           (colour2 && colour2->number == 0);
+}
+
+bool ParseColumnChoice(const QString& text, ColumnChoice& out, QString& why) {
+    const QStringList parts = text.split(QLatin1Char(','));
+    if (parts.size() < 2 || parts.size() > 4) {
+        why = QStringLiteral("se esperan de 2 a 4 columnas separadas por comas, NOMBRE,VALOR[,COLOR1,COLOR2], p. ej. "
+                             "--columnas Date,Close o --columnas 1,5");
+        return false;
+    }
+    std::vector<ColumnRef> refs;
+    for (const QString& part : parts) {
+        const QString t = part.trimmed();
+        if (t.isEmpty()) {
+            why = QStringLiteral("falta una columna entre las comas");
+            return false;
+        }
+        bool number = !t.isEmpty() && std::all_of(t.begin(), t.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+        ColumnRef r;
+        if (number) {
+            bool ok = false;
+            const long long n = t.toLongLong(&ok);
+            if (!ok || n < 1 || n > 1000000) {
+                why = QStringLiteral("la columna %1 no es un número de 1 en adelante").arg(Quoted(t));
+                return false;
+            }
+            r.number = static_cast<int>(n);
+        } else {
+            r.title = t.toStdString();
+        }
+        refs.push_back(std::move(r));
+    }
+    out = {};
+    out.name = refs[0];
+    out.value = refs[1];
+    if (refs.size() > 2) out.colour1 = refs[2];
+    if (refs.size() > 3) out.colour2 = refs[3];
+    return true;
+}
+
+QString ColumnChoiceText(const ColumnChoice& c) {
+    const auto one = [](const ColumnRef& r) {
+        return r.number > 0 ? QString::number(r.number) : QString::fromStdString(r.title);
+    };
+    QString out = one(c.name) + QLatin1Char(',') + one(c.value);
+    if (c.colour1) out += QLatin1Char(',') + one(*c.colour1);
+    if (c.colour2) out += QLatin1Char(',') + one(*c.colour2);
+    return out;
 }
 
 bool ParseDecimal(const QString& text, char& out) {
@@ -584,13 +940,32 @@ Status Guarded(ColumnReader& reader, Step&& step) {
     }
 }
 
-Status ParseColumns(std::string_view data, const QString& source, const ColumnSink& sink, const CsvFormat& format) {
-    ColumnReader reader(source, format, sink);
+Status ParseColumns(std::string_view data, const QString& source, const ColumnSink& sink, const CsvFormat& format,
+                    CsvLayout* layout) {
+    ColumnReader reader(source, format, sink, layout);
     return Guarded(reader, [&]() -> Status {
         constexpr std::size_t kBlock = 64 * 1024;
         for (std::size_t at = 0; at < data.size(); at += kBlock) XG_TRY(reader.feed(data.substr(at, kBlock)));
         return reader.finish();
     });
+}
+
+class ColumnParser::Reader : public ColumnReader {
+public:
+    using ColumnReader::ColumnReader;
+};
+
+ColumnParser::ColumnParser(const QString& source, const ColumnSink& sink, const CsvFormat& format, CsvLayout* layout)
+    : sink_(sink), reader_(std::make_unique<Reader>(source, format, sink_, layout)) {}
+
+ColumnParser::~ColumnParser() = default;
+
+Status ColumnParser::feed(std::string_view bytes) {
+    return Guarded(*reader_, [&] { return reader_->feed(bytes); });
+}
+
+Status ColumnParser::finish() {
+    return Guarded(*reader_, [&] { return reader_->finish(); });
 }
 
 namespace {
@@ -609,38 +984,52 @@ Status Collected(std::vector<InputColumn>& out, const std::function<Status(const
 }  // namespace
 
 Status ParseColumns(std::string_view data, const QString& source, std::vector<InputColumn>& out,
-                    const CsvFormat& format) {
-    return Collected(out, [&](const ColumnSink& sink) { return ParseColumns(data, source, sink, format); });
+                    const CsvFormat& format, CsvLayout* layout) {
+    return Collected(out, [&](const ColumnSink& sink) { return ParseColumns(data, source, sink, format, layout); });
 }
 
 QString SourceName(const QString& path) {
-    return path == QLatin1String("-") ? QStringLiteral("entrada estándar") : path;
+    return path == QLatin1String("-") ? QStringLiteral("entrada estándar") : ShownPath(path);
+}
+
+Status UnreadableError(const QString& path, const QString& why) {
+    return Status(ErrorCode::ErrorDeArchivo,
+                  QStringLiteral("no se puede leer %1: %2").arg(SourceName(path), why).toStdString());
+}
+
+QString WhyUnreadable(const QString& path) {
+    const QFileInfo info(path);
+    if (info.isDir()) return QStringLiteral("es una carpeta, no un archivo de datos");
+    if (!info.exists()) {
+        // A path that names a folder, or whose folder is missing, says so.
+        if (path.endsWith(QLatin1Char('/'))) return QStringLiteral("la carpeta no existe");
+        const QFileInfo folder(info.absolutePath());
+        if (!folder.exists()) return QStringLiteral("la carpeta %1 no existe").arg(ShownPath(info.path()));
+        if (!folder.isDir()) return QStringLiteral("%1 no es una carpeta").arg(ShownPath(info.path()));
+        return QStringLiteral("el archivo no existe");
+    }
+    if (!info.isReadable()) return QStringLiteral("no hay permiso de lectura");
+    return {};
 }
 
 Status ReadColumns(const QString& path, std::vector<InputColumn>& out, const CsvFormat& format,
-                   const std::function<bool(std::int64_t done, std::int64_t total)>& progress) {
-    return Collected(out, [&](const ColumnSink& sink) { return StreamColumns(path, sink, format, progress); });
+                   const std::function<bool(std::int64_t done, std::int64_t total)>& progress, CsvLayout* layout) {
+    return Collected(out, [&](const ColumnSink& sink) { return StreamColumns(path, sink, format, progress, layout); });
 }
 
 Status StreamColumns(const QString& path, const ColumnSink& sink, const CsvFormat& format,
-                     const std::function<bool(std::int64_t done, std::int64_t total)>& progress) {
-    const auto unreadable = [&](const QString& why) {
-        return Status(ErrorCode::ErrorDeArchivo,
-                      QStringLiteral("no se puede leer %1: %2").arg(SourceName(path), why).toStdString());
-    };
+                     const std::function<bool(std::int64_t done, std::int64_t total)>& progress, CsvLayout* layout) {
+    const auto unreadable = [&](const QString& why) { return UnreadableError(path, why); };
     QFile file;
     if (path == QLatin1String("-")) {
         if (!file.open(stdin, QIODevice::ReadOnly | QIODevice::Unbuffered)) return unreadable(file.errorString());
     } else {
-        const QFileInfo info(path);
-        if (!info.exists()) return unreadable(QStringLiteral("el archivo no existe"));
-        if (info.isDir()) return unreadable(QStringLiteral("es una carpeta"));
+        if (const QString why = WhyUnreadable(path); !why.isEmpty()) return unreadable(why);
         file.setFileName(path);
-        if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
-            return unreadable(info.isReadable() ? file.errorString() : QStringLiteral("no hay permiso de lectura"));
+        if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) return unreadable(file.errorString());
     }
     const std::int64_t total = file.isSequential() ? -1 : file.size();
-    ColumnReader reader(SourceName(path), format, sink);
+    ColumnReader reader(SourceName(path), format, sink, layout);
     std::vector<char> block(64 * 1024);
     std::int64_t done = 0;
     for (;;) {

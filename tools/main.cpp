@@ -13,6 +13,7 @@
 #include <QTranslator>
 
 #include "tools/batch.h"
+#include "tools/message_text.h"
 #include "tools/options.h"
 #include "tools/output_file.h"
 #include "tools/render.h"
@@ -20,8 +21,10 @@
 
 namespace {
 
+// Every message passes through here: whatever text of elsewhere it holds
+// (a key of the property file, a display's name) cannot drive the terminal.
 void Print(FILE* stream, const QString& text) {
-    const QByteArray bytes = text.toUtf8();
+    const QByteArray bytes = xelt::tools::Printable(text).toUtf8();
     std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stream);
     std::fflush(stream);
 }

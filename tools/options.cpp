@@ -16,6 +16,7 @@
 
 #include "qt/canvas.h"
 #include "tools/csv_input.h"
+#include "tools/message_text.h"
 
 namespace xelt::tools {
 
@@ -78,7 +79,7 @@ const QList<OptionRow>& OptionTable() {
          "ella los avisos salen por la salida de errores y el gráfico se guarda. Ej.: --estricto",
          true, false},
         {{"escala"}, "N",
-         "Dibuja el PNG a N veces su tamaño en píxeles (de 1 a 4; vale 1.5), con la misma disposición, como en "
+         "Dibuja el PNG a N veces su tamaño en píxeles (de 1 a 4; vale 1.5 o 1,5), con la misma disposición, como en "
          "una pantalla de alta densidad: textos y líneas más finos, no la imagen ampliada; hasta 10000 píxeles por "
          "lado. SVG y PDF no cambian. "
          "Ej.: --escala 2",
@@ -91,8 +92,18 @@ const QList<OptionRow>& OptionTable() {
          "Dibuja la línea de la media y su rótulo exactamente como el control. Sin ella, el rótulo va sobre un "
          "recuadro del color del fondo y la línea punteada lleva huecos de ese color, para que se lean sobre "
          "barras oscuras; sobre el fondo no cambia nada. Ej.: --media-exacta"},
-        {{"separador"}, ",|;|tab",
-         "Separador de los campos de DATOS, en lugar del que se deduce de la primera línea. Ej.: --separador \";\""},
+        {{"separador"}, ",|;|tab|espacio",
+         "Separador de los campos de DATOS, en lugar del que se deduce de la primera línea; \"espacio\" toma "
+         "cada serie de espacios y tabuladores como un separador (columnas alineadas). Ej.: --separador \";\""},
+        {{"columnas"}, "NOMBRE,VALOR[,COLOR1,COLOR2]",
+         "Columnas de DATOS que dan el nombre, el valor y, si se quiere, los dos colores, por su título en la "
+         "cabecera o por su número (la primera es 1); las demás no se leen. Hace falta cuando la cabecera tiene "
+         "más columnas que nombre, valor y colores. Ej.: --columnas Date,Close o --columnas 1,5"},
+        {{"max-columnas"}, "N",
+         QStringLiteral("Cuántas columnas se leen como mucho (%1 si no se da, hasta %2): más es un error, que "
+                        "acota la memoria de una entrada sin fin. Ej.: --max-columnas 5000000")
+             .arg(kDefaultMaxColumns)
+             .arg(kLargestMaxColumns)},
         {{"decimal"}, ".|,",
          "Signo decimal de los valores, en lugar del que va con el separador (coma con «;», punto con «,»). "
          "Ej.: --decimal ,"},
@@ -148,14 +159,19 @@ const char* const kDataHelp =
     "son los del degradado de la barra, de izquierda a derecha, escritos #RRGGBB o como el número de 32 bits del "
     "color (0x00BBGGRR, en decimal o con 0x; 0x80000005 y 0x80000008 son los colores de fondo y de texto de "
     "ventana del sistema); un color que falte o sea negativo se toma de --color-barra1 y --color-barra2. Los "
-    "campos pueden ir entre comillas como en CSV. Una primera línea cuyo segundo campo es \"valor\" es una "
-    "cabecera, y ninguna línea puede tener más campos que ella. Los colores de las opciones se escriben igual.\n\n"
-    "El separador se deduce de la primera línea: «;» o el tabulador si la dividen en 2 a 4 campos (o en una "
-    "cabecera), si no «,». Con «;», como exporta una hoja de cálculo en español, el valor lleva coma decimal y "
-    "punto de miles: Enero;1.234,5. Con tabulador, coma decimal si el primer valor lleva coma. --separador y "
-    "--decimal lo fijan.\n\n"
-    "Límites: un campo (el nombre) de hasta 64 KiB y una línea de hasta 1 MiB; un byte nulo (NUL) es un error. "
-    "El archivo de propiedades, hasta 1 MiB, con textos de hasta 64 KiB.";
+    "campos pueden ir entre comillas como en CSV. Los colores de las opciones se escriben igual. Las líneas en "
+    "blanco y las de solo separadores (;;;) no cuentan.\n\n"
+    "Una primera línea cuyo valor no es un número (Mes;Ventas) es una cabecera, y ninguna línea puede tener más "
+    "campos que ella. Si la cabecera tiene más columnas que nombre, valor y colores (color1, color2), como la "
+    "exportación de una hoja o de la bolsa, --columnas dice cuáles dibujar, por su título o su número: "
+    "--columnas Date,Close o --columnas 1,5.\n\n"
+    "El separador se deduce de la primera línea: «;» o el tabulador si la dividen en 2 a 4 campos, «,» si es "
+    "una línea de datos con comas, si no el que dé más campos, y espacios si ninguno la divide. Con «;», como "
+    "exporta una hoja de cálculo en español, el valor lleva coma decimal y punto de miles: Enero;1.234,5. Con "
+    "tabulador, coma decimal si el primer valor lleva coma. --separador y --decimal lo fijan. Con «,», un tercer "
+    "campo de 1 a 3 cifras (Enero,1234,56) se toma como color pero parece un decimal partido: es un aviso.\n\n"
+    "Límites: un campo (el nombre) de hasta 64 KiB y una línea de hasta 1 MiB; un byte nulo (NUL) es un error; "
+    "hasta 2000000 columnas (--max-columnas). El archivo de propiedades, hasta 1 MiB, con textos de hasta 64 KiB.";
 
 const char* const kExitHelp =
     "Códigos de salida:\n"
@@ -196,7 +212,9 @@ QString HelpText(std::optional<Command> command) {
                                   "del valor al pasar el puntero y el menú del tipo de gráfico con el botón "
                                   "derecho. El panel de propiedades cambia el aspecto; \"Guardar\" lo guarda en "
                                   "el archivo de propiedades. Cuando DATOS cambia en el disco se vuelve a leer y "
-                                  "se redibuja."),
+                                  "se redibuja (un nombre que pasa a ser una tubería o un dispositivo no se lee). "
+                                  "Si la cabecera tiene más de dos columnas, Datos → Columnas… elige las del "
+                                  "nombre y el valor."),
                    0, 79, 0);
     }
     out += "\n";
@@ -228,12 +246,12 @@ QString Dashed(const QString& name) { return name.size() == 1 ? "-" + name : "--
 // Qt's parse errors are English; this says the same in Spanish.
 QString ParseErrorText(const QCommandLineParser& parser, const QStringList& args) {
     if (!parser.unknownOptionNames().isEmpty())
-        return QStringLiteral("opción desconocida: %1").arg(Dashed(parser.unknownOptionNames().first()));
+        return QStringLiteral("opción desconocida: %1").arg(Shown(Dashed(parser.unknownOptionNames().first())));
     const QString last = args.isEmpty() ? QString() : args.last();
     for (const OptionRow& row : OptionTable()) {
         for (const QString& name : row.names) {
             if (!row.valueName.isEmpty() && last == Dashed(name))
-                return QStringLiteral("falta el valor de la opción %1").arg(last);
+                return QStringLiteral("falta el valor de la opción %1").arg(Shown(last));
             if (row.valueName.isEmpty())
                 for (const QString& arg : args)
                     if (arg.startsWith(Dashed(name) + "="))
@@ -260,7 +278,7 @@ QString ParseBatchOptions(const QCommandLineParser& parser, const QStringList& p
         bool ok = false;
         const int n = parser.value("hilos").trimmed().toInt(&ok);
         if (!ok || n < 1 || n > 1024)
-            return QStringLiteral("opción -j: «%1» no es un número de hilos de 1 a 1024").arg(parser.value("hilos"));
+            return QStringLiteral("opción -j: %1 no es un número de hilos de 1 a 1024").arg(Quoted(parser.value("hilos")));
         options.threads = n;
     }
     options.times = parser.isSet("tiempos");
@@ -268,8 +286,8 @@ QString ParseBatchOptions(const QCommandLineParser& parser, const QStringList& p
 }
 
 QString ColourError(const QString& option, const QString& value) {
-    return QStringLiteral("opción --%1: el color «%2» no es válido: se espera #RRGGBB o un número de 32 bits")
-        .arg(option, value);
+    return QStringLiteral("opción --%1: el color %2 no es válido: se espera #RRGGBB o un número de 32 bits")
+        .arg(option, Quoted(value));
 }
 
 }  // namespace
@@ -322,7 +340,7 @@ ParseResult ParseCommandLine(const QStringList& arguments, Options& options, QSt
     } else if (first == "ver") {
         options.command = Command::Ver;
     } else {
-        text = QStringLiteral("orden desconocida: «%1» (se espera \"dibujar\" o \"ver\"; vea xeltgraf --help)").arg(first);
+        text = QStringLiteral("orden desconocida: %1 (se espera \"dibujar\" o \"ver\"; vea xeltgraf --help)").arg(Quoted(first));
         return ParseResult::Error;
     }
     const bool draw = options.command == Command::Dibujar;
@@ -352,7 +370,7 @@ ParseResult ParseCommandLine(const QStringList& arguments, Options& options, QSt
     const bool many = draw && parser.isSet("carpeta");
     if (positional.size() > 1 && !many) {
         text = QStringLiteral("sobran argumentos: %1 (se espera un solo archivo de datos; -d CARPETA dibuja varios)")
-                   .arg(positional.mid(1).join(QLatin1Char(' ')));
+                   .arg(Shown(positional.mid(1).join(QLatin1Char(' '))));
         return ParseResult::Error;
     }
     if (positional.isEmpty() && draw) {
@@ -405,8 +423,8 @@ ParseResult ParseCommandLine(const QStringList& arguments, Options& options, QSt
         Single points = 0;
         if (ParseSingle(parser.value("tamano-fuente").toStdString(), points) != ValueParse::Ok || !(points > 0) ||
             points > qt::PainterCanvas::kMaxFontPoints) {
-            text = QStringLiteral("opción --tamano-fuente: «%1» no es un tamaño en puntos de más de 0 y hasta %2")
-                       .arg(parser.value("tamano-fuente"))
+            text = QStringLiteral("opción --tamano-fuente: %1 no es un tamaño en puntos de más de 0 y hasta %2")
+                       .arg(Quoted(parser.value("tamano-fuente")))
                        .arg(qt::PainterCanvas::kMaxFontPoints);
             return ParseResult::Error;
         }
@@ -414,9 +432,9 @@ ParseResult ParseCommandLine(const QStringList& arguments, Options& options, QSt
     }
     if (parser.isSet("tamano")) {
         if (!ParseSize(parser.value("tamano"), options.size)) {
-            text = QStringLiteral("opción --tamano: «%1» no es un tamaño ANCHOxALTO de 1 a 10000 píxeles, "
+            text = QStringLiteral("opción --tamano: %1 no es un tamaño ANCHOxALTO de 1 a 10000 píxeles, "
                                   "p. ej. 579x450")
-                       .arg(parser.value("tamano"));
+                       .arg(Quoted(parser.value("tamano")));
             return ParseResult::Error;
         }
         options.sizeGiven = true;
@@ -427,10 +445,11 @@ ParseResult ParseCommandLine(const QStringList& arguments, Options& options, QSt
     options.readableAverage = !parser.isSet("media-exacta");
     if (draw && parser.isSet("escala")) {
         bool ok = false;
-        const double n = parser.value("escala").trimmed().toDouble(&ok);
+        // A decimal comma too, as the data takes it: "1,5" is 1.5.
+        const double n = QString(parser.value("escala").trimmed()).replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
         if (!ok || !(n >= 1 && n <= 4)) {
-            text = QStringLiteral("opción --escala: «%1» no es un número de 1 a 4, p. ej. 2 o 1.5")
-                       .arg(parser.value("escala"));
+            text = QStringLiteral("opción --escala: %1 no es un número de 1 a 4, p. ej. 2, 1.5 o 1,5")
+                       .arg(Quoted(parser.value("escala")));
             return ParseResult::Error;
         }
         options.scale = n;
@@ -438,7 +457,7 @@ ParseResult ParseCommandLine(const QStringList& arguments, Options& options, QSt
     if (parser.isSet("separador")) {
         char c = 0;
         if (!ParseSeparator(parser.value("separador"), c)) {
-            text = QStringLiteral("opción --separador: «%1» no es «,», «;» ni «tab»").arg(parser.value("separador"));
+            text = QStringLiteral("opción --separador: %1 no es «,», «;», «tab» ni «espacio»").arg(Quoted(parser.value("separador")));
             return ParseResult::Error;
         }
         options.csv.separator = c;
@@ -446,16 +465,36 @@ ParseResult ParseCommandLine(const QStringList& arguments, Options& options, QSt
     if (parser.isSet("decimal")) {
         char c = 0;
         if (!ParseDecimal(parser.value("decimal"), c)) {
-            text = QStringLiteral("opción --decimal: «%1» no es «.» ni «,»").arg(parser.value("decimal"));
+            text = QStringLiteral("opción --decimal: %1 no es «.» ni «,»").arg(Quoted(parser.value("decimal")));
             return ParseResult::Error;
         }
         options.csv.decimal = c;
+    }
+    if (parser.isSet("columnas")) {
+        ColumnChoice choice;
+        QString why;
+        if (!ParseColumnChoice(parser.value("columnas"), choice, why)) {
+            text = QStringLiteral("opción --columnas: %1: %2").arg(Quoted(parser.value("columnas")), why);
+            return ParseResult::Error;
+        }
+        options.csv.columns = std::move(choice);
+    }
+    if (parser.isSet("max-columnas")) {
+        bool ok = false;
+        const qlonglong n = parser.value("max-columnas").trimmed().toLongLong(&ok);
+        if (!ok || n < 1 || n > kLargestMaxColumns) {
+            text = QStringLiteral("opción --max-columnas: %1 no es un número de columnas de 1 a %2")
+                       .arg(Quoted(parser.value("max-columnas")))
+                       .arg(kLargestMaxColumns);
+            return ParseResult::Error;
+        }
+        options.csv.maxColumns = n;
     }
 
     if (many) {
         // Every output is named after its input; the format is -f's or PNG.
         if (parser.isSet("formato") && !ParseFormat(parser.value("formato"), options.format)) {
-            text = QStringLiteral("opción --formato: «%1» no es png, svg ni pdf").arg(parser.value("formato"));
+            text = QStringLiteral("opción --formato: %1 no es png, svg ni pdf").arg(Quoted(parser.value("formato")));
             return ParseResult::Error;
         }
     } else if (draw) {
@@ -474,13 +513,14 @@ ParseResult ParseCommandLine(const QStringList& arguments, Options& options, QSt
         // A stream without a known extension stays PNG.
         if (!ParseFormat(format, options.format) && (parser.isSet("formato") || !stream)) {
             if (parser.isSet("formato")) {
-                text = QStringLiteral("opción --formato: «%1» no es png, svg ni pdf").arg(parser.value("formato"));
+                text = QStringLiteral("opción --formato: %1 no es png, svg ni pdf").arg(Quoted(parser.value("formato")));
             } else if (options.output.endsWith(QLatin1Char('/')) || target.isDir()) {
-                text = QStringLiteral("la salida «%1» es una carpeta: -o necesita un nombre de archivo, p. ej. %2")
-                           .arg(options.output, QDir(options.output).filePath(QStringLiteral("grafico.png")));
+                text = QStringLiteral("la salida %1 es una carpeta: -o necesita un nombre de archivo, p. ej. %2")
+                           .arg(Quoted(ShownPath(options.output), kShownPathChars + 1),
+                                ShownPath(QDir(options.output).filePath(QStringLiteral("grafico.png"))));
             } else {
-                text = QStringLiteral("no se sabe el formato de «%1»: use la extensión .png, .svg o .pdf, o -f")
-                           .arg(options.output);
+                text = QStringLiteral("no se sabe el formato de %1: use la extensión .png, .svg o .pdf, o -f")
+                           .arg(Quoted(ShownPath(options.output), kShownPathChars + 1));
             }
             return ParseResult::Error;
         }

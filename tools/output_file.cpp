@@ -15,6 +15,7 @@
 //   Leftovers         named temporaries of a killed run, removed
 //   WriteOutputFile   one whole buffer through an OutputFile
 #include "tools/output_file.h"
+#include "tools/message_text.h"
 
 #include "tools/chunk_writer.h"
 
@@ -962,7 +963,7 @@ int RemoveLeftoverTemporaries(const QString& folder, const QStringList& names) {
 }
 
 QString WriteFailure(const QString& path, const QString& why) {
-    const QString name = path == QLatin1String("-") ? QStringLiteral("la salida estándar") : path;
+    const QString name = path == QLatin1String("-") ? QStringLiteral("la salida estándar") : ShownPath(path);
     return QStringLiteral("no se puede escribir %1: %2").arg(name, why);
 }
 

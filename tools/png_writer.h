@@ -1,13 +1,12 @@
-// The PNG encoder of `xeltgraf dibujar`, tuned for charts: a chart has few
-// colours, long runs of one colour and rows that repeat (every row through
-// the bars is the row above it), so it is written as an 8-bit palette image
-// with the "up" filter and fast deflate, which turns a repeated row into a
-// run of zeros. A picture of more than 256 colours is written as 8-bit RGB.
-//
-// Qt's own PNG writer lets libpng try every filter on every row of 24-bit
-// pixels; for a 579 x 450 chart it takes about 9 ms at its default
-// settings (and no less at any quality), this one about 1 ms, for a file
-// about a quarter larger (bench/README.md has the figures).
+// The PNG encoder of `xeltgraf dibujar` and of the viewer's export, tuned
+// for charts: a chart has few colours, long runs of one colour and rows that
+// repeat (every row through the bars is the row above it). The picture is
+// written as 8-bit palette indices when it has at most 256 colours (the
+// classic look nearly always has; the smooth one often has a few hundred),
+// else as 8-bit RGB; every row takes the "up" filter, which turns a repeated
+// row into zeros; ISA-L's deflate at level 1 compresses them, reading such
+// runs many times as fast as zlib does, for a file of about the same size.
+// bench/README.md, "PNG encoding", has the figures of every choice measured.
 #pragma once
 
 #include <QByteArray>
@@ -17,8 +16,8 @@
 namespace xelt::tools {
 
 // Appends the PNG file of `image` (any format; its alpha is dropped, as the
-// chart's pictures have none) to `out`. False, with `error`, when libpng
-// fails.
+// chart's pictures have none) to `out`. False, with `error`, for a null
+// image, when memory runs out, or when the compressor refuses.
 bool EncodePng(const QImage& image, QByteArray& out, QString& error);
 
 // The CPU time the calling thread has spent in EncodePng so far, in

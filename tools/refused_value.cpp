@@ -8,6 +8,7 @@
 
 #include "qt/canvas.h"
 #include "qt/system_colours.h"
+#include "tools/message_text.h"
 
 namespace xelt::tools {
 
@@ -76,14 +77,14 @@ QString RefusedValue(const Options& options, const qt::PropertyFile* file) {
         std::int32_t c = 0;
         if (it == values.end() || !ToInt32(it->second, c).ok() || ColourAccepted(c)) continue;
         return QStringLiteral("%1: propiedad «%2»: el control no acepta el color %3: %4")
-            .arg(options.propertyFile, QLatin1String(k.property), ColourText(c), ColourRule());
+            .arg(ShownPath(options.propertyFile), QLatin1String(k.property), ColourText(c), ColourRule());
     }
     if (!look.fontSize) {
         const auto it = values.find("Font");
         FontRef font;
         if (it != values.end() && ToFont(it->second, font).ok() && font && !FontSizeAccepted(font->Size))
             return QStringLiteral("%1: propiedad «Font»: el control no acepta el tamaño %2: %3")
-                .arg(options.propertyFile)
+                .arg(ShownPath(options.propertyFile))
                 .arg(static_cast<double>(font->Size))
                 .arg(SizeRule());
     }

@@ -16,6 +16,8 @@
 
 #include <QBuffer>
 #include <QDateTime>
+#include <QFont>
+#include <QFontMetricsF>
 #include <QImage>
 #include <QPageSize>
 #include <QPdfWriter>
@@ -25,6 +27,7 @@
 #include "qt/property_file.h"
 #include "tools/appearance_store.h"
 #include "tools/headless_host.h"
+#include "tools/message_text.h"
 #include "tools/output_file.h"
 #include "tools/png_writer.h"
 #include "tools/readable_average.h"
@@ -60,7 +63,8 @@ QString Failure(const Status& s, FailedStep step, const Options& options, Proper
     if (const QString overflow = OverflowMessage(facts, s); !overflow.isEmpty())
         return QStringLiteral("el control falló: %1: %2").arg(Described(s), overflow);
     if (step == FailedStep::Look && !options.propertyFile.isEmpty())
-        return QStringLiteral("%1: no se puede aplicar el aspecto guardado: %2").arg(options.propertyFile, Described(s));
+        return QStringLiteral("%1: no se puede aplicar el aspecto guardado: %2")
+            .arg(ShownPath(options.propertyFile), Described(s));
     return QStringLiteral("el control falló: %1").arg(Described(s));
 }
 
@@ -109,6 +113,7 @@ Status DrawChart(Canvas& canvas, const Options& options, PropertyStore* file, co
     HeadlessContainer container;
     NoTooltips tooltips;
     XeltGraf control(canvas, container, tooltips);
+    ChartFacts seen;
     const Status drawn = [&]() -> Status {
         const Status prepared = [&]() -> Status {
             failedAt = FailedStep::Control;
@@ -118,11 +123,18 @@ Status DrawChart(Canvas& canvas, const Options& options, PropertyStore* file, co
             XG_TRY(control.ReadProperties(store));
             failedAt = FailedStep::Control;
             if (options.look.title) XG_TRY(control.Título(options.look.title->toStdString()));
+            // One text measured before the data: the font's fallbacks are
+            // looked up at the first text, and fontconfig does not survive
+            // running out of memory there, which a large input may leave
+            // little of. Measured apart from the canvas, whose own
+            // measures stay those of the drawing.
+            (void)QFontMetricsF(QFont()).horizontalAdvance(QStringLiteral("Media: 0123456789.,"));
             return {};
         }();
         // Once the control has failed the rest is only read, for its errors.
         Status introduced = prepared;
         const Status read = columns([&](InputColumn& c) {
+            NoteColumn(c, seen);
             if (introduced.ok()) introduced = control.Introducir(c.name, c.value, c.colour1, c.colour2);
             return Status{};
         });
@@ -134,9 +146,14 @@ Status DrawChart(Canvas& canvas, const Options& options, PropertyStore* file, co
         failedAt = FailedStep::Control;
         XG_TRY(control.Dibujar());
         failedAt = FailedStep::None;
+        // Only for the warnings: a canvas that cannot measure leaves them out.
+        if (facts) (void)MeasureNames(control, canvas, seen);
         return {};
     }();
-    if (facts) *facts = ReadFacts(control, options.size);
+    if (facts) {
+        ReadFacts(control, options.size, seen);
+        *facts = std::move(seen);
+    }
     return drawn;
 }
 
@@ -414,19 +431,19 @@ int RunDibujar(const Options& options, QString& message, QStringList& warnings) 
     for (const auto& [source, what] : sources) {
         if (source->isEmpty() || !SameFile(*source, options.output)) continue;
         const QString named = *source == QLatin1String("-") ? QStringLiteral("(la entrada estándar)")
-                                                            : QStringLiteral("(«%1»)").arg(*source);
+                                                            : QStringLiteral("(%1)").arg(Quoted(ShownPath(*source), kShownPathChars + 1));
         message = toStdout ? QStringLiteral("la salida estándar es el mismo archivo que %1 %2: no se escribe en "
                                             "ella; envíela a otro archivo o elija uno con -o")
                                  .arg(QLatin1String(what), named)
-                           : QStringLiteral("la salida «%1» es el mismo archivo que %2 %3: no se sobrescribe; "
+                           : QStringLiteral("la salida %1 es el mismo archivo que %2 %3: no se sobrescribe; "
                                             "elija otro nombre con -o")
-                                 .arg(options.output, QLatin1String(what), named);
+                                 .arg(Quoted(ShownPath(options.output), kShownPathChars + 1), QLatin1String(what), named);
         return kErrorDeEntrada;
     }
     std::optional<QDateTime> date;
     if (options.format == OutputFormat::Pdf && !SourceDate(date)) {
         message = QStringLiteral("SOURCE_DATE_EPOCH no es un número de segundos desde 1970 («%1»)")
-                      .arg(QString::fromLocal8Bit(qgetenv("SOURCE_DATE_EPOCH")).left(40));
+                      .arg(Shown(QString::fromLocal8Bit(qgetenv("SOURCE_DATE_EPOCH")), 40));
         return kErrorDeEntrada;
     }
     // The data goes from the reader into the control row by row: no copy

@@ -1,15 +1,23 @@
 // The viewer window: chart and panel side by side in a splitter, the menus
-// (Archivo, Editar) and tool bar, the status bar, the data file watcher and
-// its background reads, and the question before unsaved changes are lost.
+// (Archivo, Editar, Ver, Datos) and tool bar, the status bar, the data file
+// watcher and its background reads, the choice of columns, and the
+// question before unsaved changes are lost.
 #include "tools/viewer.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <utility>
 
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
+#include <QComboBox>
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QFormLayout>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QMenu>
@@ -34,6 +42,7 @@
 #include "tools/export.h"
 #include "tools/output_file.h"
 #include "tools/readable_average.h"
+#include "tools/message_text.h"
 #include "tools/render.h"
 
 namespace xelt::tools {
@@ -148,6 +157,45 @@ QString ProposedPrintFile(const QString& data, const QString& home) {
     return QDir(here.isWritable() ? here.absoluteFilePath() : home).filePath(QStringLiteral("grafico.pdf"));
 }
 
+std::optional<ColumnChoice> AskForColumns(QWidget* parent, const QStringList& titles, const ColumnChoice& current) {
+    QDialog dialog(parent);
+    dialog.setWindowTitle(QStringLiteral("Columnas de los datos"));
+    auto* form = new QFormLayout(&dialog);
+    // A title chosen by its number, so that two columns of one title stay
+    // apart; the current choice preselected where the header has it.
+    const auto indexOf = [&](const ColumnRef& r) {
+        if (r.number > 0) return r.number - 1;
+        return static_cast<int>(titles.indexOf(QString::fromStdString(r.title)));
+    };
+    const auto list = [&](const QString& label, bool optional, int selected) {
+        auto* box = new QComboBox(&dialog);
+        if (optional) box->addItem(QStringLiteral("(ninguna)"), -1);
+        for (int i = 0; i < titles.size(); ++i)
+            box->addItem(QStringLiteral("%1. %2").arg(i + 1).arg(Shown(titles[i], 40)), i);
+        const int at = box->findData(selected);
+        box->setCurrentIndex(at >= 0 ? at : 0);
+        form->addRow(label, box);
+        return box;
+    };
+    QComboBox* name = list(QStringLiteral("&Nombre:"), false, indexOf(current.name));
+    QComboBox* value = list(QStringLiteral("&Valor:"), false, current.value.number == 0 && current.value.title.empty()
+                                                                  ? std::min<int>(1, static_cast<int>(titles.size()) - 1)
+                                                                  : indexOf(current.value));
+    QComboBox* colour1 = list(QStringLiteral("Color &1:"), true, current.colour1 ? indexOf(*current.colour1) : -1);
+    QComboBox* colour2 = list(QStringLiteral("Color &2:"), true, current.colour2 ? indexOf(*current.colour2) : -1);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    form->addRow(buttons);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+    ColumnChoice choice;
+    choice.name.number = name->currentData().toInt() + 1;
+    choice.value.number = value->currentData().toInt() + 1;
+    if (colour1->currentData().toInt() >= 0) choice.colour1 = ColumnRef{colour1->currentData().toInt() + 1, {}};
+    if (colour2->currentData().toInt() >= 0) choice.colour2 = ColumnRef{colour2->currentData().toInt() + 1, {}};
+    return choice;
+}
+
 Viewer::Viewer(const Options& options, QWidget* parent)
     : QMainWindow(parent), options_(options), propertyFile_(options.propertyFile) {
     auto* split = new QSplitter(this);
@@ -210,13 +258,12 @@ Viewer::Viewer(const Options& options, QWidget* parent)
 
     reload_.setSingleShot(true);
     connect(&reload_, &QTimer::timeout, this, &Viewer::OnDataChanged);
-    connect(&watcher_, &QFileSystemWatcher::fileChanged, this, &Viewer::NoteChange);
-    // An editor that saves by renaming a new file over the old one makes the
-    // watched file vanish; its folder tells when it is back.
-    connect(&watcher_, &QFileSystemWatcher::directoryChanged, this, [this] {
-        const QString path = QFileInfo(options_.input).absoluteFilePath();
-        if (!watcher_.files().contains(path) && QFileInfo::exists(path)) NoteChange();
-    });
+    // The file is watched, and its folder: an editor that saves by renaming
+    // a new file over the old one, or a link put in its place, changes what
+    // the name reaches, which only the folder tells.
+    connect(&watcher_, &QFileSystemWatcher::fileChanged, this, [this] { OnNotice(true); });
+    connect(&watcher_, &QFileSystemWatcher::directoryChanged, this, [this] { OnNotice(false); });
+    if (!options_.input.isEmpty()) kind_ = KindOf(options_.input);
     connect(&loader_, &DataLoader::progress, this, [this](std::uint64_t, int percent) {
         Notify(QStringLiteral("Leyendo datos… %1 %").arg(percent));
     });
@@ -271,6 +318,10 @@ void Viewer::BuildMenus() {
     connect(readableAction, &QAction::toggled, this, [this](bool on) { (void)setReadableAverage(on); });
     QMenu* view = menuBar()->addMenu(QStringLiteral("&Ver"));
     view->addAction(readableAction);
+    columnsAction_ = new QAction(QStringLiteral("&Columnas…"), this);
+    columnsAction_->setToolTip(QStringLiteral("Elige las columnas de la cabecera que dan el nombre y el valor"));
+    columnsAction_->setEnabled(false);  // until a header offers more than two
+    connect(columnsAction_, &QAction::triggered, this, &Viewer::ChooseColumns);
 
     auto* copyAction = new QAction(QStringLiteral("&Copiar"), this);
     copyAction->setShortcut(Key(QKeySequence::Copy, Qt::CTRL | Qt::Key_C));
@@ -278,6 +329,8 @@ void Viewer::BuildMenus() {
     connect(copyAction, &QAction::triggered, this, [this] { (void)copyPicture(); });
     QMenu* edit = menuBar()->addMenu(QStringLiteral("&Editar"));
     edit->addAction(copyAction);
+    QMenu* data = menuBar()->addMenu(QStringLiteral("&Datos"));
+    data->addAction(columnsAction_);
 
     QToolBar* tools = addToolBar(QStringLiteral("Archivo"));
     tools->setObjectName(QStringLiteral("archivo"));
@@ -326,8 +379,14 @@ void Viewer::UpdateWarnings() {
         warningsLater_.start(50);  // the columns are the worker's until it ends
         return;
     }
+    ChartFacts facts = rowFacts_;
+    ReadFacts(chart_->control(), chart_->size(), facts);
+    (void)chart_->call([&](XeltGraf& c) { return MeasureNames(c, chart_->canvas(), facts); });
+    // Without a data file an empty chart is what was asked for.
     const QStringList warnings =
-        WarningsForTheWindow(ChartWarnings(ReadFacts(chart_->control(), chart_->size())), chart_->size(), size());
+        options_.input.isEmpty() && facts.columns == 0
+            ? QStringList()
+            : WarningsForTheWindow(ChartWarnings(facts), chart_->size(), size());
     banner_->setWarnings(warnings);
     warningsButton_->setVisible(!warnings.isEmpty());
     warningsButton_->setText(warnings.size() == 1 ? QStringLiteral("1 aviso")
@@ -375,10 +434,38 @@ Status Viewer::open() {
 
 
     if (!options_.input.isEmpty()) {
-        std::vector<InputColumn> columns;
-        XG_TRY(ReadColumns(options_.input, columns, options_.csv));
-        if (const Status drawn = Show(columns); !drawn.ok()) Notify(ControlFailure(drawn));
-        else UpdateWarnings();
+        // The first reading goes straight into the control: there is no
+        // picture yet to keep, and so no need of a second copy.
+        CsvLayout layout;
+        Status read;
+        const Status drawn = chart_->call([&](XeltGraf& c) -> Status {
+            Status introduced;
+            std::size_t count = 0;
+            rowFacts_ = {};
+            read = DataLoader::ReadOnce(options_.input, options_.csv, kind_, [&](InputColumn& col) {
+                ++count;
+                NoteColumn(col, rowFacts_);
+                if (introduced.ok()) introduced = c.Introducir(col.name, col.value, col.colour1, col.colour2);
+                return Status{};
+            }, layout);
+            if (!read.ok()) {
+                XG_TRY(c.Limpiar());
+                return c.Dibujar();
+            }
+            XG_TRY(introduced);
+            chart_->canvas().setKeepWidths(KeepTextWidthsFor(count));
+            return c.Dibujar();
+        });
+        NoteLayout(layout);
+        // A header that needs its columns chosen opens the window anyway,
+        // with the choice at hand; any other failure ends the run.
+        if (!read.ok() && !(layout.columnsError && columnsAction_->isEnabled())) return read;
+        if (!read.ok())
+            Notify(QStringLiteral("%1 (elija las columnas en Datos → Columnas…)").arg(qt::DescriptionOf(read)));
+        else if (!drawn.ok())
+            Notify(ControlFailure(drawn));
+        else
+            UpdateWarnings();
         FollowDataFile();
     } else {
         const Status drawn = chart_->call([](XeltGraf& c) { return c.Dibujar(); });
@@ -562,26 +649,48 @@ void Viewer::ChoosePrinter() {
     (void)printPicture(printer);
 }
 
-Status Viewer::Show(const std::vector<InputColumn>& columns) {
-    chart_->waitForDrawing();  // the canvas is the worker's until then
-    waiting_.invalidate();
-    if (reload_.isActive()) waiting_.start();  // a later change is on its way
-    chart_->canvas().setKeepWidths(KeepTextWidthsFor(columns.size()));
-    return chart_->call([&](XeltGraf& c) { return ShowColumns(c, columns, true); });
+namespace {
+
+// Limpiar, the columns, Dibujar: the columns replaced by those of `data`,
+// what the rows say for the warnings noted in `noted`. When the file moved
+// under the second reading, the control is left empty and undrawn (the
+// last picture stays on screen) and `changed` is set.
+Status Replace(XeltGraf& c, const LoadedData& data, bool& changed, ChartFacts& noted) {
+    XG_TRY(c.Limpiar());
+    noted = {};
+    const Status fed = data.feed(
+        [&](InputColumn& col) {
+            NoteColumn(col, noted);
+            return c.Introducir(col.name, col.value, col.colour1, col.colour2);
+        },
+        changed);
+    if (changed) {
+        (void)c.Limpiar();
+        return fed;
+    }
+    XG_TRY(fed);
+    return c.Dibujar();
 }
 
-Status Viewer::Apply(const Status& read, const std::vector<InputColumn>& columns) {
+}  // namespace
+
+Status Viewer::Apply(const Status& read, const std::shared_ptr<const LoadedData>& data) {
     if (!read.ok()) {
         Notify(qt::DescriptionOf(read));
         emit dataReloaded(false);
         return read;
     }
-    if (const Status drawn = Show(columns); !drawn.ok()) {
-        Notify(ControlFailure(drawn));
+    chart_->waitForDrawing();  // the canvas is the worker's until then
+    waiting_.invalidate();
+    if (reload_.isActive()) waiting_.start();  // a later change is on its way
+    chart_->canvas().setKeepWidths(KeepTextWidthsFor(data->columnCount()));
+    bool changed = false;
+    if (const Status drawn = chart_->call([&](XeltGraf& c) { return Replace(c, *data, changed, rowFacts_); }); !drawn.ok()) {
+        Notify(changed ? qt::DescriptionOf(drawn) : ControlFailure(drawn));
         emit dataReloaded(false);
         return drawn;
     }
-    Notify(QStringLiteral("Datos leídos de nuevo: %1 columnas").arg(columns.size()));
+    Notify(QStringLiteral("Datos leídos de nuevo: %1 columnas").arg(data->columnCount()));
     UpdateWarnings();
     emit dataReloaded(true);
     return {};
@@ -590,22 +699,58 @@ Status Viewer::Apply(const Status& read, const std::vector<InputColumn>& columns
 Status Viewer::reloadData() {
     if (options_.input.isEmpty()) return {};
     loader_.cancel();  // an older read must not land after this one
-    std::vector<InputColumn> columns;
-    const Status read = ReadColumns(options_.input, columns, options_.csv);
-    return Apply(read, columns);
+    std::shared_ptr<const LoadedData> data;
+    CsvLayout layout;
+    const Status read = DataLoader::Read(options_.input, options_.csv, kind_, {}, data, layout);
+    NoteLayout(layout);
+    return Apply(read, data);
 }
 
 void Viewer::startReload() {
     if (options_.input.isEmpty()) return;
     readAgain_ = false;
-    (void)loader_.start(options_.input, options_.csv);
+    (void)loader_.start(options_.input, options_.csv, kind_);
 }
 
 void Viewer::FollowDataFile() {
-    if (options_.input == QLatin1String("-")) return;  // standard input is read once
-    const QFileInfo info(options_.input);
-    watcher_.addPath(info.absoluteFilePath());
-    watcher_.addPath(info.absolutePath());
+    if (kind_ != DataKind::File) return;  // a stream is read once
+    watcher_.addPath(QFileInfo(options_.input).absolutePath());
+    Rewatch();
+}
+
+namespace {
+
+// What `path` reaches now, links followed.
+template <class Id>
+Id Identify(const QString& path) {
+    struct stat info {};
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0) return {};
+    return {true, static_cast<unsigned long long>(info.st_dev), static_cast<unsigned long long>(info.st_ino)};
+}
+
+}  // namespace
+
+// The watch of a path is on the file the path reached when it was made: a
+// link's target. It is made again whenever the name reaches another file,
+// so that the viewer follows the name the user gave, and no longer a file
+// that was once behind it.
+void Viewer::Rewatch() {
+    const QString path = QFileInfo(options_.input).absoluteFilePath();
+    if (watcher_.files().contains(path)) watcher_.removePath(path);
+    watched_ = Identify<FileId>(path);
+    if (watched_.exists) watcher_.addPath(path);
+}
+
+void Viewer::OnNotice(bool fileItself) {
+    const QString path = QFileInfo(options_.input).absoluteFilePath();
+    if (Identify<FileId>(path) != watched_) {
+        // Renamed over, replaced by a link or a link's target replaced,
+        // removed: whatever the name reaches now is the data.
+        Rewatch();
+        NoteChange();
+    } else if (fileItself) {
+        NoteChange();
+    }
 }
 
 void Viewer::NoteChange() {
@@ -621,7 +766,7 @@ void Viewer::OnDataChanged() {
     changing_.invalidate();
     const QString path = QFileInfo(options_.input).absoluteFilePath();
     if (!QFileInfo::exists(path)) return;  // gone for now; the folder says when it is back
-    if (!watcher_.files().contains(path)) watcher_.addPath(path);
+    if (Identify<FileId>(path) != watched_) Rewatch();
     // A newer change supersedes the read in progress, unless changes have
     // waited the steady interval already: then that read is let finish and
     // the next one follows it at once, so that a file longer to read than
@@ -633,25 +778,40 @@ void Viewer::OnDataChanged() {
     startReload();
 }
 
-void Viewer::OnRead(std::uint64_t, const Status& status, const std::shared_ptr<std::vector<InputColumn>>& columns) {
+void Viewer::OnRead(std::uint64_t, const Status& status, const std::shared_ptr<const LoadedData>& data,
+                    const CsvLayout& layout) {
+    NoteLayout(layout);
     if (!status.ok()) {
-        (void)Apply(status, *columns);
+        (void)Apply(status, data);
     } else {
         // Handed over and drawn on the widget's worker; OnDrawn tells.
         waiting_.invalidate();
         if (reload_.isActive()) waiting_.start();
-        drawingColumns_ = columns->size();
+        drawingColumns_ = data->columnCount();
         qt::PainterCanvas& canvas = chart_->canvas();
-        const bool keep = KeepTextWidthsFor(columns->size());
-        chart_->callAsync([&canvas, keep, columns](XeltGraf& c) {
+        const bool keep = KeepTextWidthsFor(data->columnCount());
+        auto changed = std::make_shared<bool>(false);
+        changedWhileRead_ = changed;
+        auto noted = std::make_shared<ChartFacts>();
+        notedWhileRead_ = noted;
+        chart_->callAsync([&canvas, keep, data, changed, noted](XeltGraf& c) {
             canvas.setKeepWidths(keep);  // the canvas is the worker's while it draws
-            return ShowColumns(c, *columns, true);
+            return Replace(c, *data, *changed, *noted);
         });
     }
     if (readAgain_) startReload();
 }
 
 void Viewer::OnDrawn(const Status& drawn) {
+    if (notedWhileRead_) rowFacts_ = *std::exchange(notedWhileRead_, nullptr);
+    if (changedWhileRead_ && *changedWhileRead_) {
+        // Rewritten in place between the check and the drawing: the newer
+        // bytes are read at once, and only they are reported.
+        changedWhileRead_.reset();
+        Notify(QStringLiteral("%1; se lee de nuevo").arg(qt::DescriptionOf(drawn)));
+        startReload();
+        return;
+    }
     if (!drawn.ok()) {
         Notify(ControlFailure(drawn));
         emit dataReloaded(false);
@@ -660,6 +820,37 @@ void Viewer::OnDrawn(const Status& drawn) {
     Notify(QStringLiteral("Datos leídos de nuevo: %1 columnas").arg(drawingColumns_));
     UpdateWarnings();
     emit dataReloaded(true);
+}
+
+void Viewer::NoteLayout(const CsvLayout& layout) {
+    // Only a read that got as far as the first line says anything of it.
+    if (layout.reached) layout_ = layout;
+    columnsAction_->setEnabled(layout_.header && layout_.fields > 2);
+}
+
+QStringList Viewer::dataTitles() const {
+    QStringList titles;
+    for (const std::string& t : layout_.titles) titles << QString::fromUtf8(t.data(), static_cast<qsizetype>(t.size())).trimmed();
+    return titles;
+}
+
+void Viewer::chooseColumns(const ColumnChoice& choice) {
+    options_.csv.columns = choice;
+    Notify(QStringLiteral("Columnas: %1").arg(Shown(ColumnChoiceText(choice))));
+    startReload();
+}
+
+void Viewer::ChooseColumns() {
+    const QStringList titles = dataTitles();
+    if (titles.isEmpty()) return;
+    ColumnChoice current;
+    if (options_.csv.columns) {
+        current = *options_.csv.columns;
+    } else {
+        current.name.number = 1;
+        current.value.number = 2;
+    }
+    if (const std::optional<ColumnChoice> chosen = columnPrompt_(this, titles, current)) chooseColumns(*chosen);
 }
 
 int RunVer(const Options& options, QString& message) {

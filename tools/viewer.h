@@ -4,15 +4,19 @@
 // menu; the panel beside it edits the properties; the status bar shows the
 // control's errors and the viewer's own notices. "Guardar" writes the
 // properties to the property file given with -p (or one chosen then), so a
-// look is kept between runs. The data file is followed: each change on disk
-// reads the columns again on a worker thread, with the progress in the
-// status bar, and redraws once they are in. The picture can be exported,
-// copied and printed; closing with unsaved changes to the look asks first.
+// look is kept between runs. The data file is followed by the name the user
+// gave, whatever it names from one change to the next (a link, the file
+// renamed over it): each change reads the columns again on a worker thread,
+// with the progress in the status bar, and redraws once they are in. A
+// header wider than two columns lets the user pick them (Datos, Columnas…).
+// The picture can be exported, copied and printed; closing with unsaved
+// changes to the look asks first.
 #pragma once
 
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include <QByteArray>
@@ -26,12 +30,14 @@
 #include "host/status.h"
 #include "qt/xeltgraf_widget.h"
 #include "tools/csv_input.h"
+#include "tools/chart_warnings.h"
 #include "tools/data_loader.h"
 #include "tools/options.h"
 #include "tools/property_panel.h"
 #include "tools/readable_average.h"
 #include "tools/warning_banner.h"
 
+class QAction;
 class QPrinter;
 class QToolButton;
 
@@ -89,6 +95,13 @@ QStringList WarningsForTheWindow(const QStringList& warnings, QSize chart, QSize
 // drawing of this many columns (it pays only while the names fit in it).
 bool KeepTextWidthsFor(std::size_t columns);
 
+// Asks which columns of a header to draw, starting from `current`; nothing
+// when cancelled. Replaceable, e.g. by tests; the default is a small dialog
+// of two lists (and two for the colours).
+using ColumnPrompt =
+    std::function<std::optional<ColumnChoice>(QWidget* parent, const QStringList& titles, const ColumnChoice& current)>;
+std::optional<ColumnChoice> AskForColumns(QWidget* parent, const QStringList& titles, const ColumnChoice& current);
+
 class Viewer final : public QMainWindow {
     Q_OBJECT
 
@@ -116,14 +129,25 @@ public:
 
     // Reads the data file again on this thread: on success Limpiar, then
     // Introducir for each column, then Dibujar. A file that does not read
-    // leaves the chart as it was and says why in the status bar. A
-    // background read still running is dropped.
+    // (or is no longer a file: a FIFO put in its place) leaves the chart as
+    // it was and says why in the status bar. A background read still
+    // running is dropped.
     Status reloadData();
     // The same read on a worker thread; dataReloaded() tells the outcome.
     // A read already running is superseded.
     void startReload();
     // Whether a background read is running whose result is still wanted.
     bool reading() const { return loader_.busy(); }
+    // Whether a change of the data file has been noticed and its read is
+    // still to start.
+    bool reloadPending() const { return reload_.isActive(); }
+
+    // The titles of the data's header as last read (empty without one), and
+    // the columns drawn from it: --columnas, or as last chosen.
+    QStringList dataTitles() const;
+    // Draws these columns of the data from now on, and reads it again.
+    void chooseColumns(const ColumnChoice& choice);
+    void setColumnPrompt(ColumnPrompt prompt) { columnPrompt_ = std::move(prompt); }
 
     // The picture leaving the viewer (tools/export.h); a failure also goes
     // to the status bar. An export onto the data or the property file, or
@@ -166,12 +190,16 @@ private:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void Notify(const QString& text);
     void FollowDataFile();
+    void Rewatch();
+    void OnNotice(bool fileItself);
     void NoteChange();
     void OnDataChanged();
-    void OnRead(std::uint64_t read, const Status& status, const std::shared_ptr<std::vector<InputColumn>>& columns);
+    void OnRead(std::uint64_t read, const Status& status, const std::shared_ptr<const LoadedData>& data,
+                const CsvLayout& layout);
     void OnDrawn(const Status& drawn);
-    Status Show(const std::vector<InputColumn>& columns);
-    Status Apply(const Status& read, const std::vector<InputColumn>& columns);
+    void NoteLayout(const CsvLayout& layout);
+    void ChooseColumns();
+    Status Apply(const Status& read, const std::shared_ptr<const LoadedData>& data);
     void ChoosePrinter();
     Status SaveAsChosen();
     // Why `path` must not be written, or empty: it is the data file (or,
@@ -194,6 +222,23 @@ private:
     QToolButton* warningsButton_ = nullptr;
     QTimer warningsLater_;  // after a redraw the widget makes on its own (a new size)
     QFileSystemWatcher watcher_;
+    DataKind kind_ = DataKind::File;
+    // What the data file's name reached when it was last watched: the
+    // watch is on that file (a link's target), not on the name.
+    struct FileId {
+        bool exists = false;
+        unsigned long long device = 0, inode = 0;
+        bool operator==(const FileId&) const = default;
+    };
+    FileId watched_;
+    CsvLayout layout_;  // of the last read
+    QAction* columnsAction_ = nullptr;
+    ColumnPrompt columnPrompt_ = AskForColumns;
+    std::shared_ptr<bool> changedWhileRead_;  // set by the drawing job when the file moved under it
+    // What the rows of the last read say for the warnings (chart_warnings.h),
+    // and those a drawing job is noting.
+    ChartFacts rowFacts_;
+    std::shared_ptr<ChartFacts> notedWhileRead_;
     QTimer reload_;  // gathers the several notices of one write
     QElapsedTimer changing_;  // since the first notice not yet read
     QElapsedTimer waiting_;   // since the oldest change the chart does not show yet

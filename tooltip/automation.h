@@ -8,11 +8,12 @@
 
 #include <span>
 
-#include "host/automation.h"
-#include "host/numbers.h"
-#include "host/status.h"
-#include "host/variant.h"
-#include "tooltip/c_tooltip.h"
+#include "../host/automation.h"
+#include "../host/export.h"
+#include "../host/numbers.h"
+#include "../host/status.h"
+#include "../host/variant.h"
+#include "c_tooltip.h"
 
 namespace xelt {
 
@@ -28,17 +29,17 @@ constexpr DispId Duracion = 0x68030001;
 constexpr DispId Estilo = 0x68030000;
 }  // namespace dispid_tooltip
 
-std::span<const MemberInfo> TooltipMembers();
+XELT_CORE_API std::span<const MemberInfo> TooltipMembers();
 
 // e_TipoIcono and e_EstiloIcono with their members.
-std::span<const EnumInfo> TooltipEnumerations();
+XELT_CORE_API std::span<const EnumInfo> TooltipEnumerations();
 
 // Calls member `dispid` of kind `kind` with `args` in parameter order. A
 // getter's value, and Iniciar's Boolean (always False), go to `result`;
 // Terminar and the setters leave it Empty. Errors as for the chart's Invoke:
 // MiembroDesconocido, NumeroDeArgumentos, TiposNoCoinciden, Desbordamiento;
 // Iniciar's own failure is returned unchanged.
-Status Invoke(C_Tooltip& tooltip, DispId dispid, MemberKind kind, std::span<const Variant> args, Variant& result,
-              const Separadores& sep = {});
+XELT_CORE_API Status Invoke(C_Tooltip& tooltip, DispId dispid, MemberKind kind, std::span<const Variant> args,
+                            Variant& result, const Separadores& sep = {});
 
 }  // namespace xelt

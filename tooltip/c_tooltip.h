@@ -10,10 +10,11 @@
 #include <string>
 #include <string_view>
 
-#include "host/container.h"
-#include "host/status.h"
-#include "host/types.h"
-#include "tooltip/tooltip_platform.h"
+#include "../host/container.h"
+#include "../host/export.h"
+#include "../host/status.h"
+#include "../host/types.h"
+#include "tooltip_platform.h"
 
 namespace xelt {
 
@@ -29,7 +30,7 @@ enum e_EstiloIcono : std::int32_t {
     EstiloBalloon = 1,
 };
 
-class C_Tooltip {
+class XELT_CORE_API C_Tooltip {
 public:
     // Creation makes the tooltip class available (InitCommonControls) and
     // sets Duracion to 5000. `host` gives the library's instance handle.

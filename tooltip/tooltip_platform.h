@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "../host/export.h"
+
 namespace xelt {
 
 // Window handles are 32-bit on this interface; 0 is no window.
@@ -44,7 +46,7 @@ struct TOOLINFOA {
     std::intptr_t lParam = 0;
 };
 
-class TooltipPlatform {
+class XELT_CORE_API TooltipPlatform {
 public:
     virtual ~TooltipPlatform() = default;
 

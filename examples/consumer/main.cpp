@@ -11,11 +11,11 @@
 #include <string_view>
 #include <vector>
 
-#include "chart/xeltgraf.h"
-#include "host/canvas.h"
-#include "host/container.h"
-#include "host/events.h"
-#include "tooltip/tooltip_platform.h"
+#include <xeltgraficos/chart/xeltgraf.h>
+#include <xeltgraficos/host/canvas.h>
+#include <xeltgraficos/host/container.h>
+#include <xeltgraficos/host/events.h>
+#include <xeltgraficos/tooltip/tooltip_platform.h>
 
 namespace {
 

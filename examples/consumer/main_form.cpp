@@ -1,7 +1,11 @@
 // A form holding the chart, seen from outside: grafico.ui compiled by uic
 // (AUTOUIC) and, when the package has the Designer plugin, loaded again at
 // run time through QUiLoader from the installed plugin's folder. Each chart
-// must draw with the form's background.
+// must draw with the form's background. With the shared library the chart
+// the plugin made is this program's own XeltGrafWidget, driven through its
+// C++ interface; a static build's plugin carries its own copy of the class,
+// which qobject_cast must then not take for ours.
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 
@@ -10,7 +14,7 @@
 #include <QImage>
 #include <QWidget>
 
-#include "qt/xeltgraf_widget.h"
+#include <xeltgraficos/qt/xeltgraf_widget.h>
 #include "ui_grafico.h"
 
 #ifdef XELT_DESIGNER_PLUGIN_DIR
@@ -53,6 +57,30 @@ int main(int argc, char** argv) {
         std::fputs("consumer_form: the form loaded through QUiLoader lacks the chart or its look\n", stderr);
         return 1;
     }
+    auto* own = qobject_cast<xelt::qt::XeltGrafWidget*>(chart);
+#ifdef XELT_SHARED_LIBRARY
+    if (own == nullptr || chart->metaObject() != &xelt::qt::XeltGrafWidget::staticMetaObject) {
+        std::fputs("consumer_form: the chart QUiLoader made is not this program's XeltGrafWidget\n", stderr);
+        return 1;
+    }
+    const QImage before = own->picture();
+    std::int32_t columns = 0;
+    const bool added = own->Introducir(QStringLiteral("Febrero"), 340.5) && own->Dibujar();
+    const xelt::Status counted = own->call([&](xelt::XeltGraf& c) {
+        columns = c.Columnas() != nullptr ? c.Columnas()->Count() : 0;
+        return xelt::Status{};
+    });
+    if (!added || !counted.ok() || columns != 2 || own->picture() == before) {
+        std::fprintf(stderr, "consumer_form: Introducir and Dibujar did not reach the form's chart: %s\n",
+                     qPrintable(own->lastErrorDescription()));
+        return 1;
+    }
+#else
+    if (own != nullptr) {
+        std::fputs("consumer_form: a static build's plugin chart passed for this program's class\n", stderr);
+        return 1;
+    }
+#endif
 #endif
     std::puts("consumer_form: ok");
     return 0;

@@ -11,8 +11,8 @@
 #include <QTemporaryDir>
 #include <QWidget>
 
-#include "qt/conversions.h"
-#include "qt/xeltgraf_widget.h"
+#include <xeltgraficos/qt/conversions.h>
+#include <xeltgraficos/qt/xeltgraf_widget.h>
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include <QVBoxLayout>
 #include <QWidget>
 
-#include "qt/xeltgraf_widget.h"
+#include <xeltgraficos/qt/xeltgraf_widget.h>
 
 namespace {
 

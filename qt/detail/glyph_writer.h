@@ -26,13 +26,15 @@
 #include <QPointF>
 #include <QRgb>
 
+#include "qt/export.h"
+
 class QImage;
 class QPainter;
 class QRawFont;
 
 namespace xelt::qt::detail {
 
-class GlyphWriter {
+class XELT_QT_INTERNAL GlyphWriter {
 public:
     // Over `image`'s pixels as they are now (the painter has detached it as
     // it began); `image` must be one RasterWriter::Takes.

@@ -9,6 +9,8 @@
 
 #include <QtGlobal>
 
+#include "qt/export.h"
+
 namespace xelt::qt {
 
 // Writes `value` into the pixels that QPainter sets for
@@ -30,8 +32,8 @@ namespace xelt::qt {
 // Not every line touches both end points: QPainter draws a line of exactly
 // 45 degrees whose ends are bottom-left and top-right one pixel lower
 // throughout, and this does the same.
-bool WritePixelLine(quint32* bits, qsizetype stride, int width, int height, int x1, int y1, int x2, int y2,
-                    quint32 value);
+XELT_QT_INTERNAL bool WritePixelLine(quint32* bits, qsizetype stride, int width, int height, int x1, int y1, int x2,
+                                     int y2, quint32 value);
 
 // The same line drawn smooth: the pixels QPainter blends for it with
 // antialiasing on and a cosmetic solid opaque pen of width 1, square caps,
@@ -48,14 +50,14 @@ bool WritePixelLine(quint32* bits, qsizetype stride, int width, int height, int 
 // its products by every coverage, made once for all the lines of a colour,
 // and its blends over the pixel most lines lie on (the background), which
 // then need no multiplication at all.
-struct SmoothInk {
+struct XELT_QT_INTERNAL SmoothInk {
     SmoothInk(quint32 value, quint32 background);
     quint32 value;
     quint32 background;
     std::array<quint32, 256> times;  // value's bytes times c / 255, as the engine rounds them
     std::array<quint32, 256> over;   // coverage c of value blended over the background
 };
-bool WriteSmoothPixelLine(quint32* bits, qsizetype stride, int width, int height, int x1, int y1, int x2, int y2,
-                          const SmoothInk& ink);
+XELT_QT_INTERNAL bool WriteSmoothPixelLine(quint32* bits, qsizetype stride, int width, int height, int x1, int y1,
+                                           int x2, int y2, const SmoothInk& ink);
 
 }  // namespace xelt::qt

@@ -19,12 +19,13 @@
 #include <QtGlobal>
 
 #include "qt/detail/pixel_line.h"
+#include "qt/export.h"
 
 class QImage;
 
 namespace xelt::qt::detail {
 
-class RasterWriter {
+class XELT_QT_INTERNAL RasterWriter {
 public:
     // Whether this writer can stand in for QPainter on `image`: RGB32,
     // ARGB32 or ARGB32_Premultiplied at a whole pixel ratio from 1 to 8.

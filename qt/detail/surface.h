@@ -19,13 +19,14 @@
 
 #include "qt/detail/glyph_writer.h"
 #include "qt/detail/raster_writer.h"
+#include "qt/export.h"
 
 class QPaintDevice;
 class QRawFont;
 
 namespace xelt::qt::detail {
 
-class Surface {
+class XELT_QT_INTERNAL Surface {
 public:
     Surface() = default;
     ~Surface() { End(); }

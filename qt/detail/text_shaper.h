@@ -25,6 +25,8 @@
 #include <QRawFont>
 #include <QStringView>
 
+#include "qt/export.h"
+
 class QFont;
 class QPaintDevice;
 
@@ -42,7 +44,7 @@ struct ShapedLine {
     double width = 0;          // what QFontMetricsF::horizontalAdvance gives
 };
 
-class TextShaper {
+class XELT_QT_INTERNAL TextShaper {
 public:
     // The shaper of a font as drawn on a device (nullptr: the screen). Kept
     // per thread for every font and resolution asked for, so a canvas that

@@ -16,9 +16,11 @@
 #include <cstdint>
 #include <optional>
 
+#include "qt/export.h"
+
 namespace xelt::qt {
 
-class TipTiming {
+class XELT_QT_INTERNAL TipTiming {
 public:
     enum class State { Hidden, Waiting, Shown, Done };
     enum class Action { None, Show, Hide };

@@ -7,19 +7,20 @@
 #include <QWidget>
 
 #include "tooltip/tooltip_platform.h"
+#include "qt/export.h"
 
 namespace xelt::qt {
 
 // Gives the widget a handle (the same one on every call for that widget);
 // the handle is forgotten when the widget is destroyed.
-HWND32 HandleForWidget(QWidget* widget);
+XELT_QT_INTERNAL HWND32 HandleForWidget(QWidget* widget);
 // The widget behind a handle, nullptr for 0, an unknown or a dead handle.
-QWidget* WidgetForHandle(HWND32 handle);
+XELT_QT_INTERNAL QWidget* WidgetForHandle(HWND32 handle);
 // Forgets a handle at once (for windows destroyed through the platform).
-void ForgetHandle(HWND32 handle);
+XELT_QT_INTERNAL void ForgetHandle(HWND32 handle);
 // A fresh handle for a window that is not a QWidget yet (tip windows).
-HWND32 NewHandle();
+XELT_QT_INTERNAL HWND32 NewHandle();
 // Binds a handle made by NewHandle to its widget.
-void BindHandle(HWND32 handle, QWidget* widget);
+XELT_QT_INTERNAL void BindHandle(HWND32 handle, QWidget* widget);
 
 }  // namespace xelt::qt

@@ -1,19 +1,25 @@
 // The Designer plugin as Designer and QUiLoader meet it: it loads, names
 // the widget box entry, its domXml is a placed chart, and createWidget makes
 // a chart that draws. Then the committed form ventas.ui, loaded through
-// QUiLoader with the plugin's folder on its path, has its look.
+// QUiLoader with the plugin's folder on its path, has its look, and its
+// chart is this program's own class.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QBuffer>
 #include <QFile>
+#include <QMouseEvent>
 #include <QPluginLoader>
 #include <QXmlStreamReader>
 #include <QtUiPlugin/QDesignerCustomWidgetInterface>
 #include <QtUiTools/QUiLoader>
 
+#include <iterator>
 #include <map>
 #include <memory>
 
+#include "qt/tooltip_windows.h"
+#include "qt/xeltgraf_widget.h"
 #include "tests/designer/form_look.h"
 
 namespace xelt::test {
@@ -31,7 +37,7 @@ TEST(DesignerPlugin, LoadsAndDescribesTheChart) {
     ASSERT_NE(p, nullptr);
     EXPECT_EQ(p->name(), "xelt::qt::XeltGrafWidget");
     EXPECT_EQ(p->group(), QString::fromUtf8("XeltGráficos"));
-    EXPECT_EQ(p->includeFile(), "qt/xeltgraf_widget.h");
+    EXPECT_EQ(p->includeFile(), "xeltgraficos/qt/xeltgraf_widget.h");
     EXPECT_FALSE(p->toolTip().isEmpty());
     EXPECT_FALSE(p->whatsThis().isEmpty());
     EXPECT_FALSE(p->icon().isNull());
@@ -91,6 +97,45 @@ TEST(FormThroughQUiLoader, TheChartHasTheFormsLook) {
     std::unique_ptr<QWidget> form(loader.load(&file));
     ASSERT_NE(form, nullptr) << loader.errorString().toStdString();
     ExpectTheFormsLook(form->findChild<QWidget*>("xeltGraf"));
+}
+
+// With the shared library the plugin makes this program's own class: the
+// C++ interface reaches the form's chart, and its balloon is a window of
+// this program's one tooltip window class. A static build's plugin carries
+// a copy of its own, which qobject_cast must not take for ours.
+TEST(FormThroughQUiLoader, TheChartIsTheProgramsOwnWidget) {
+    QUiLoader loader;
+    loader.clearPluginPaths();
+    loader.addPluginPath(QStringLiteral(XELT_PLUGIN_DIR));
+    QFile file(QStringLiteral(XELT_FORM));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    std::unique_ptr<QWidget> form(loader.load(&file));
+    ASSERT_NE(form, nullptr) << loader.errorString().toStdString();
+    QWidget* chart = form->findChild<QWidget*>("xeltGraf");
+    ASSERT_NE(chart, nullptr);
+    auto* own = qobject_cast<qt::XeltGrafWidget*>(chart);
+#ifdef XELT_SHARED_LIBRARY
+    ASSERT_NE(own, nullptr);
+    EXPECT_EQ(chart->metaObject(), &qt::XeltGrafWidget::staticMetaObject);
+    ASSERT_TRUE(own->Introducir(QStringLiteral("Enero"), 120));
+    ASSERT_TRUE(own->Introducir(QStringLiteral("Febrero"), 340.5));
+    ASSERT_TRUE(own->Dibujar());
+    EXPECT_GT(Ink(own->picture().convertToFormat(QImage::Format_RGB32)), 1000);
+
+    CColumnas febrero;
+    ASSERT_TRUE(own->call([&](XeltGraf& c) {
+                       febrero = *std::next(c.Columnas()->begin());
+                       return Status{};
+                   }).ok());
+    const std::size_t tips = qt::SharedTooltipWindows().LiveTipWindows();
+    const QPointF middle((febrero.X1 + febrero.X2) / 2, (febrero.Y1 + febrero.Y2) / 2);
+    QMouseEvent move(QEvent::MouseMove, middle, chart->mapToGlobal(middle), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(chart, &move);
+    EXPECT_EQ(qt::SharedTooltipWindows().LiveTipWindows(), tips + 1);
+#else
+    EXPECT_EQ(own, nullptr);
+#endif
 }
 
 }  // namespace

@@ -13,8 +13,14 @@ set -uo pipefail
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 mkdir -p "$scratch/clone" "$scratch/home"
-# What a clone holds beside the build: the README's own files.
-cp -r "$XELT_SOURCE_DIR/README.md" "$XELT_SOURCE_DIR/examples" "$XELT_SOURCE_DIR/scripts" "$scratch/clone/"
+# What a clone holds: the tracked files (the build stays where it is);
+# outside a git checkout, the folders the README's commands read.
+if git -C "$XELT_SOURCE_DIR" rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+  git -C "$XELT_SOURCE_DIR" ls-files -z | (cd "$XELT_SOURCE_DIR" && xargs -0 cp --parents -t "$scratch/clone")
+else
+  cp -r "$XELT_SOURCE_DIR/README.md" "$XELT_SOURCE_DIR/examples" "$XELT_SOURCE_DIR/scripts" "$scratch/clone/"
+  mkdir -p "$scratch/clone/tests/tools" && cp -r "$XELT_SOURCE_DIR/tests/tools/data" "$scratch/clone/tests/tools/"
+fi
 cd "$scratch/clone"
 export HOME="$scratch/home" LC_ALL=C.UTF-8
 unset DISPLAY WAYLAND_DISPLAY

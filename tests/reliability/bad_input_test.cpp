@@ -137,6 +137,21 @@ QByteArray ManyRows(int n) {
     return out;
 }
 
+// The months over and over, `n` of them: names of real lengths.
+QByteArray Months(int n) {
+    static const char* const names[] = {"Enero", "Febrero", "Marzo",      "Abril",   "Mayo",      "Junio",
+                                        "Julio", "Agosto",  "Septiembre", "Octubre", "Noviembre", "Diciembre"};
+    QByteArray out;
+    for (int i = 0; i < n; ++i) out += QByteArray(names[i % 12]) + "," + QByteArray::number(10 + i) + "\n";
+    return out;
+}
+
+QByteArray Named(const char* prefix, int n) {
+    QByteArray out;
+    for (int i = 0; i < n; ++i) out += prefix + QByteArray::number(i) + "," + QByteArray::number(i % 97 + 1) + "\n";
+    return out;
+}
+
 bool IsBarBlue(QRgb p) { return qBlue(p) > 40 && qRed(p) < 30 && qGreen(p) < 30; }
 
 // What the picture shows, by its pixels.
@@ -170,6 +185,16 @@ constexpr char kOutOfRange[] = " está fuera del intervalo de un Single (±3.402
 
 constexpr char kNotANumberComma[] = " no es un número (se escribe con coma decimal, p. ej. 1.234,5 o 1234,5)\n";
 
+constexpr char kNoData[] =
+    "xeltgraf: aviso: no hay datos: ninguna línea con nombre y valor (el archivo está vacío o solo tiene la "
+    "cabecera); el gráfico sale sin columnas\n";
+
+QByteArray kCp1252(int line) {
+    return "xeltgraf: datos.csv:" + QByteArray::number(line) +
+           ": el texto no está en UTF-8; si viene de Windows (Windows-1252), conviértalo a UTF-8 con iconv -f cp1252 "
+           "-t utf-8, p. ej. iconv -f cp1252 -t utf-8 datos.csv > datos-utf8.csv\n";
+}
+
 QByteArray kNul(int line) {
     return "xeltgraf: datos.csv:" + QByteArray::number(line) +
            ": hay un byte nulo (NUL): el texto no es UTF-8 (¿es un archivo binario o en UTF-16?)\n";
@@ -192,20 +217,27 @@ std::vector<Row> Rows() {
         "se espera #RRGGBB, un número de 0 a 0x00FFFFFF o un color del sistema de 0x80000000 a 0x8000001E (error 380)\n";
     std::vector<Row> rows = {
         // ---- The data file ----
-        {"empty file", "", {}, 0, "", Picture::Background},
-        {"header only", "nombre,valor,color1,color2\n", {}, 0, "", Picture::Background},
-        {"blank lines only", "\n  \n\t\r\n\n", {}, 0, "", Picture::Background},
+        {"empty file", "", {}, 0, kNoData, Picture::Background},
+        {"header only", "nombre,valor,color1,color2\n", {}, 0, kNoData, Picture::Background},
+        {"a header of any titles only", "Mes;Ventas\n", {}, 0, kNoData, Picture::Background},
+        {"blank lines only", "\n  \n\t\r\n\n", {}, 0, kNoData, Picture::Background},
+        {"separators only, as a spreadsheet pads", ";;;\n;;;\n", {}, 0, kNoData, Picture::Background},
         {"byte order mark", "\xEF\xBB\xBFnombre,valor\nEnero,10\n", {}, 0, "", Picture::Bars},
-        {"byte order mark alone", "\xEF\xBB\xBF", {}, 0, "", Picture::Background},
+        {"byte order mark alone", "\xEF\xBB\xBF", {}, 0, kNoData, Picture::Background},
         {"CRLF lines", "nombre,valor\r\nEnero,10\r\nFebrero,20\r\n", {}, 0, "", Picture::Bars},
         {"CR only lines", "Enero,10\rFebrero,20\r", {}, 0, "", Picture::Bars},
         {"one field", "Enero,10\nFebrero\n", {}, 2,
          "xeltgraf: datos.csv:2: falta el valor: se espera nombre,valor[,color1,color2]\n", Picture::None},
         {"five fields", "Enero,10,#000000,#FFFFFF,5\n", {}, 2,
-         "xeltgraf: datos.csv:1: sobran campos (5): se espera nombre,valor[,color1,color2]\n", Picture::None},
+         "xeltgraf: datos.csv:1: sobran campos (5): se espera nombre,valor[,color1,color2]; para dibujar dos de "
+         "ellos, elíjalos con --columnas NOMBRE,VALOR, p. ej. --columnas 1,2\n",
+         Picture::None},
         {"empty value", "Enero,\n", {}, 2,
          "xeltgraf: datos.csv:1: falta el valor: se espera nombre,valor[,color1,color2]\n", Picture::None},
-        {"not numeric", "Enero,diez\n", {}, 2, NotANumber("diez"), Picture::None},
+        // A first line whose value is a word is a header; a later one is an
+        // error.
+        {"not numeric", "Enero,10\nFebrero,diez\n", {}, 2,
+         QByteArray("xeltgraf: datos.csv:2: el valor «diez»") + kNotANumber, Picture::None},
         {"decimal comma", "Enero,\"10,5\"\n", {}, 2,
          "xeltgraf: datos.csv:1: el valor «10,5» no es un número (se escribe con punto decimal, p. ej. 1234.5); si "
          "los valores llevan coma decimal, use --decimal ,\n",
@@ -233,7 +265,10 @@ std::vector<Row> Rows() {
          Picture::None},
         {"at the axis limit", "Enero,10\nFebrero,2147483520\n", {}, 0, "", Picture::Bars},
         {"denormal and underflow", "Enero,1e-40\nFebrero,1e-46\nMarzo,10\n", {}, 0, "", Picture::Bars},
-        {"invalid UTF-8 byte", "Ene\xFFro,10\n", {}, 2, "xeltgraf: datos.csv:1: el texto no está en UTF-8\n",
+        // A byte that Windows-1252 reads as a letter: the hint of iconv.
+        {"invalid UTF-8 byte", "Ene\xFFro,10\n", {}, 2, kCp1252(1), Picture::None},
+        {"a Windows-1252 header", "A\xF1o;Ventas\n2024;10\n", {}, 2, kCp1252(1), Picture::None},
+        {"a Windows-1252 name after good lines", "Enero;10\nCampa\xF1" "a de oto\xF1o;20\n", {}, 2, kCp1252(2),
          Picture::None},
         {"overlong UTF-8", "Ene\xC0\xAFro,10\n", {}, 2, "xeltgraf: datos.csv:1: el texto no está en UTF-8\n",
          Picture::None},
@@ -248,7 +283,11 @@ std::vector<Row> Rows() {
         {"a NUL after many lines", ManyRows(20000) + QByteArray("x,1\0\n", 6), {}, 2, kNul(20001), Picture::None},
         {"CRLF split between two blocks", Repeated("x", 65533) + ",1\r\nFebrero,x\r\n", {}, 2,
          "xeltgraf: datos.csv:2: el valor «x»" + QByteArray(kNotANumber), Picture::None},
-        {"a name at the limit", Repeated("x", 65536) + ",10\nFebrero,20\n", {}, 0, "", Picture::Bars},
+        {"a name at the limit", Repeated("x", 65536) + ",10\nFebrero,20\n", {}, 0,
+         "xeltgraf: aviso: los nombres de las columnas no caben en sus ranuras de 267 píxeles y se dibujan a 1 punto "
+         "(la fuente es de 9 puntos), demasiado pequeños para leerse; ni a 10000 píxeles de ancho se leen: acorte "
+         "los nombres o agrupe los datos en menos columnas\n",
+         Picture::Bars},
         {"a name one byte past the limit", "Enero,10\n" + Repeated("x", 65537) + ",10\n", {}, 2,
          kFieldLimit(2, "el nombre"), Picture::None},
         {"a megabyte name", Repeated("x", 1 << 20) + ",10\nFebrero,20\n", {}, 2, kFieldLimit(1, "el nombre"),
@@ -257,7 +296,7 @@ std::vector<Row> Rows() {
          2, kFieldLimit(2, "el nombre"), Picture::None},
         {"a megabyte value", "Enero," + Repeated("9", 1 << 20) + "\n", {}, 2, kFieldLimit(1, "el valor"), Picture::None},
         {"a long value within the limit", "Enero," + Repeated("9", 60000) + "\n", {}, 2,
-         "xeltgraf: datos.csv:1: el valor «9999999999999999999999999999999999999999…»" + QByteArray(kOutOfRange),
+         "xeltgraf: datos.csv:1: el valor «" + Repeated("9", 80) + "…»" + QByteArray(kOutOfRange),
          Picture::None},
         {"a record past the limit", Repeated(Repeated("x", 60000) + ",", 18) + "\n", {}, 2,
          "xeltgraf: datos.csv:1: el registro pasa del límite de 1048576 bytes (1 MiB)\n", Picture::None},
@@ -278,7 +317,12 @@ std::vector<Row> Rows() {
         {"fewer fields than the header leave colours out", "nombre,valor,color1,color2\nEnero,10\nFebrero,20,,\n",
          {}, 0, "", Picture::Bars},
         {"a header of five fields", "nombre,valor,color1,color2,nota\nEnero,10\n", {}, 2,
-         "xeltgraf: datos.csv:1: la cabecera tiene 5 campos: se espera nombre,valor[,color1,color2]\n", Picture::None},
+         "xeltgraf: datos.csv:1: la cabecera tiene 5 columnas («nombre», «valor», «color1», «color2», «nota»): diga "
+         "cuáles son el nombre y el valor con --columnas NOMBRE,VALOR, por su título o su número, p. ej. --columnas "
+         "nombre,valor\n",
+         Picture::None},
+        {"separator rows among the data and at the end", "Mes;Ventas\nEnero;10\n;;\nFebrero;20\n;;\n;;\n", {}, 0, "",
+         Picture::Bars},
         {"thousands not grouped by three", "Enero;12.34,5\n", {}, 2,
          "xeltgraf: datos.csv:1: el valor «12.34,5»" + QByteArray(kNotANumberComma), Picture::None},
         {"a point after the decimal comma", "Enero;1,5.0\n", {}, 2,
@@ -429,6 +473,7 @@ struct EndlessRow {
     QByteArray pattern;  // then repeated without end (or up to the file's size)
     QByteArray err;      // the whole of standard error, or with `matched` a pattern of it
     bool matched = false;
+    QStringList args = {};  // options before the data
 };
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -500,9 +545,18 @@ TEST(BadInput, EndlessOrHugeInputEndsInADataErrorWithinBoundedMemory) {
          kFieldLimit(2, "el nombre")},
         {"separators that never end", Source::Fifo, "Enero,10\n", QByteArray(64 * 1024, ','),
          "xeltgraf: datos.csv:2: el registro pasa del límite de 1048576 bytes (1 MiB)\n"},
-        // Good columns without end fill the memory the tool may use.
+        // Good columns without end stop at the limit of columns, far below
+        // the memory limit, as `yes abcdefgh,5 | xeltgraf dibujar -` does.
         {"rows that never end", Source::Fifo, "", Repeated("c,1\n", 16384),
-         R"(^xeltgraf: datos\.csv:\d+: no hay memoria para más columnas \(\d+ leídas\)\n$)", true},
+         "xeltgraf: datos.csv:2000001: hay más de 2000000 columnas, el límite (un gráfico muestra como mucho unas "
+         "10000); agrupe los datos, o suba el límite con --max-columnas N\n"},
+        {"yes of rows on standard input", Source::StandardInput, "", Repeated("abcdefgh,5\n", 6000),
+         "xeltgraf: entrada estándar:2000001: hay más de 2000000 columnas, el límite (un gráfico muestra como mucho "
+         "unas 10000); agrupe los datos, o suba el límite con --max-columnas N\n"},
+        // With the limit raised past the memory: the memory error, no abort.
+        {"rows that never end, the limit raised", Source::Fifo, "", Repeated("c,1\n", 16384),
+         R"(^xeltgraf: datos\.csv:\d+: no hay memoria para más columnas \(\d+ leídas\)\n$)", true,
+         {"--max-columnas", "2147483647"}},
     };
     for (const EndlessRow& row : rows) {
         SCOPED_TRACE(row.what);
@@ -523,8 +577,9 @@ TEST(BadInput, EndlessOrHugeInputEndsInADataErrorWithinBoundedMemory) {
             writer.emplace(data, row.head, row.pattern);
         }
         const bool fromStdin = row.source == Source::StandardInput;
-        const ToolRun r = RunIn(dir.path(), {"dibujar", "-o", "salida.png", fromStdin ? "-" : "datos.csv"},
-                                kSanitized ? 0 : rlim_t{256} << 20, fromStdin ? data : QString());
+        const ToolRun r =
+            RunIn(dir.path(), QStringList{"dibujar", "-o", "salida.png"} + row.args + QStringList{fromStdin ? "-" : "datos.csv"},
+                  kSanitized ? 0 : rlim_t{256} << 20, fromStdin ? data : QString());
         writer.reset();
         ASSERT_TRUE(r.finished) << "still running after two minutes";
         ASSERT_FALSE(r.crashed) << r.err.toStdString();
@@ -595,16 +650,39 @@ TEST(BadInput, PicturesThatMisleadAreWarnedAboutAndStrictRefusesThem) {
         {"more columns than pixels", ManyRows(1000), {}, {{"1000 columnas no caben", "quedan fuera del dibujo", "use -s "}}},
         {"slots rounded up run off the picture", ManyRows(300), {}, {{"300 columnas no caben", "ranuras de 2 píxeles", "use -s "}}},
         {"slots of 0 pixels", ManyRows(2000), {}, {{"2000 columnas no caben", "ranuras miden 0 píxeles", "use -s "}}},
-        {"as many columns as fit", ManyRows(500), {}, {}},
+        // The -s offered fits the columns and makes their names readable.
+        {"one column off the picture", Months(50), {},
+         {{"50 columnas no caben", "con ranuras de 11 píxeles solo se ven 49 y la última queda fuera del dibujo",
+           "use -s 1996x450"}}},
+        {"two columns off the picture", Months(70), {}, {{"70 columnas no caben", "y las 2 de la derecha quedan fuera"}}},
+        {"as many columns as fit, names too small", ManyRows(500), {},
+         {{"los nombres de las columnas no caben en sus ranuras de 1 píxel y se dibujan a 1 punto", "use -s 8553x450"}}},
+        {"names too long to read at any size", Named("Septiembre ", 400), {},
+         {{"no caben en sus ranuras de 1 píxel", "ni a 10000 píxeles de ancho se leen: acorte los nombres"}}},
+        {"names shrunk below 5 points", Months(24), {},
+         {{"ranuras de 22 píxeles y se dibujan a 2 puntos (la fuente es de 9 puntos)", "use -s 982x450"}}},
+        {"names at 5 points are read", Months(12), {}, {}},
         {"one negative value", "Enero,10\nFebrero,-5\n", {}, {{"un valor es negativo («Febrero», -5)", "sume a todos"}}},
         {"several negative values", "a,-1\nb,-2\nc,3\n", {}, {{"2 valores son negativos (el primero, «a», es -1)"}}},
         {"values all below 1", "a,0.5\nb,0.25\n", {}, {{"todos los valores son menores que 1 (el mayor, «a», es 0.5)",
-                                                        "multiplique los datos"}}},
+                                                        "multiplique los datos por 10 "}}},
+        // A factor that lifts the largest value to 1 at least.
+        {"values in thousandths", "a,0.002\nb,0.001\n", {}, {{"(el mayor, «a», es 0.002)", "mide 0 píxeles",
+                                                              "multiplique los datos por 1000 "}}},
+        {"one value below 1", "solo,0.05\n", {}, {{"el único valor, «solo», es 0.05 y es menor que 1", "por 100 "}}},
         {"an average that rounds to 0.00", "a,0.001\nb,0.002\n", {"-m"},
          {{"menores que 1"}, {"línea de la media", "0.0015", "quite -m"}}},
         {"a negative average", "a,-3\nb,1\n", {"-m"}, {{"un valor es negativo"}, {"línea de la media", "-1"}}},
         {"an average that shows", "a,0.01\nb,2\n", {"-m"}, {}},
         {"zeros only", "a,0\nb,0\n", {}, {}},
+        {"no data", "nombre,valor\n", {}, {{"no hay datos"}}},
+        {"empty input", "", {}, {{"no hay datos"}}},
+        // A decimal comma typed into a comma file without a header.
+        {"decimals split by the comma", "Enero,1234,56\nFebrero,980,5\nMarzo,1200\n", {},
+         {{"línea 1 («Enero»): el tercer campo, 56, se toma como color de la barra", "1234,56 partida por la coma",
+           "(y en otra línea más)", "separe los campos con «;» (Enero;1234,56)", "--decimal , (Enero,\"1234,56\")"}}},
+        {"a colour after a header is a colour", "nombre,valor,color1\nEnero,1234,56\n", {}, {}},
+        {"a colour written #RRGGBB is a colour", "Enero,1234,#000038\n", {}, {}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
@@ -636,13 +714,35 @@ TEST(BadInput, PicturesThatMisleadAreWarnedAboutAndStrictRefusesThem) {
             }
             EXPECT_EQ(FilesIn(dir.path()), (std::set<std::string>{"datos.csv", "salida.png"}));
 
-            // The size the warning offers does show every column.
+            // The batch says the same, each line after the input's name, and
+            // with --estricto leaves that input's output out.
+            QStringList batchArgs = QStringList{"dibujar", "-d", "graficos"} + row.args;
+            if (strict) batchArgs << "--estricto";
+            const ToolRun batch = RunIn(dir.path(), batchArgs << "datos.csv");
+            ASSERT_TRUE(batch.finished && !batch.crashed);
+            EXPECT_EQ(batch.exit, refused ? 2 : 0) << batch.err.toStdString();
+            QStringList batchLines = QString::fromUtf8(batch.err).split('\n', Qt::SkipEmptyParts);
+            ASSERT_FALSE(batchLines.isEmpty());
+            batchLines.removeLast();  // the summary
+            ASSERT_EQ(batchLines.size(), lines.size()) << batch.err.toStdString();
+            const QString prefix = strict ? QStringLiteral("xeltgraf: ") : QStringLiteral("xeltgraf: aviso: ");
+            for (qsizetype i = 0; i < lines.size(); ++i)
+                EXPECT_EQ(batchLines[i], prefix + "datos.csv: " + lines[i].mid(prefix.size()));
+            EXPECT_EQ(QFile::exists(dir.filePath("graficos/datos.png")), !refused);
+
+            // The size a warning offers does show every column, with names
+            // as readable as a size can make them: nothing asks for more.
             static const QRegularExpression offered(QStringLiteral("use -s (\\d+x\\d+)"));
             const auto m = offered.match(QString::fromUtf8(r.err));
             if (!strict && m.hasMatch()) {
                 const ToolRun again = RunIn(dir.path(), {"dibujar", "-s", m.captured(1), "-o", "salida.png", "datos.csv"});
                 EXPECT_EQ(again.exit, 0);
-                EXPECT_EQ(again.err.toStdString(), "") << "at -s " << m.captured(1).toStdString();
+                EXPECT_FALSE(again.err.contains("no caben en los")) << "at -s " << m.captured(1).toStdString();
+                EXPECT_FALSE(again.err.contains("use -s")) << "at -s " << m.captured(1).toStdString();
+                // Only names no size can make readable may still be told.
+                QStringList left = QString::fromUtf8(again.err).split('\n', Qt::SkipEmptyParts);
+                left.removeIf([](const QString& l) { return l.contains("ni a 10000 píxeles de ancho se leen"); });
+                EXPECT_TRUE(left.isEmpty()) << "at -s " << m.captured(1).toStdString() << ": " << again.err.toStdString();
             }
         }
     }
@@ -700,16 +800,61 @@ TEST(BadInput, AnOutputThatIsTheInputIsRefused) {
     EXPECT_EQ(Read(dir.filePath("datos.csv")), data);
 }
 
-// A message quotes the bad field; control characters in it (a NUL, an
-// escape sequence) never reach the terminal as they are.
+// Whatever a message quotes (a bad field, a column name in a warning, a
+// file name), control characters (a NUL, an escape sequence, a C1 CSI) and
+// bidirectional overrides never reach the terminal as they are, and a huge
+// name gives a short line.
 TEST(BadInput, MessagesCarryNoControlCharacters) {
-    for (const QByteArray& data : {QByteArray("Enero,1\0\n", 9), QByteArray("Enero,\x1B[31mrojo\n")}) {
+    const QByteArray big(60 * 1024, 'n');
+    struct Row {
+        const char* what;
+        QString file;      // the data file's name in the folder
+        QByteArray data;
+        QStringList args;  // before the data file; "-o salida.png" unless -d is among them
+        int exit;
+        QString shows;     // a part of standard error
+    };
+    const Row rows[] = {
+        {"NUL in a value", "datos.csv", QByteArray("Enero,1\0\n", 9), {}, 2, "hay un byte nulo"},
+        {"escape sequence in a value", "datos.csv", "Enero,1\nFebrero,\x1B[31mrojo\n", {}, 2, "«\\x1b[31mrojo»"},
+        {"escape sequence in a negative column's name", "datos.csv", "\x1B[2Jrojo,-5\nB,3\n", {}, 0,
+         "un valor es negativo («\\x1b[2Jrojo», -5)"},
+        {"C1 CSI in the largest name of an overflow", "datos.csv", "\xC2\x9B" "2J,3e9\n", {}, 1,
+         "el valor mayor, «\\x9b2J», es"},
+        {"right-to-left override in a name below 1", "datos.csv", "gnp\xE2\x80\xAE.exe,0.5\n", {}, 0,
+         "el único valor, «gnp\\u202e.exe», es 0.5"},
+        {"DEL and a bell in a name", "datos.csv", "a\x7F\x07" ",-1\n", {}, 0, "«a\\x7f\\x07»"},
+        {"60 KB name in a warning", "datos.csv", big + ",-1\n", {}, 0, "«nnnnnnnnnn"},
+        {"escape sequence in a missing file's name", "otro.csv", "A,1\n", {"-o", "salida.png", "\x1B[2J.csv"}, 2,
+         "no se puede leer \\x1b[2J.csv"},
+        {"escape sequence in a batch input's name", "\x1B]0;titulo\x07.csv", "A,1\nB,x\n", {"-d", "graficos"}, 2,
+         "\\x1b]0;titulo\\x07.csv:2: el valor «x»"},
+        {"escape sequence in a batch warning's file name", "\x1B[1m.csv", "A,-1\n", {"-d", "graficos"}, 0,
+         "aviso: \\x1b[1m.csv: un valor es negativo"},
+        {"escape sequence in an option's value", "datos.csv", "A,1\n", {"-o", "salida.png", "-s", "\x1B[2J", "datos.csv"}, 2,
+         "opción --tamano: «\\x1b[2J»"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
         QTemporaryDir dir;
         ASSERT_TRUE(dir.isValid());
-        Write(dir.filePath("datos.csv"), data);
-        const ToolRun r = RunIn(dir.path(), {"dibujar", "-o", "salida.png", "datos.csv"});
-        EXPECT_EQ(r.exit, 2);
-        for (char c : r.err) EXPECT_FALSE(static_cast<unsigned char>(c) < 0x20 && c != '\n') << int(c);
+        Write(dir.filePath(row.file), row.data);
+        QStringList args{"dibujar"};
+        if (row.args.isEmpty()) args << "-o" << "salida.png" << row.file;
+        else if (row.args.contains("-d")) args << row.args << row.file;
+        else args << row.args;
+        const ToolRun r = RunIn(dir.path(), args);
+        ASSERT_TRUE(r.finished && !r.crashed);
+        EXPECT_EQ(r.exit, row.exit) << r.err.toStdString();
+        const QString err = QString::fromUtf8(r.err);
+        EXPECT_TRUE(err.contains(row.shows)) << r.err.toStdString();
+        for (const QChar c : err) {
+            const char16_t u = c.unicode();
+            EXPECT_FALSE((u < 0x20 && u != '\n') || (u >= 0x7F && u < 0xA0) || (u >= 0x202A && u <= 0x202E) ||
+                         (u >= 0x2066 && u <= 0x2069))
+                << "U+" << std::hex << static_cast<int>(u);
+        }
+        for (const QString& line : err.split('\n')) EXPECT_LT(line.size(), 400) << line.left(200).toStdString();
     }
 }
 

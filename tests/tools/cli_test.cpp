@@ -1,6 +1,7 @@
 // xeltgraf dibujar through the real binary: the bundled example in every
 // format, the input and usage errors, the atomic output, standard input.
 #include <QDir>
+#include <QFileInfo>
 #include <set>
 #include <vector>
 #include <algorithm>
@@ -27,18 +28,23 @@ TEST_F(CliTest, PngHasTheRequestedSizeAndTheColumnsColours) {
     struct Row {
         QStringList args;
         QSize size;
+        const char* warning;  // the one line on stderr, empty for none
     };
     const Row rows[] = {
-        {{}, {579, 450}},
-        {{"-s", "640x480"}, {640, 480}},
-        {{"--tamano", "300X200"}, {300, 200}},
+        {{}, {579, 450}, ""},
+        {{"-s", "640x480"}, {640, 480}, ""},
+        // Twelve names in 20-pixel slots are too small to read.
+        {{"--tamano", "300X200"}, {300, 200}, "xeltgraf: aviso: los nombres de las columnas no caben en sus ranuras de 20 píxeles"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.args.join(' ').toStdString());
         const QString out = Path("ventas.png");
         const ToolRun r = RunTool(QStringList{"dibujar", "-o", out} + row.args + QStringList{Example("ventas.csv")});
         ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
-        EXPECT_TRUE(r.err.isEmpty()) << r.err.toStdString();
+        if (*row.warning == '\0')
+            EXPECT_TRUE(r.err.isEmpty()) << r.err.toStdString();
+        else
+            EXPECT_TRUE(r.err.startsWith(QString::fromUtf8(row.warning)) && r.err.count('\n') == 1) << r.err.toStdString();
         const QImage image(out, "PNG");
         ASSERT_FALSE(image.isNull());
         EXPECT_EQ(image.size(), row.size);
@@ -277,7 +283,7 @@ TEST_F(CliTest, BadInputIsReportedWithFileLineAndExitCode) {
         {"above the single range", "Enero,10\n\nMarzo,1e39\n", {}, 2, {"datos.csv:3:", "fuera del intervalo"}},
         {"below the single range", "Enero,-3.5e38\n", {}, 2, {"datos.csv:1:", "fuera del intervalo"}},
         {"no value", "Enero\n", {}, 2, {"datos.csv:1:", "falta el valor"}},
-        {"lone comma after blank lines", "Enero,1\n   \n\t\n,\n", {}, 2, {"datos.csv:4:", "falta el valor"}},
+        {"no value after blank lines", "Enero,1\n   \n\t\nFebrero,\n", {}, 2, {"datos.csv:4:", "falta el valor"}},
         {"empty value", "Enero,  \n", {}, 2, {"datos.csv:1:", "falta el valor"}},
         {"extra field", "Enero,1,#000000,#FFFFFF,5\n", {}, 2, {"datos.csv:1:", "sobran campos"}},
         {"line after a quoted line break", "\"Ene\nro\",1\nFebrero,x\n", {}, 2, {"datos.csv:3:"}},
@@ -327,7 +333,10 @@ TEST_F(CliTest, FilesThatCannotBeUsedAreNamed) {
     };
     const Row rows[] = {
         {"missing data file", {"-o", Path("a.png"), Path("no_existe.csv")}, {"no se puede leer", "no_existe.csv"}},
-        {"data file is a folder", {"-o", Path("a.png"), dir_.path()}, {"no se puede leer", "carpeta"}},
+        {"data file is a folder", {"-o", Path("a.png"), dir_.path()}, {"no se puede leer", "es una carpeta, no un archivo"}},
+        {"data file in a missing folder", {"-o", Path("a.png"), Path("no/hay/datos.csv")},
+         {"no se puede leer", "la carpeta " + Path("no/hay") + " no existe"}},
+        {"data named as a missing folder", {"-o", Path("a.png"), Path("nada/")}, {"nada/: la carpeta no existe"}},
         {"output in a missing folder", {"-o", Path("no/hay/a.png"), data}, {"no se puede escribir", "a.png", "la carpeta no existe"}},
         {"output that is a folder", {"-o", dir_.path() + "/", data}, {"es una carpeta"}},
         {"output that is a folder, with -f", {"-f", "svg", "-o", dir_.path(), data}, {"es una carpeta"}},
@@ -497,6 +506,91 @@ TEST_F(CliTest, SeparatorsAndDecimalMarksAreDetectedOrGiven) {
                                   fromStdin ? row.data : QByteArray());
         ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
         EXPECT_EQ(QImage(Path("v.png")), expected);
+    }
+}
+
+// ---- Real files ----
+
+// Each real-shaped file draws with one --columnas the picture of the same
+// columns written plainly, or says why it cannot; the same in -d.
+TEST_F(CliTest, RealShapedFilesDrawWithOneColumnsOptionOrSayWhy) {
+    struct Row {
+        const char* what;
+        const char* fixture;
+        QStringList args;
+        QByteArray plain;    // the same chart as nombre,valor; empty for an error
+        const char* error;   // a part of the message otherwise
+    };
+    const Row rows[] = {
+        {"stock export by titles", "acciones.csv", {"--columnas", "Date,Close"},
+         "2024-01-02,185.639999\n2024-01-03,184.25\n2024-01-04,181.910004\n2024-01-05,181.179993\n"
+         "2024-01-08,185.559998\n", ""},
+        {"stock export by numbers", "acciones.csv", {"--columnas", "1,2"},
+         "2024-01-02,187.149994\n2024-01-03,184.220001\n2024-01-04,182.149994\n2024-01-05,181.990005\n"
+         "2024-01-08,182.089996\n", ""},
+        {"stock export without it", "acciones.csv", {}, "", "--columnas NOMBRE,VALOR"},
+        {"sheet with a title row", "hoja_titulo.csv", {"--columnas", "Mes,Gastos"},
+         "Enero,980.25\nFebrero,1100\nMarzo,450\n", ""},
+        {"Debian's releases", "versiones.csv", {"--columnas", "codename,version"}, "",
+         "versiones.csv:10: falta el valor (columna 1, «version»)"},
+        {"aligned columns", "espacios.dat", {"--separador", "espacio"}, "enero,120.5\nfebrero,80\nmarzo,101.25\n", ""},
+        {"aligned columns, not told", "espacios.dat", {}, "", "use --separador espacio"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        const ToolRun r = RunTool(QStringList{"dibujar", "-o", Path("real.png")} + row.args +
+                                  QStringList{Fixture(row.fixture)});
+        const ToolRun batch = RunTool(QStringList{"dibujar", "-d", Path("lote")} + row.args +
+                                      QStringList{Fixture(row.fixture)});
+        if (row.plain.isEmpty()) {
+            EXPECT_EQ(r.exitCode, 2);
+            EXPECT_TRUE(r.err.contains(QString::fromUtf8(row.error))) << r.err.toStdString();
+            EXPECT_EQ(batch.exitCode, 2);
+            EXPECT_TRUE(batch.err.contains(QString::fromUtf8(row.error))) << batch.err.toStdString();
+            continue;
+        }
+        ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+        EXPECT_EQ(r.err, "");
+        WriteFile(Path("plain.csv"), row.plain);
+        ASSERT_EQ(RunTool({"dibujar", "-o", Path("plain.png"), Path("plain.csv")}).exitCode, 0);
+        const QImage drawn(Path("real.png"));
+        EXPECT_FALSE(drawn.isNull());
+        EXPECT_EQ(drawn, QImage(Path("plain.png")));
+        ASSERT_EQ(batch.exitCode, 0) << batch.err.toStdString();
+        const QString base = QFileInfo(QString::fromUtf8(row.fixture)).completeBaseName();
+        EXPECT_EQ(ReadFile(Path("lote/" + base + ".png")), ReadFile(Path("real.png")));
+    }
+}
+
+// The option values that the data side reads too: --escala with a decimal
+// comma, a small --max-columnas.
+TEST_F(CliTest, ScaleTakesADecimalCommaAndTheColumnLimitIsAnOption) {
+    const ToolRun comma = RunTool({"dibujar", "--escala", "1,5", "-o", Path("c.png"), Example("ventas.csv")});
+    ASSERT_EQ(comma.exitCode, 0) << comma.err.toStdString();
+    EXPECT_EQ(QImage(Path("c.png")).size(), QSize(869, 675));
+
+    QByteArray rows = "nombre,valor\n";
+    for (int i = 0; i < 31; ++i) rows += "c" + QByteArray::number(i) + "," + QByteArray::number(i) + "\n";
+    WriteFile(Path("treinta.csv"), rows);
+    struct Row {
+        QStringList args;
+        int exit;
+        const char* err;
+    };
+    const Row cases[] = {
+        {{"--max-columnas", "30", "-o", Path("m.png")}, 2,
+         "treinta.csv:32: hay más de 30 columnas, el límite (un gráfico muestra como mucho unas 10000); agrupe los "
+         "datos, o suba el límite con --max-columnas N"},
+        {{"--max-columnas", "30", "-d", Path("lote")}, 2, "treinta.csv:32: hay más de 30 columnas"},
+        {{"--max-columnas", "31", "-s", "2000x450", "-o", Path("m.png")}, 0, ""},
+        {{"--max-columnas", "0", "-o", Path("m.png")}, 2, "opción --max-columnas: «0» no es un número de columnas"},
+        {{"--columnas", "Date", "-o", Path("m.png")}, 2, "opción --columnas: «Date»: se esperan de 2 a 4 columnas"},
+    };
+    for (const Row& c : cases) {
+        SCOPED_TRACE(c.args.join(' ').toStdString());
+        const ToolRun r = RunTool(QStringList{"dibujar"} + c.args + QStringList{Path("treinta.csv")});
+        EXPECT_EQ(r.exitCode, c.exit) << r.err.toStdString();
+        EXPECT_TRUE(r.err.contains(QString::fromUtf8(c.err))) << r.err.toStdString();
     }
 }
 

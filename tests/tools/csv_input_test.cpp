@@ -121,6 +121,129 @@ TEST(CsvFormat, SeparatorAndDecimalMarkAreSettledFromTheFirstLineOrGiven) {
     }
 }
 
+// Headers of any titles, --columnas by title and by number, and what is
+// said when a file needs it; on real-shaped files and small ones.
+TEST(CsvColumns, AnyHeaderAndTheChosenColumns) {
+    struct Row {
+        const char* what;
+        QByteArray data;       // or, when `fixture` is set, that file
+        const char* fixture;
+        const char* columns;   // --columnas, "" for none
+        std::optional<char> separator;
+        std::vector<std::pair<std::string, float>> first;  // the first columns read; empty: an error
+        std::size_t count = 0;
+        const char* error = "";  // the start of the message, after "datos.csv:"
+    };
+    const Row rows[] = {
+        {"a header of any titles", "Mes;Ventas\nEnero;1.234,5\n", "", "", {}, {{"Enero", 1234.5f}}, 1},
+        {"the same with commas", "Mes,Ventas\nEnero,10\n", "", "", {}, {{"Enero", 10}}, 1},
+        {"colour columns after a header", "Mes,Ventas,Color1\nEnero,10,#FF0000\n", "", "", {}, {{"Enero", 10}}, 1},
+        {"a later line of words is no header", "Enero,10\nMes,Ventas\n", "", "", {}, {}, 0, "2: el valor «Ventas» no es"},
+        {"a first value like a number is no header", "Enero,10,5\n", "", "", {}, {{"Enero", 10}}, 1},
+        {"a first value of a broken number is no header", "Enero,\"10,5\"\n", "", "", {}, {}, 0, "1: el valor «10,5»"},
+        {"a wide header without --columnas", "", "acciones.csv", "", {}, {}, 0,
+         "1: la cabecera tiene 7 columnas («Date», «Open», «High», «Low», «Close», «Adj Close», «Volume»): diga "
+         "cuáles son el nombre y el valor con --columnas NOMBRE,VALOR, por su título o su número, p. ej. --columnas "
+         "Date,Open"},
+        {"a third column of numbers needs --columnas", "Mes,Ventas,Gastos\nEnero,10,5\n", "", "", {}, {}, 0,
+         "1: la cabecera tiene 3 columnas («Mes», «Ventas», «Gastos»)"},
+        {"by titles", "", "acciones.csv", "Date,Close", {}, {{"2024-01-02", 185.639999f}, {"2024-01-03", 184.25f}}, 5},
+        {"by titles in another case", "", "acciones.csv", "date,adj close", {}, {{"2024-01-02", 185.403412f}}, 5},
+        {"by numbers", "", "acciones.csv", "1,7", {}, {{"2024-01-02", 82488700}}, 5},
+        {"an unknown title", "", "acciones.csv", "Date,Cierre", {}, {}, 0,
+         "1: la cabecera no tiene ninguna columna «Cierre» (opción --columnas); sus columnas son «Date», «Open», "
+         "«High», «Low», «Close», «Adj Close», «Volume»"},
+        // Not a header, since its ninth field is no title: a row short of its value.
+        {"a number past the fields", "", "acciones.csv", "1,9", {}, {}, 0, "1: falta el valor (columna 9: la línea tiene 7 campos)"},
+        {"a colour number past the header", "", "acciones.csv", "Date,Close,9", {}, {}, 0,
+         "1: --columnas pide la columna 9, y la cabecera tiene 7"},
+        {"colours by title", "Mes;Ventas;Tono\nEnero;10;#00FF00\n", "", "Mes,Ventas,Tono", {}, {{"Enero", 10}}, 1},
+        {"a title row and empty rows of a sheet", "", "hoja_titulo.csv", "Mes,Ventas", {},
+         {{"Enero", 1234.5f}, {"Febrero", 2001}, {"Marzo", 987.75f}}, 3},
+        {"the sheet by numbers", "", "hoja_titulo.csv", "1,3", {}, {{"Enero", 980.25f}}, 3},
+        {"the sheet without --columnas", "", "hoja_titulo.csv", "", {}, {}, 0, "3: la cabecera tiene 3 columnas"},
+        {"a title row over data is the row without a value", "Ventas;\nEnero;10\n", "", "", {}, {}, 0, "1: falta el valor"},
+        {"Debian's release table", "", "versiones.csv", "series,version", {}, {{"buzz", 1.1f}, {"rex", 1.2f}}, 0,
+         "10: falta el valor (columna 1, «version»)"},
+        {"aligned columns with a header", "", "espacios.dat", "", ' ', {{"enero", 120.5f}, {"febrero", 80}}, 3},
+        {"aligned columns without a header", "", "alineado.dat", "", {}, {{"enero", 120.5f}}, 3},
+        {"aligned columns not detected under a header", "", "espacios.dat", "", {}, {}, 0,
+         "1: falta el valor: se espera nombre,valor[,color1,color2]; si los campos van separados por espacios, use "
+         "--separador espacio"},
+        {"a quoted field with spaces among aligned columns", "\"Ventas  norte\"   10\nsur 5\n", "", "", ' ',
+         {{"Ventas  norte", 10}, {"sur", 5}}, 2},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        QByteArray data = row.data;
+        if (*row.fixture) data = ReadFile(Fixture(row.fixture));
+        ASSERT_FALSE(data.isEmpty());
+        CsvFormat format;
+        format.separator = row.separator;
+        if (*row.columns) {
+            ColumnChoice choice;
+            QString why;
+            ASSERT_TRUE(ParseColumnChoice(QString::fromUtf8(row.columns), choice, why)) << why.toStdString();
+            format.columns = choice;
+        }
+        std::vector<InputColumn> partial;
+        const Status s = ParseColumns(std::string_view(data.constData(), static_cast<std::size_t>(data.size())), "datos.csv",
+                                      [&](InputColumn& c) {
+                                          partial.push_back(c);
+                                          return Status{};
+                                      },
+                                      format);
+        if (*row.error) {
+            ASSERT_FALSE(s.ok());
+            EXPECT_TRUE(s.description().starts_with(std::string("datos.csv:") + row.error)) << s.description();
+        } else {
+            ASSERT_TRUE(s.ok()) << s.description();
+            EXPECT_EQ(partial.size(), row.count);
+        }
+        ASSERT_GE(partial.size(), row.first.size());
+        for (std::size_t i = 0; i < row.first.size(); ++i) {
+            EXPECT_EQ(partial[i].name, row.first[i].first);
+            EXPECT_EQ(partial[i].value, row.first[i].second);
+        }
+    }
+}
+
+TEST(CsvColumns, TheOptionsTextIsReadOrRefused) {
+    struct Row {
+        const char* text;
+        const char* written;  // as ColumnChoiceText gives it back; "" when refused
+    };
+    const Row rows[] = {
+        {"Date,Close", "Date,Close"}, {" 1 , 5 ", "1,5"},       {"Mes,Ventas,3,Tono", "Mes,Ventas,3,Tono"},
+        {"Adj Close,2", "Adj Close,2"}, {"Date", ""},           {"1,2,3,4,5", ""},
+        {"1,,2", ""},                   {"0,2", ""},            {"1,-2", "1,-2"},  // "-2" is a title, not a number
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.text);
+        ColumnChoice c;
+        QString why;
+        const bool ok = ParseColumnChoice(QString::fromUtf8(row.text), c, why);
+        EXPECT_EQ(ok, *row.written != '\0') << why.toStdString();
+        if (ok) EXPECT_EQ(ColumnChoiceText(c), QString::fromUtf8(row.written));
+        else EXPECT_FALSE(why.isEmpty());
+    }
+}
+
+// At most format.maxColumns columns: one more is an error on its line.
+TEST(CsvColumns, PastTheLimitOfColumnsIsAnErrorNamingTheOption) {
+    std::string data;
+    for (int i = 0; i < 1001; ++i) data += "c" + std::to_string(i) + ",1\n";
+    CsvFormat format;
+    format.maxColumns = 1000;
+    std::size_t seen = 0;
+    const Status s = ParseColumns(data, "datos.csv", [&](InputColumn&) { return ++seen, Status{}; }, format);
+    EXPECT_EQ(seen, 1000u);
+    EXPECT_EQ(s.description(), "datos.csv:1001: hay más de 1000 columnas, el límite (un gráfico muestra como mucho "
+                               "unas 10000); agrupe los datos, o suba el límite con --max-columnas N");
+    format.maxColumns = 1001;
+    EXPECT_TRUE(ParseColumns(data, "datos.csv", [](InputColumn&) { return Status{}; }, format).ok());
+}
+
 // The streamed reader hands over one record object again and again: what a
 // row leaves out (its colours) must never come from the row before it, and
 // a sink's failure ends the reading there, as its result.

@@ -75,4 +75,8 @@ inline bool HasBars(const QImage& image) { return CountPixels(image, Navy) > 500
 
 inline QString Example(const char* name) { return QStringLiteral(XELT_EXAMPLES_DIR "/") + QLatin1String(name); }
 
+// The real-shaped data files of tests/tools/data: a stock export, a ';'
+// sheet with a title row, Debian's release table, aligned columns.
+inline QString Fixture(const char* name) { return QStringLiteral(XELT_TEST_DATA_DIR "/") + QLatin1String(name); }
+
 }  // namespace xelt::tools::test

@@ -497,15 +497,15 @@ TEST_F(ViewerOutputTest, ANewerReadSupersedesAnOlderOne) {
     DataLoader loader;
     std::vector<std::pair<std::uint64_t, std::size_t>> got;
     QObject::connect(&loader, &DataLoader::finished,
-                     [&](std::uint64_t read, const Status&, const std::shared_ptr<std::vector<InputColumn>>& c) {
-                         got.emplace_back(read, c->size());
+                     [&](std::uint64_t read, const Status&, const std::shared_ptr<const LoadedData>& c, const CsvLayout&) {
+                         got.emplace_back(read, c->columnCount());
                      });
     bool olderBegan = false;
     QObject::connect(&loader, &DataLoader::progress, [&](std::uint64_t, int) { olderBegan = true; });
-    const std::uint64_t older = loader.start(Path("lento.fifo"));
+    const std::uint64_t older = loader.start(Path("lento.fifo"), {}, DataKind::Stream);
     // Past its start it waits on the FIFO until the test writes to it.
     while (!olderBegan) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    const std::uint64_t newer = loader.start(Path("nuevo.csv"));
+    const std::uint64_t newer = loader.start(Path("nuevo.csv"), {}, DataKind::File);
     while (got.empty()) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     slow.feed(Rows(10));  // the older read ends now, too late
     loader.wait();

@@ -1,9 +1,20 @@
 // The viewer on the offscreen platform: it starts, loads a property file,
-// edits through the panel, saves, follows its data file; a saved look then
-// shapes a render of the real binary.
+// edits through the panel, saves, follows its data file (across links, and
+// refusing a FIFO in its place), holds one copy of the data, lets the
+// columns of a wide header be chosen, shows the drawing's warnings; a saved
+// look then shapes a render of the real binary.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <string>
 
 #include <QAccessible>
+#include <QAction>
+#include <QElapsedTimer>
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSignalSpy>
@@ -16,8 +27,17 @@
 
 #include "qt/property_file.h"
 #include "tests/tools/run_tool.h"
+#include "tools/data_loader.h"
 #include "tools/viewer.h"
 #include "tools/warning_banner.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#define XELT_UNDER_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define XELT_UNDER_ASAN 1
+#endif
+#endif
 
 namespace xelt::tools::test {
 namespace {
@@ -237,7 +257,9 @@ TEST_F(ViewerTest, ShowsTheDrawingsWarningsInABarThatCanBeClosed) {
 TEST_F(ViewerTest, TheWarningsFollowTheWindowsSize) {
     const QString data = Path("datos.csv");
     QByteArray csv;
-    for (int i = 0; i < 700; ++i) csv += "C" + QByteArray::number(i) + ",5\n";
+    // Nameless columns: 700 names stay unreadable at any width the remedy
+    // may give, and this is about the columns' room alone.
+    for (int i = 0; i < 700; ++i) csv += ",5\n";
     WriteFile(data, csv);
     Viewer viewer(ViewOf(data));
     ASSERT_TRUE(viewer.open().ok());
@@ -282,6 +304,219 @@ TEST(ViewerWarnings, TheRemedyIsTheWindowsSize) {
         // A chart of 579x450 in a window of 920x520.
         EXPECT_EQ(WarningsForTheWindow({row.warning}, {579, 450}, {920, 520}), QStringList{row.shown});
     }
+}
+
+// Pumps the event loop for up to `ms`, or until `done`; whether it came.
+template <class F>
+bool PumpUntil(F&& done, int ms) {
+    QElapsedTimer t;
+    t.start();
+    while (!done()) {
+        if (t.elapsed() > ms) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return true;
+}
+
+void Rename(const QString& from, const QString& to) {
+    ASSERT_EQ(::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()), 0) << to.toStdString();
+}
+
+// The viewer follows the name it was given: a link put in the file's place
+// is followed to its target, and once a real file is renamed over the link
+// the old target is nothing to it any more.
+TEST_F(ViewerTest, FollowsTheNameAcrossALinkAndLetsTheOldTargetGo) {
+    const QString data = Path("datos.csv"), other = Path("otro.csv");
+    WriteFile(data, "A,1\nB,2\n");
+    WriteFile(other, "X,5\nY,6\nZ,7\n");
+    Viewer viewer(ViewOf(data));
+    ASSERT_TRUE(viewer.open().ok());
+    ASSERT_EQ(ColumnCount(viewer), 2);
+    QSignalSpy reloaded(&viewer, &Viewer::dataReloaded);
+    const auto shows = [&](int n) { return PumpUntil([&] { return !viewer.chart().busy() && ColumnCount(viewer) == n; }, 10000); };
+
+    // ln -s otro.csv enlace; mv -T enlace datos.csv
+    ASSERT_TRUE(QFile::link("otro.csv", Path("enlace")));
+    Rename(Path("enlace"), data);
+    EXPECT_TRUE(shows(3)) << ColumnCount(viewer);
+    // While the link is there, an edit of its target is an edit of the data.
+    WriteFile(other, "X,5\nY,6\nZ,7\nW,8\n");
+    EXPECT_TRUE(shows(4)) << ColumnCount(viewer);
+
+    // A real file renamed over the link.
+    WriteFile(Path("nuevo.csv"), "P,1\nQ,2\nR,3\nS,4\nT,5\n");
+    Rename(Path("nuevo.csv"), data);
+    EXPECT_TRUE(shows(5)) << ColumnCount(viewer);
+    ASSERT_TRUE(PumpUntil([&] { return !viewer.reloadPending() && !viewer.reading() && !viewer.chart().busy(); }, 10000));
+
+    // The old target changes: nothing is read. The data file changes: it is.
+    const qsizetype before = reloaded.size();
+    WriteFile(other, "X,1\n");
+    EXPECT_FALSE(PumpUntil([&] { return viewer.reloadPending() || viewer.reading(); }, 500))
+        << "an edit of the link's old target was taken for the data's";
+    EXPECT_EQ(reloaded.size(), before);
+    WriteFile(data, "P,1\nQ,2\nR,3\nS,4\nT,5\nU,6\n");
+    EXPECT_TRUE(PumpUntil([&] { return viewer.reloadPending() || viewer.reading(); }, 5000));
+    EXPECT_TRUE(shows(6)) << ColumnCount(viewer);
+}
+
+// A FIFO that takes the data file's name is refused, never opened for a
+// read that would wait forever; the chart stays, and a later good file is
+// read. A read that can never end holds up neither the loader's nor the
+// viewer's end.
+TEST_F(ViewerTest, AFifoInTheDataFilesPlaceIsRefusedAndNothingWaitsForIt) {
+    const QString data = Path("datos.csv");
+    WriteFile(data, "A,1\nB,2\n");
+    Viewer viewer(ViewOf(data));
+    ASSERT_TRUE(viewer.open().ok());
+    QSignalSpy reloaded(&viewer, &Viewer::dataReloaded);
+    if (::mkfifo(QFile::encodeName(Path("tuberia")).constData(), 0600) != 0) GTEST_SKIP() << "no FIFO can be made here";
+    Rename(Path("tuberia"), data);
+    ASSERT_TRUE(PumpUntil([&] { return !reloaded.isEmpty(); }, 10000)) << viewer.statusText().toStdString();
+    EXPECT_FALSE(reloaded.last().at(0).toBool());
+    EXPECT_EQ(viewer.statusText(),
+              "no se lee " + data + ": ya no es un archivo, sino una tubería con nombre (FIFO); el gráfico sigue como estaba");
+    EXPECT_EQ(ColumnCount(viewer), 2);
+    EXPECT_FALSE(viewer.reading());
+    // The same by a read asked for on this thread.
+    EXPECT_FALSE(viewer.reloadData().ok());
+    EXPECT_EQ(ColumnCount(viewer), 2);
+
+    WriteFile(Path("bueno.csv"), "A,1\nB,2\nC,3\n");
+    Rename(Path("bueno.csv"), data);
+    EXPECT_TRUE(PumpUntil([&] { return !viewer.chart().busy() && ColumnCount(viewer) == 3; }, 10000));
+
+    // A stream read that waits for a writer that never comes: the loader
+    // and a viewer of that stream are destroyed at once all the same.
+    const QString fifo = Path("sin_escritor");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    {
+        DataLoader loader;
+        loader.start(fifo, {}, DataKind::Stream);
+        Viewer streaming(ViewOf(fifo));
+        streaming.startReload();
+        ASSERT_TRUE(streaming.reading());
+    }
+    // Let the two readers stuck in open() go, so that they end too.
+    for (int i = 0; i < 2; ++i) {
+        const int fd = ::open(QFile::encodeName(fifo).constData(), O_WRONLY | O_NONBLOCK);
+        if (fd >= 0) ::close(fd);
+    }
+}
+
+// A header wider than two columns: the viewer opens, says how to choose,
+// and draws the columns chosen in the menu; --columnas chooses them at once.
+TEST_F(ViewerTest, TheColumnsOfAWideHeaderAreChosenInTheMenuOrByTheOption) {
+    Viewer viewer(ViewOf(Fixture("acciones.csv")));
+    ASSERT_TRUE(viewer.open().ok());
+    EXPECT_EQ(ColumnCount(viewer), 0);
+    EXPECT_TRUE(viewer.statusText().contains("--columnas")) << viewer.statusText().toStdString();
+    EXPECT_TRUE(viewer.statusText().contains("Datos → Columnas…")) << viewer.statusText().toStdString();
+    EXPECT_EQ(viewer.dataTitles(), QStringList({"Date", "Open", "High", "Low", "Close", "Adj Close", "Volume"}));
+
+    QStringList offered;
+    viewer.setColumnPrompt([&](QWidget*, const QStringList& titles, const ColumnChoice& current) {
+        offered = titles;
+        EXPECT_EQ(ColumnChoiceText(current), "1,2");
+        ColumnChoice close;
+        close.name.number = 1;
+        close.value.number = 5;
+        return std::optional<ColumnChoice>(close);
+    });
+    QAction* choose = nullptr;
+    for (QAction* a : viewer.findChildren<QAction*>())
+        if (a->text() == QStringLiteral("&Columnas…")) choose = a;
+    ASSERT_NE(choose, nullptr);
+    ASSERT_TRUE(choose->isEnabled());
+    QSignalSpy reloaded(&viewer, &Viewer::dataReloaded);
+    choose->trigger();
+    EXPECT_EQ(offered.size(), 7);
+    ASSERT_TRUE(reloaded.wait(10000) || !reloaded.isEmpty());
+    viewer.chart().waitForDrawing();
+    ASSERT_EQ(ColumnCount(viewer), 5);
+    EXPECT_EQ(viewer.chart().control().Estado().Columnas->begin()->Valor, 185.639999f);
+
+    Options byOption = ViewOf(Fixture("acciones.csv"));
+    ColumnChoice choice;
+    QString why;
+    ASSERT_TRUE(ParseColumnChoice("Date,Volume", choice, why));
+    byOption.csv.columns = choice;
+    Viewer direct(byOption);
+    ASSERT_TRUE(direct.open().ok());
+    ASSERT_EQ(ColumnCount(direct), 5);
+    EXPECT_EQ(direct.chart().control().Estado().Columnas->begin()->Valor, 82488700.0f);
+    // Two columns and no more: nothing to choose.
+    WriteFile(Path("dos.csv"), "Mes,Ventas\nEnero,10\n");
+    Viewer plain(ViewOf(Path("dos.csv")));
+    ASSERT_TRUE(plain.open().ok());
+    for (QAction* a : plain.findChildren<QAction*>())
+        if (a->text() == QStringLiteral("&Columnas…")) { EXPECT_FALSE(a->isEnabled()); }
+}
+
+long ResidentKiB() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmRSS:", 0) == 0) return std::atol(line.c_str() + 6);
+    return -1;
+}
+
+// A checked file is held as its descriptor and a digest a block, not as
+// columns: the data's one copy is the control's. Past --max-columnas a
+// reload fails and the chart stays.
+TEST_F(ViewerTest, AReadFileIsNotHeldBesideTheControlAndTheColumnLimitHolds) {
+    const QString data = Path("grande.csv");
+    QByteArray rows;
+    rows.reserve(300000 * 24);
+    for (int i = 0; i < 300000; ++i) rows += "columna" + QByteArray::number(i) + "," + QByteArray::number(i % 977) + "\n";
+    WriteFile(data, rows);
+    std::shared_ptr<const LoadedData> loaded;
+    CsvLayout layout;
+    const long before = ResidentKiB();
+    ASSERT_TRUE(DataLoader::Read(data, {}, DataKind::File, {}, loaded, layout).ok());
+    const long held = ResidentKiB() - before;
+    ASSERT_EQ(loaded->columnCount(), 300000u);
+    // As columns they would take 300000 × sizeof(InputColumn) and more.
+    // AddressSanitizer keeps freed memory in quarantine, so the resident
+    // size says nothing there; its leak check stands in for it.
+#if !defined(XELT_UNDER_ASAN)
+    const long asColumns = static_cast<long>(300000 * sizeof(InputColumn) / 1024);
+    EXPECT_LT(held, asColumns / 4) << held << " KiB held after the read";
+#else
+    (void)held;
+#endif
+    // The second reading gives the same columns.
+    std::size_t fed = 0;
+    bool changed = false;
+    ASSERT_TRUE(loaded->feed([&](InputColumn& c) { return c.line == static_cast<int>(++fed) ? Status{} : Status(ErrorCode::FueraDeIntervalo); },
+                             changed)
+                    .ok());
+    EXPECT_FALSE(changed);
+    EXPECT_EQ(fed, 300000u);
+    // Rewritten in place since the check: seen, and nothing handed over
+    // past the changed block.
+    {
+        QFile f(data);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.seek(200000));
+        f.write("X");
+    }
+    fed = 0;
+    const Status moved = loaded->feed([&](InputColumn&) { return ++fed, Status{}; }, changed);
+    EXPECT_TRUE(changed);
+    EXPECT_EQ(moved.description(), data.toStdString() + " cambió mientras se leía");
+    EXPECT_LT(fed, 300000u);
+
+    WriteFile(Path("pocos.csv"), "A,1\nB,2\n");
+    Options limited = ViewOf(Path("pocos.csv"));
+    limited.csv.maxColumns = 2;
+    Viewer viewer(limited);
+    ASSERT_TRUE(viewer.open().ok());
+    WriteFile(Path("pocos.csv"), "A,1\nB,2\nC,3\n");
+    EXPECT_FALSE(viewer.reloadData().ok());
+    EXPECT_EQ(ColumnCount(viewer), 2);
+    EXPECT_TRUE(viewer.statusText().contains("hay más de 2 columnas")) << viewer.statusText().toStdString();
+    EXPECT_TRUE(viewer.statusText().contains("--max-columnas")) << viewer.statusText().toStdString();
 }
 
 TEST_F(ViewerTest, BinaryRefusesFilesItCannotRead) {
