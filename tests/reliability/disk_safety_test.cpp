@@ -1008,8 +1008,11 @@ TEST_F(RenderedOutput, OutOfMemoryIsAnErrorAtEveryStage) {
         // a word of ours is the libraries' start: Qt Gui's static
         // initialisers throwing bad_alloc before main() (seen at 77 MiB),
         // fontconfig failing while it reads its configuration (78 MiB),
-        // which the tool makes happen before it reads any data.
-        const bool libraries = r.crashed && reading + later + succeeded == 0 && !r.err.contains("xeltgraf");
+        // which the tool makes happen before it reads any data; and the
+        // OpenMP runtime that Qt Core's hashing library loads, which exits
+        // with its own message when its start-up allocation fails (77 MiB).
+        const bool libraries = (r.crashed || r.err.contains("libgomp: Out of memory")) &&
+                               reading + later + succeeded == 0 && !r.err.contains("xeltgraf");
         if (r.exit == 127 || (r.crashed && r.err.contains("no Qt platform plugin could be initialized")) || libraries) {
             ++unstarted;
             continue;
@@ -1020,15 +1023,16 @@ TEST_F(RenderedOutput, OutOfMemoryIsAnErrorAtEveryStage) {
             Write(out, "el dibujo anterior");
             continue;
         }
-        // Fontconfig reports its own failed allocations on the standard
-        // error while Qt loads fonts; those lines are not the tool's. When
+        // Fontconfig reports its own failed allocations (and the warnings
+        // that follow from them) on the standard error while Qt loads
+        // fonts; those lines are not the tool's. When
         // it failed while reading its configuration, the fonts it left may
         // make the drawing fail otherwise (a text of no height): whatever
         // the tool then says, the old file must stay.
         const bool fontsFailed = r.err.contains("Fontconfig error");
         const QString err = QString::fromUtf8(r.err)
                                 .remove(QRegularExpression("xeltgraf: aviso: [^\n]*\n"))
-                                .remove(QRegularExpression("(?m)^Fontconfig error: [^\n]*\n"));
+                                .remove(QRegularExpression("(?m)^Fontconfig (error|warning): [^\n]*\n"));
         if (!fontsFailed || err.contains("no hay memoria")) {
             EXPECT_EQ(r.exit, 2) << mib << " MiB: " << r.err.toStdString();
             EXPECT_TRUE(err.startsWith("xeltgraf: ") && err.contains("no hay memoria") && err.count('\n') == 1)
