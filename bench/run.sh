@@ -112,13 +112,16 @@ batch() {
     [ "$n" -le "$cores" ] && [[ " ${threads[*]} " != *" $n "* ]] && threads+=("$n")
   done
   for w in "${ways[@]}"; do mkdir -p "$lote/$w"; done
-  # One timed command: wall seconds, user and system CPU of it and every
-  # process it waited for.
+  # One timed command: wall seconds (to the microsecond; time's own are
+  # hundredths), user and system CPU of it and every process it waited for.
   run() {  # name round command...
-    local name=$1 round=$2
+    local name=$1 round=$2 start end
     shift 2
-    /usr/bin/time -f "%e %U %S" -o "$lote/tiempo" "$@" >/dev/null 2>&1 || { echo "failed: $*" >&2; exit 1; }
-    echo "$name $round $(cat "$lote/tiempo")" >>"$lote/rondas.txt"
+    start=$EPOCHREALTIME
+    /usr/bin/time -f "%U %S" -o "$lote/tiempo" "$@" >/dev/null 2>&1 || { echo "failed: $*" >&2; exit 1; }
+    end=$EPOCHREALTIME
+    echo "$name $round $(awk -v a="${start/,/.}" -v b="${end/,/.}" 'BEGIN { printf "%.6f", b - a }') $(cat "$lote/tiempo")" \
+      >>"$lote/rondas.txt"
   }
   echo "load before: $(cut -d' ' -f1-3 /proc/loadavg)" >"$lote/carga.txt"
   : >"$lote/rondas.txt"
