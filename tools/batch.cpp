@@ -181,21 +181,24 @@ private:
     bool shown_ = false;
 };
 
-// Threads that sync and rename a group's files side by side: enough for
-// the file system to join their syncs, few enough to stay out of the
-// drawing's way (renames cost CPU in the kernel).
+// Threads that sync and rename a group's files side by side: renames over
+// old files wait for the old blocks to be freed (discarded, on some
+// disks), and files off the output's file system are synced each alone;
+// few enough to stay out of the drawing's way.
 constexpr std::size_t kCommitHelpers = 8;
 
 // How many finished charts may wait for their commit, each holding two
 // descriptors: within the descriptors left beside the drawing threads'
-// own, and never so many that a group takes long.
+// own. Enough that the drawing goes on through a slow group (the first
+// one's renames took 50 ms on the development machine's disk, while 15
+// threads finished 250 charts), few enough that a group stays short.
 std::size_t PendingBound(std::size_t threads) {
     rlimit limit{};
     long long budget = 1024;
     if (::getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY)
         budget = static_cast<long long>(limit.rlim_cur);
     const long long spare = (budget - 64 - 4 * static_cast<long long>(threads)) / 2;
-    return static_cast<std::size_t>(std::clamp<long long>(spare, 1, 256));
+    return static_cast<std::size_t>(std::clamp<long long>(spare, 1, 1024));
 }
 
 QString Milliseconds(long long nanoseconds, std::size_t charts) {
