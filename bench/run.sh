@@ -13,7 +13,9 @@
 #   XELT_BENCH_BATCH=1 bench/run.sh   # only the batch of 1,000 charts against its peers, and its thread scaling
 #   XELT_BENCH_PNG=1 bench/run.sh     # only the PNG encoders, every choice on every picture
 #
-# Environment: XELT_BENCH_BUILD (build directory, default build-bench),
+# Environment: XELT_BENCH_BATCH_CHARTS (charts of the batch, default
+# 1000), XELT_BENCH_BATCH_SCALING (set: the batch's thread scaling alone,
+# without the peers), XELT_BENCH_BUILD (build directory, default build-bench),
 # XELT_BENCH_OUT (where the JSON and the table go, default
 # $XELT_BENCH_BUILD/resultados), XELT_BENCH_JOBS (parallel jobs of the
 # build, on a shared machine), XELT_BENCH_BATCH_ROUNDS (rounds of the
@@ -94,12 +96,12 @@ rows() {
 # first). Then the thread scaling: `-d` at -j 1, 2, 4, 8, 12 and <cores>,
 # all of them in each round. The ratios are taken round by round.
 batch() {
-  local charts=1000 cores rounds=$BATCH_ROUNDS lote=$OUT/lote r w k i order n
+  local charts=${XELT_BENCH_BATCH_CHARTS:-1000} cores rounds=$BATCH_ROUNDS lote=$OUT/lote r w k i order n
   cores=$(nproc)
   rm -rf "$lote"
   mkdir -p "$lote/datos"
   "$BUILD/bench/workload_csv" 100 "$OUT/w100.csv"
-  for i in $(seq -w 1 "$charts"); do cp "$OUT/w100.csv" "$lote/datos/g$i.csv"; echo "g$i"; done >"$lote/nombres.txt"
+  for i in $(seq -f %05g 1 "$charts"); do cp "$OUT/w100.csv" "$lote/datos/g$i.csv"; echo "g$i"; done >"$lote/nombres.txt"
   local -A cmd=(
     [gnuplot]="xargs -a $lote/nombres.txt -P $cores -I{} gnuplot -c $ROOT/bench/gnuplot_barras.gp $lote/datos/{}.csv $lote/gnuplot/{}.png 579 450 Ventas"
     [matplotlib]="/usr/bin/python3 $ROOT/bench/matplotlib_barras.py $lote/nombres.txt $lote/datos $lote/matplotlib 579 450 Ventas"
@@ -107,6 +109,7 @@ batch() {
     [xelt_lote]="$XELT dibujar -t Ventas -m -j $cores -d $lote/xelt_lote $lote/datos"
   )
   local ways=(gnuplot matplotlib xelt_procesos xelt_lote)
+  [ -n "${XELT_BENCH_BATCH_SCALING:-}" ] && ways=()
   local threads=()
   for n in 1 2 4 8 12 "$cores"; do
     [ "$n" -le "$cores" ] && [[ " ${threads[*]} " != *" $n "* ]] && threads+=("$n")
@@ -139,16 +142,17 @@ batch() {
   done
   echo "load after: $(cut -d' ' -f1-3 /proc/loadavg)" >>"$lote/carga.txt"
   # The batch's own account of its CPU, and the same bytes as a single run.
+  mkdir -p "$lote/xelt_lote"
   "$XELT" dibujar -t Ventas -m -j "$cores" --tiempos -d "$lote/xelt_lote" "$lote/datos" 2>&1 |
     grep 'tiempo de CPU' >"$lote/tiempos.txt"
-  cmp -s "$lote/xelt_lote/g0001.png" "$lote/xelt_procesos/g0001.png" ||
-    { echo "the batch and the single run wrote different pictures" >&2; exit 1; }
+  if [ ${#ways[@]} -gt 0 ]; then
+    cmp -s "$lote/xelt_lote/g00001.png" "$lote/xelt_procesos/g00001.png" ||
+      { echo "the batch and the single run wrote different pictures" >&2; exit 1; }
+  fi
   {
     echo "Machine: $cores CPUs, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ //'); $(date -u +%F);" \
-      "$rounds rounds after one untimed; $(tr '\n' ';' <"$lote/carga.txt" | sed 's/;$//; s/;/; /')."
+      "$charts charts; $rounds rounds after one untimed; $(tr '\n' ';' <"$lote/carga.txt" | sed 's/;$//; s/;/; /')."
     echo ""
-    echo "| way | seconds, median | lowest | highest | charts per second | CPU per chart (ms) | ours -d / this, charts per second: median | lowest | highest |"
-    echo "|---|---|---|---|---|---|---|---|---|"
     awk -v charts="$charts" -v cores="$cores" '
       function median(a, n,   i, j, t, v) {
         for (i = 1; i <= n; ++i) v[i] = a[i]
@@ -164,14 +168,18 @@ batch() {
         name["matplotlib"] = "matplotlib (Agg), a pool of " cores " processes"
         name["xelt_procesos"] = "xeltgraf dibujar -o, one process per chart, xargs -P " cores
         name["xelt_lote"] = "xeltgraf dibujar -d -j " cores ", one process"
-        for (k = 1; k <= 4; ++k) {
+        if (("xelt_lote", 1) in wall) {
+          print "| way | seconds, median | lowest | highest | charts per second | CPU per chart (ms) | ours -d / this, charts per second: median | lowest | highest |"
+          print "|---|---|---|---|---|---|---|---|---|"
+        }
+        for (k = 1; k <= 4 && ("xelt_lote", 1) in wall; ++k) {
           w = ways[k]
           for (r = 1; r <= rounds; ++r) { t[r] = wall[w, r]; c[r] = cpu[w, r] * 1000 / charts; q[r] = wall[w, r] / wall["xelt_lote", r] }
           m = median(t, rounds)
           printf "| %s | %.3f | %.3f | %.3f | %.0f | %.2f | %s |\n", name[w], m, lowest(t, rounds), highest(t, rounds), charts / m,
             median(c, rounds), w == "xelt_lote" ? "1 | | " : sprintf("**%.2f** | %.2f | %.2f", median(q, rounds), lowest(q, rounds), highest(q, rounds))
         }
-        print ""
+        if (("xelt_lote", 1) in wall) print ""
         print "Thread scaling of `xeltgraf dibujar -d`: efficiency is the time at -j 1 over j times the time at -j j, of the same round."
         print ""
         print "| -j | seconds, median | lowest | highest | speed-up over -j 1, median | efficiency, median | lowest | highest |"
