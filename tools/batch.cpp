@@ -187,6 +187,8 @@ private:
 // few enough to stay out of the drawing's way.
 constexpr std::size_t kCommitHelpers = 8;
 
+constexpr std::size_t kChartsPerThread = 24;
+
 // How many finished charts may wait for their commit, each holding two
 // descriptors: within the descriptors left beside the drawing threads'
 // own. Enough that the drawing goes on through a slow group (the first
@@ -373,8 +375,13 @@ int RunBatch(const Options& options) {
         PlanBatch(options.inputs, options.folder, options.format, options.propertyFile);
     Reporter reporter(items.size(), isatty(STDERR_FILENO) == 1);
     std::vector<int> codes(items.size(), kSalidaCorrecta);
+    // By default a thread per core, but none for fewer than kChartsPerThread
+    // charts: a thread's first chart builds its own fonts (Qt keeps them per
+    // thread, built under one lock for all), about as much work as eight
+    // charts more, so that a small batch is done sooner by fewer threads.
+    const std::size_t cores = static_cast<std::size_t>(std::max(1, QThread::idealThreadCount()));
     const std::size_t wanted = options.threads > 0 ? static_cast<std::size_t>(options.threads)
-                                                   : static_cast<std::size_t>(std::max(1, QThread::idealThreadCount()));
+                                                   : std::min(cores, std::max<std::size_t>(1, items.size() / kChartsPerThread));
     const std::size_t threadCount = std::clamp<std::size_t>(wanted, 1, std::max<std::size_t>(1, items.size()));
 
     // What a run killed between naming a temporary and its rename left.
