@@ -2,11 +2,13 @@
 // the property groups.
 #include "designer/design_mode.h"
 
+#include <QByteArray>
 #include <QEvent>
 #include <QExtensionManager>
 #include <QMetaObject>
 #include <QPointer>
 #include <QTimer>
+#include <QVariant>
 #include <QtDesigner/QDesignerFormEditorInterface>
 #include <QtDesigner/QDesignerFormWindowInterface>
 #include <QtDesigner/QDesignerFormWindowManagerInterface>
@@ -51,15 +53,36 @@ void RedrawSoon(xelt::qt::XeltGrafWidget& chart) {
 void SetGroups(QDesignerFormEditorInterface& core, QWidget* widget) {
     auto* sheet = qt_extension<QDesignerPropertySheetExtension*>(core.extensionManager(), widget);
     if (sheet == nullptr) return;
-    const char* const apariencia[] = {"Título",        "Mostrar_Leyenda", "Color_Fondo",   "Color_Barra1",
-                                      "Color_Barra2",  "Gráfico_Barras",  "Color_Texto",   "Mostrar_Media",
-                                      "Color_Media"};
+    const char* const apariencia[] = {"Título",
+                                      "Mostrar_Leyenda",
+                                      "Color_Fondo",
+                                      "Color_Fondo_Sistema",
+                                      "Color_Barra1",
+                                      "Color_Barra1_Sistema",
+                                      "Color_Barra2",
+                                      "Color_Barra2_Sistema",
+                                      "Gráfico_Barras",
+                                      "Color_Texto",
+                                      "Color_Texto_Sistema",
+                                      "Mostrar_Media",
+                                      "Color_Media",
+                                      "Color_Media_Sistema"};
     for (const char* name : apariencia) {
         const int i = sheet->indexOf(QString::fromUtf8(name));
         if (i >= 0) sheet->setPropertyGroup(i, QStringLiteral("Apariencia"));
     }
-    const int font = sheet->indexOf(QStringLiteral("Font"));
-    if (font >= 0) sheet->setPropertyGroup(font, QStringLiteral("Fuente"));
+    // QWidget's font is the chart's Font: one row for both, Qt's own (which
+    // Designer always shows, and edits with its inheritance from the form;
+    // Font is not designable). A form that stored Font keeps it as font.
+    const int font = sheet->indexOf(QStringLiteral("font"));
+    if (font < 0) return;
+    sheet->setPropertyGroup(font, QStringLiteral("Fuente"));
+    const int chartFont = sheet->indexOf(QStringLiteral("Font"));
+    if (chartFont >= 0 && sheet->isChanged(chartFont)) {
+        sheet->setProperty(font, sheet->property(chartFont));
+        sheet->setChanged(font, true);
+        sheet->setChanged(chartFont, false);
+    }
 }
 
 }  // namespace
@@ -70,6 +93,20 @@ void AddSampleColumns(xelt::qt::XeltGrafWidget& chart) {
         double valor;
     } muestras[] = {{"Enero", 120}, {"Febrero", 340.5}, {"Marzo", 210}, {"Abril", 275}, {"Mayo", 160}};
     for (const auto& m : muestras) chart.Introducir(QString::fromUtf8(m.nombre), m.valor);
+}
+
+void KeepDynamicPropertiesForDesigner(xelt::qt::XeltGrafWidget& chart) {
+    static const QByteArray title = QString::fromUtf8("Título").toLatin1();
+    static const QByteArray bars = QString::fromUtf8("Gráfico_Barras").toLatin1();
+    chart.setProperty("Título", QVariant());
+    chart.setProperty("Gráfico_Barras", QVariant());
+    const auto mirror = [c = &chart] {
+        c->setProperty(title.constData(), c->Titulo());
+        c->setProperty(bars.constData(), c->Grafico_Barras());
+    };
+    mirror();
+    QObject::connect(&chart, &xelt::qt::XeltGrafWidget::TituloChanged, &chart, mirror);
+    QObject::connect(&chart, &xelt::qt::XeltGrafWidget::Grafico_BarrasChanged, &chart, mirror);
 }
 
 void PrepareForDesigner(xelt::qt::XeltGrafWidget& chart) {

@@ -64,11 +64,7 @@ QIcon XeltGrafPlugin::icon() const {
 QWidget* XeltGrafPlugin::createWidget(QWidget* parent) {
     auto* chart = new xelt::qt::XeltGrafWidget(parent);
     if (core_ != nullptr) {
-        // Designer lists the dynamic properties it finds on a new widget with
-        // their names read as Latin-1, which would show and save a mangled
-        // second pair; it adds its own from domXml or the form instead.
-        chart->setProperty("Título", QVariant());
-        chart->setProperty("Gráfico_Barras", QVariant());
+        KeepDynamicPropertiesForDesigner(*chart);
         PrepareForDesigner(*chart);
     }
     return chart;

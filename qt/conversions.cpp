@@ -10,6 +10,7 @@ QString FromUtf8(std::string_view text) { return QString::fromUtf8(text.data(), 
 QString DescriptionOf(const Status& status) { return FromUtf8(status.description()); }
 
 QString Described(const Status& status) {
+    if (status.ok()) return {};
     return QStringLiteral("%1 (error %2)").arg(DescriptionOf(status)).arg(status.number());
 }
 

@@ -22,9 +22,11 @@ inline constexpr double kFixedDpi = 96;
 // UTF-8 as the control keeps its texts; invalid bytes become U+FFFD.
 XELT_QT_API QString FromUtf8(std::string_view text);
 
-// The status's Spanish description ("División por cero").
+// The status's Spanish description ("División por cero"); empty for
+// success.
 XELT_QT_API QString DescriptionOf(const Status& status);
-// The description with its error number: "División por cero (error 11)".
+// The description with its error number: "División por cero (error 11)";
+// empty for success.
 XELT_QT_API QString Described(const Status& status);
 
 // A plain colour 0x00BBGGRR as a QColor; the top byte is ignored (see

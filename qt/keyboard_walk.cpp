@@ -35,6 +35,8 @@ std::int32_t ColumnAt(const Col_Columnas& columns, Single x, Single y) {
     return 0;
 }
 
+int ColumnIndexAt(const Col_Columnas& columns, Single x, Single y) { return ColumnAt(columns, x, y) - 1; }
+
 std::optional<Point> ProbePoint(const Col_Columnas& columns, std::int32_t position) {
     if (position < 1 || position > columns.Count()) return std::nullopt;
     const auto target = std::next(columns.begin(), position - 1);

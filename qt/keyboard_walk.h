@@ -1,7 +1,8 @@
 // The keyboard's walk over the chart's columns: which column a key goes to,
 // and the point at which the control's pointer handler is then driven so
 // that its hit test stops at that column. Plain C++ over the rectangles the
-// last column pass stored; the widget turns keys into steps.
+// last column pass stored; the widget turns keys into steps. The hit test
+// by index serves any Qt host of the control.
 //
 // The walk goes by position, not by geometry, so every column gets its turn,
 // also one of zero width (its point lies on its edge) or of value 0 (on the
@@ -44,6 +45,8 @@ XELT_QT_API bool Holds(const CColumnas& c, Single x, Single y);
 
 // The 1-based position of the first column holding (x, y), 0 for none.
 XELT_QT_API std::int32_t ColumnAt(const Col_Columnas& columns, Single x, Single y);
+// The same column 0-based, -1 for none: the index Qt hosts signal.
+XELT_QT_API int ColumnIndexAt(const Col_Columnas& columns, Single x, Single y);
 
 // A point of column `position` (1-based) that no earlier column holds: the
 // centre when it will do, else a corner or edge middle; nullopt when there

@@ -2,23 +2,22 @@
 #include "qt/property_values.h"
 
 #include "qt/conversions.h"
+#include "qt/system_colours.h"
 
 #include <algorithm>
 #include <cstdint>
 
 namespace xelt::qt {
 
-QColor ToQColor(Colour c) {
-    if (IsSystemColour(c)) return QColor::fromRgba(ColourBits(c) & 0x00FFFFFFu);
-    return QColorFrom(c);
+QColor ShownColour(Colour c, const QPalette& palette) {
+    QColor out;
+    if (!ResolveColour(c, palette, out).ok()) return {};
+    return out;
 }
 
-Colour FromQColor(const QColor& colour, Colour invalid) {
-    if (!colour.isValid()) return invalid;
-    const QRgb argb = colour.rgba();
-    if (qAlpha(argb) == 0) return ColourFromBits(0x80000000u | (argb & 0x00FFFFFFu));
-    return ColourFromBits(static_cast<std::uint32_t>(qRed(argb)) | (static_cast<std::uint32_t>(qGreen(argb)) << 8) |
-                          (static_cast<std::uint32_t>(qBlue(argb)) << 16));
+std::optional<Colour> PlainColour(const QColor& colour) {
+    if (colour.alpha() == 0) return std::nullopt;
+    return ColourFromQColor(colour);
 }
 
 QFont ToQFont(const FontObject& font) {

@@ -2,15 +2,17 @@
 // bool, font objects as QFont. Used by the widget's meta-object properties;
 // the plain conversions underneath are qt/conversions.h's.
 //
-// A QColor carries a system colour too: a fully transparent QColor (alpha 0)
-// stands for the system colour whose index is its 24-bit RGB value, so
-// 0x80000005 (the window background) is QColor::fromRgba(0x00000005). The
-// chart draws opaque, so alpha is free for this; any other alpha is an
-// ordinary RGB colour whose alpha is dropped.
+// A QColor is always a real colour. A system colour shows as the colour the
+// palette gives it now; the index itself travels apart (SystemColour in
+// qt/system_colours.h), so no QColor a user picks, transparent ones
+// included, can turn into a system colour.
 #pragma once
+
+#include <optional>
 
 #include <QColor>
 #include <QFont>
+#include <QPalette>
 
 #include "../host/font.h"
 #include "../host/types.h"
@@ -18,9 +20,14 @@
 
 namespace xelt::qt {
 
-XELT_QT_API QColor ToQColor(Colour c);
-// An invalid QColor gives `invalid`.
-XELT_QT_API Colour FromQColor(const QColor& colour, Colour invalid);
+// The colour a property shows for `c`: a plain colour as it is (its top
+// byte ignored), a system colour as `palette` resolves it (opaque); an
+// index beyond the classic list gives an invalid QColor.
+XELT_QT_API QColor ShownColour(Colour c, const QPalette& palette);
+// The plain colour 0x00BBGGRR of a valid QColor, its alpha dropped (the
+// chart draws opaque); nullopt for a fully transparent one, which the chart
+// cannot draw. An invalid QColor is the caller's to handle.
+XELT_QT_API std::optional<Colour> PlainColour(const QColor& colour);
 
 constexpr bool ToBool(Boolean b) { return b.IsTrue(); }
 

@@ -69,4 +69,9 @@ Status ResolveColour(Colour c, const QPalette& palette, QColor& out) {
     return {};
 }
 
+SystemColour::Index SystemIndexOf(Colour c) {
+    if (!IsSystemColour(c)) return SystemColour::Ninguno;
+    return static_cast<SystemColour::Index>(static_cast<int>(ColourBits(c) & 0x7FFFFFFFu));
+}
+
 }  // namespace xelt::qt

@@ -1,17 +1,25 @@
 // What screen readers see of XeltGrafWidget, through Qt's accessibility
-// (AT-SPI on Linux): the chart, role Chart, named by its title ("Gráfico"
-// when there is none) and described by its type, its number of columns and,
-// when the chart shows it, the average ("Gráfico de barras, 12 columnas,
-// media 1.602,85", with the locale's separators). It has one focusable child
-// per column, named by the column's name, whose value and description are
-// the value as the balloon shows it, and whose rectangle is the one of the
-// last drawing on screen. As a table, row r holds column r + 1: the cell of
-// table column 0 is that child, the cell of table column 1 the value.
+// (AT-SPI on Linux):
+//
+//   chart (role Chart), named by its title ("Gráfico" when there is none)
+//   and described by its type, its number of columns and, when the chart
+//   shows it, the average ("Gráfico de barras, 12 columnas, media
+//   1.602,85", with the locale's separators)
+//   └ table (role Table), named "Columnas": one row per column, in order,
+//     and two table columns, "Nombre" and "Valor"
+//       ├ the cells, row by row: the name cell (focusable, the keyboard's
+//       │ focus; its value and description are the value as the balloon
+//       │ shows it; its rectangle the column's of the last drawing on
+//       │ screen) and the value cell; the name cell is the row's header
+//       └ the two column headers, after the cells
+//
+// A screen reader finds a cell's table by its role and speaks the cell's
+// position in it with the value.
 //
 // The tree reads the control's columns as they are; the widget announces
-// changes (children added and removed, a reset of the table after every
+// changes (cells added and removed, a reset of the table after every
 // drawing and change of the columns) and the keyboard's moves (a focus
-// event on the column's child).
+// event on the name cell and the table's active-descendant change).
 #pragma once
 
 #include <cstdint>

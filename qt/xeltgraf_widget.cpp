@@ -16,13 +16,17 @@
 #include <QPainter>
 #include <QPointer>
 #include <QResizeEvent>
-#include <QThreadPool>
+#include <QSocketNotifier>
+#include <QThread>
 
 #include "host/events.h"
+#include "qt/column_values.h"
 #include "qt/conversions.h"
 #include "qt/keyboard_walk.h"
 #include "qt/locale_separators.h"
+#include "qt/model_columns.h"
 #include "qt/property_file.h"
+#include "qt/property_values.h"
 #include "qt/tooltip_windows.h"
 #include "qt/detail/window_handles.h"
 #include "qt/xeltgraf_accessible.h"
@@ -33,6 +37,9 @@ namespace {
 // The library's instance handle: any fixed non-zero value serves, since it
 // only identifies the library to the tooltip windows.
 constexpr std::int32_t kInstanceHandle = 0x00400000;
+
+// pressedColumn_ when no left press is pending.
+constexpr int kNoPress = -2;
 
 std::int16_t ButtonCode(Qt::MouseButton b) {
     switch (b) {
@@ -79,29 +86,37 @@ std::unique_ptr<QMenu> BuildPopupMenu(const Menu& menu, QWidget* parent) {
     return popup;
 }
 
-// The container services the control calls back.
+// The container services the control calls back. During a job they are
+// called on the worker: what they would tell the GUI thread is recorded
+// for it instead (see chart_worker.h), and the window handle is the one
+// taken when the widget was made.
 class XeltGrafWidget::Host final : public Container {
 public:
     explicit Host(XeltGrafWidget& w) : w_(w) {}
 
     Status PropertyChanged(std::string_view name) override {
+        if (w_.InJob()) {
+            w_.jobEvents_.push_back({std::string(name), LookOf(w_.control_), std::nullopt});
+            return {};
+        }
         emit w_.propertyChanged(FromUtf8(name));
-        w_.SyncProperties();
+        if (w_.SyncProperties() && w_.autoRedraw_) w_.ScheduleRedraw();
         return {};
     }
 
     // The popup runs once the event handler that asked for it has returned,
     // so that the control is never re-entered from the menu's event loop.
     Status PopupMenu(const Menu& menu) override {
-        const bool queued = w_.pendingMenu_.has_value();
-        w_.pendingMenu_.emplace(menu, w_.menuAt_.value_or(QCursor::pos()));
-        // A request from outside a mouse press is shown from the event loop.
-        if (!queued) QMetaObject::invokeMethod(&w_, [w = QPointer(&w_)] { if (w) w->ShowPendingMenu(); }, Qt::QueuedConnection);
+        if (w_.InJob()) {
+            w_.jobEvents_.push_back({std::string(), LookOf(w_.control_), menu});
+            return {};
+        }
+        w_.QueueMenu(menu, w_.menuAt_.value_or(QCursor::pos()));
         return {};
     }
 
     Status hWnd(std::int32_t& out) override {
-        out = HandleForWidget(&w_);
+        out = w_.handle_;
         return {};
     }
 
@@ -129,10 +144,12 @@ XeltGrafWidget::XeltGrafWidget(const CanvasLayer& layer, QWidget* parent)
 XeltGrafWidget::XeltGrafWidget(TooltipPlatform& tooltips, const CanvasLayer& layer, QWidget* parent)
     : QWidget(parent),
       host_(std::make_unique<Host>(*this)),
+      tooltips_(tooltips),
       chooser_(ShowQMenu),
       separators_(SeparadoresDelSistema()),
       layer_(layer ? layer(canvas_) : nullptr),
-      control_(layer_ ? *layer_ : canvas_, *host_, tooltips) {
+      control_(layer_ ? *layer_ : canvas_, *host_, tooltips_) {
+    handle_ = HandleForWidget(this);
     setMouseTracking(true);
     setAttribute(Qt::WA_OpaquePaintEvent);
     resize(sizeHint());
@@ -146,24 +163,108 @@ XeltGrafWidget::XeltGrafWidget(TooltipPlatform& tooltips, const CanvasLayer& lay
         QMetaObject::invokeMethod(this, [this] { Report("Initialize", initStatus_); }, Qt::QueuedConnection);
     }
     ExposeProperties();
+    modelColumns_ = new ModelColumns([this] { ShowModel(); }, this);
+    ApplyWidgetFont();  // a parent's font, when it is not the application's
 }
 
 XeltGrafWidget::~XeltGrafWidget() {
-    if (pool_) pool_->waitForDone();  // a drawing in progress ends first; its result is dropped
+    // A drawing in progress ends first (the worker still being known while
+    // it runs); its result is dropped.
+    if (worker_) worker_->Wait();
+    delete doorbell_;  // before the worker closes what it watches
+    worker_.reset();
     busy_ = false;
     queued_.reset();
+    tooltips_.Release();
     ForgetChartAccessibility(*this);
     control_.Terminate();
     canvas_.setOnDrawn({});
     canvas_.setDevice(nullptr);
 }
 
+XeltGraf& XeltGrafWidget::control() {
+    if (OnGuiThread()) WaitIdle();
+    return control_;
+}
+
+const XeltGraf& XeltGrafWidget::control() const {
+    if (OnGuiThread()) const_cast<XeltGrafWidget*>(this)->WaitIdle();
+    return control_;
+}
+
+PainterCanvas& XeltGrafWidget::canvas() {
+    if (OnGuiThread()) WaitIdle();
+    return canvas_;
+}
+
+bool XeltGrafWidget::OnGuiThread() const { return QThread::currentThread() == thread(); }
+
+bool XeltGrafWidget::InJob() const { return worker_ && worker_->OnWorker(); }
+
+Status XeltGrafWidget::OffThreadCall(const char* what) const {
+    return Status(ErrorCode::LlamadaNoValida,
+                  std::string("XeltGrafWidget::") + what +
+                      ": llamada fuera del hilo de la interfaz; un trabajo de callAsync usa el control y el lienzo "
+                      "que recibe");
+}
+
 void XeltGrafWidget::InstallOnDrawn() {
     canvas_.setOnDrawn([this] {
         update();
         drawnSinceSeen_ = true;
+        ++drawings_;
+        // A drawing outside the widget's own calls (the control's members
+        // called directly) is told from the loop.
+        if (pictureSignalPosted_) return;
+        pictureSignalPosted_ = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                pictureSignalPosted_ = false;
+                TellPicture();
+            },
+            Qt::QueuedConnection);
     });
 }
+
+void XeltGrafWidget::TellPicture() {
+    if (busy_ || drawings_ == drawingsTold_) return;
+    drawingsTold_ = drawings_;
+    emit pictureChanged();
+}
+
+void XeltGrafWidget::AfterChange(const Before& before) {
+    const bool changed = SyncProperties() | (control_.Version_Columnas() != before.version);
+    ColumnsMayHaveChanged();
+    if (drawings_ != before.drawings) {
+        redrawDue_ = false;  // drawn already
+        TellPicture();
+    } else if (changed && autoRedraw_) {
+        ScheduleRedraw();
+    }
+}
+
+void XeltGrafWidget::ScheduleRedraw() {
+    redrawDue_ = true;
+    if (redrawPosted_) return;
+    redrawPosted_ = true;
+    QMetaObject::invokeMethod(this, [this] { RunScheduledRedraw(); }, Qt::QueuedConnection);
+}
+
+void XeltGrafWidget::RunScheduledRedraw() {
+    redrawPosted_ = false;
+    if (!redrawDue_ || !autoRedraw_ || busy_) return;  // a job draws for itself
+    redrawDue_ = false;
+    Report("Dibujar", Drawn(call([](XeltGraf& c) { return c.Dibujar(); })));
+}
+
+void XeltGrafWidget::setAutoRedraw(bool on) {
+    if (on == autoRedraw_) return;
+    autoRedraw_ = on;
+    emit autoRedrawChanged();
+}
+
+Status XeltGrafWidget::Drawn(const Status& status) { return NamedOverflow(status, control_); }
 
 void XeltGrafWidget::Report(const char* event, const Status& status) {
     if (status.ok()) return;
@@ -189,25 +290,50 @@ bool XeltGrafWidget::FitPicture() {
     return true;
 }
 
-void XeltGrafWidget::resizeEvent(QResizeEvent* event) {
-    QWidget::resizeEvent(event);
+void XeltGrafWidget::Redraw() {
     if (busy_) {
-        refitPending_ = true;  // drawn at the new size when the drawing ends
+        refitPending_ = true;  // drawn again when the drawing ends
         return;
     }
     FitPicture();
-    Report("Resize", call([](XeltGraf& c) { return c.Resize(); }));
+    Report("Resize", Drawn(call([](XeltGraf& c) { return c.Resize(); })));
+}
+
+void XeltGrafWidget::RedrawSoon() {
+    if (lookRedrawPosted_) return;
+    lookRedrawPosted_ = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            lookRedrawPosted_ = false;
+            Redraw();
+        },
+        Qt::QueuedConnection);
+}
+
+void XeltGrafWidget::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    Redraw();
 }
 
 void XeltGrafWidget::mousePressEvent(QMouseEvent* event) {
     const std::int16_t button = ButtonCode(event->button());
     if (button == 0 || busy_) return QWidget::mousePressEvent(event);
     const QPointF at = event->position();
+    if (event->button() == Qt::LeftButton) pressedColumn_ = columnAt(at.toPoint());
     Report("MouseDown", call([&](XeltGraf& c) {
                return c.MouseDown(button, ShiftState(event->modifiers()), static_cast<Single>(at.x()),
                                   static_cast<Single>(at.y()));
            }));
     ShowPendingMenu();
+}
+
+void XeltGrafWidget::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton && pressedColumn_ != kNoPress) {
+        const int pressed = std::exchange(pressedColumn_, kNoPress);
+        if (!busy_ && columnAt(event->position().toPoint()) == pressed) emit columnClicked(pressed);
+    }
+    QWidget::mouseReleaseEvent(event);
 }
 
 void XeltGrafWidget::mouseMoveEvent(QMouseEvent* event) {
@@ -218,6 +344,31 @@ void XeltGrafWidget::mouseMoveEvent(QMouseEvent* event) {
                                   static_cast<Single>(at.x()), static_cast<Single>(at.y()));
            }));
     PointerMoved(at);
+    SetHovered(columnAt(at.toPoint()));
+}
+
+void XeltGrafWidget::leaveEvent(QEvent* event) {
+    SetHovered(-1);
+    QWidget::leaveEvent(event);
+}
+
+void XeltGrafWidget::SetHovered(int index) {
+    if (index == hovered_) return;
+    hovered_ = index;
+    emit columnHovered(index);
+}
+
+int XeltGrafWidget::columnAt(const QPoint& at) const {
+    if (busy_) return -1;
+    const Col_Columnas* columns = control_.Columnas();
+    return columns != nullptr ? walk::ColumnIndexAt(*columns, static_cast<Single>(at.x()), static_cast<Single>(at.y())) : -1;
+}
+
+void XeltGrafWidget::QueueMenu(const Menu& menu, const QPoint& at) {
+    const bool queued = pendingMenu_.has_value();
+    pendingMenu_.emplace(menu, at);
+    // A request from outside a mouse press is shown from the event loop.
+    if (!queued) QMetaObject::invokeMethod(this, [w = QPointer(this)] { if (w) w->ShowPendingMenu(); }, Qt::QueuedConnection);
 }
 
 void XeltGrafWidget::ShowPendingMenu() {
@@ -227,14 +378,15 @@ void XeltGrafWidget::ShowPendingMenu() {
     const QPointer<XeltGrafWidget> self(this);
     const int index = chooser_ ? chooser_(menu, at) : -1;
     if (!self || index < 0) return;  // closed, or the widget went with its window
-    Report("Click", call([index](XeltGraf& c) { return c.MNU_Tipo_Click(static_cast<std::int16_t>(index)); }));
-    if (self) SyncProperties();  // the menu sets the chart type without a notification
+    // call() brings the properties up to date: the menu sets the chart type
+    // without a notification.
+    Report("Click", Drawn(call([index](XeltGraf& c) { return c.MNU_Tipo_Click(static_cast<std::int16_t>(index)); })));
 }
 
 void XeltGrafWidget::paintEvent(QPaintEvent* event) {
     // A move to a screen of another pixel ratio: the same units, drawn anew
     // at the new ratio.
-    if (!busy_ && FitPicture()) Report("Resize", call([](XeltGraf& c) { return c.Resize(); }));
+    if (!busy_ && FitPicture()) Report("Resize", Drawn(call([](XeltGraf& c) { return c.Resize(); })));
     QPainter p(this);
     const QRect r = event->rect();
     // While a drawing runs the picture keeps its size; the rest shows the
@@ -248,6 +400,10 @@ void XeltGrafWidget::paintEvent(QPaintEvent* event) {
 }
 
 void XeltGrafWidget::setAntialiasing(bool on) {
+    if (!OnGuiThread()) {
+        RunOnGuiThread([this, on] { setAntialiasing(on); });
+        return;
+    }
     if (on == canvas_.antialiasing()) return;
     if (busy_) {
         // Redrawn on the worker too, once the drawing in progress ends.
@@ -258,7 +414,7 @@ void XeltGrafWidget::setAntialiasing(bool on) {
         return;
     }
     canvas_.setAntialiasing(on);
-    Report("Resize", call([](XeltGraf& c) { return c.Resize(); }));
+    Redraw();
 }
 
 bool XeltGrafWidget::event(QEvent* event) {
@@ -272,32 +428,68 @@ bool XeltGrafWidget::event(QEvent* event) {
         ;
     const bool handled = QWidget::event(event);
     if (ratioMayChange && busy_) refitPending_ = true;
-    else if (ratioMayChange && FitPicture()) Report("Resize", call([](XeltGraf& c) { return c.Resize(); }));
+    else if (ratioMayChange && FitPicture()) Report("Resize", Drawn(call([](XeltGraf& c) { return c.Resize(); })));
     return handled;
 }
 
 void XeltGrafWidget::changeEvent(QEvent* event) {
-    // The worker reads both while it draws: applied when it ends.
-    if (event->type() == QEvent::PaletteChange) {
-        if (busy_) paletteDirty_ = true;
-        else canvas_.setPalette(palette());
-    }
-    if (event->type() == QEvent::LocaleChange) {
+    switch (event->type()) {
+    case QEvent::PaletteChange:
+        // System colours are resolved anew, and drawn with the last data.
+        // The worker reads the palette while it draws: applied when it ends.
+        if (busy_) {
+            paletteDirty_ = true;
+        } else {
+            canvas_.setPalette(palette());
+            if (bridge_ != nullptr) SystemColoursShowAnew();
+        }
+        RedrawSoon();
+        break;
+    case QEvent::StyleChange:
+    case QEvent::ThemeChange:
+        RedrawSoon();
+        break;
+    case QEvent::FontChange:
+        ApplyWidgetFont();
+        break;
+    case QEvent::LocaleChange:
         if (busy_) localeDirty_ = true;
         else separators_ = SeparadoresDelSistema();
+        break;
+    default:
+        break;
     }
     QWidget::changeEvent(event);
 }
 
+void XeltGrafWidget::ApplyWidgetFont() {
+    if (pushingFont_ || bridge_ == nullptr) return;
+    if (!OnGuiThread()) return;
+    if (busy_) {
+        fontDirty_ = true;  // the surface is the worker's: applied when it ends
+        return;
+    }
+    const FontObject want = FromQFont(QWidget::font());
+    if (control_.Font() && *control_.Font() == want) return;
+    // Saving and reading back is how the control puts a font on its surface.
+    PropertyFile store;
+    Remember(call([&](XeltGraf& c) -> Status {
+        XG_TRY(c.Font(std::make_shared<FontObject>(want)));
+        XG_TRY(c.WriteProperties(store));
+        return c.ReadProperties(store);
+    }));
+}
+
 Status XeltGrafWidget::readProperties(const QString& path) {
+    if (!OnGuiThread()) return OffThreadCall("readProperties");
     PropertyFile file;
     XG_TRY(file.load(path));
-    const Status read = call([&](XeltGraf& c) { return c.ReadProperties(file); });
-    SyncProperties();  // reading stores without notifications
-    return read;
+    // call() signals what reading stored without notifications.
+    return call([&](XeltGraf& c) { return c.ReadProperties(file); });
 }
 
 Status XeltGrafWidget::writeProperties(const QString& path) {
+    if (!OnGuiThread()) return OffThreadCall("writeProperties");
     WaitIdle();
     PropertyFile file;
     XG_TRY(control_.WriteProperties(file));
@@ -322,9 +514,30 @@ void XeltGrafWidget::ColumnsMayHaveChanged() {
     drawnSinceSeen_ = false;
     const Col_Columnas* columns = control_.Columnas();
     const std::int32_t count = columns != nullptr ? columns->Count() : 0;
-    if (currentColumn_ > count) currentColumn_ = 0;
+    if (currentColumn_ > count) SetCurrent(0);
+    if (hovered_ >= count) SetHovered(-1);
     update();
     NotifyChartChanged(*this);
+}
+
+void XeltGrafWidget::SetCurrent(std::int32_t position) {
+    if (position == currentColumn_) return;
+    currentColumn_ = position;
+    update();
+    emit currentColumnChanged(position - 1);
+}
+
+void XeltGrafWidget::setCurrentColumn(int index) {
+    if (!OnGuiThread()) {
+        RunOnGuiThread([this, index] { setCurrentColumn(index); });
+        return;
+    }
+    WaitIdle();
+    const Col_Columnas* columns = control_.Columnas();
+    const std::int32_t count = columns != nullptr ? columns->Count() : 0;
+    const std::int32_t position = index >= 0 && index < count ? index + 1 : 0;
+    SetCurrent(position);
+    if (position > 0) NotifyColumnFocused(*this, position);
 }
 
 void XeltGrafWidget::MoveToColumn(std::int32_t position) {
@@ -333,8 +546,7 @@ void XeltGrafWidget::MoveToColumn(std::int32_t position) {
     const walk::Point at = walk::DrivePoint(*columns, position);
     const std::int32_t before = control_.Columna_Actual();
     Report("MouseMove", call([&](XeltGraf& c) { return c.MouseMove(0, 0, at.x, at.y); }));
-    currentColumn_ = position;
-    update();
+    SetCurrent(position);
     // The tip window watches this widget: the keyboard brought it to rest
     // here. Only a new tip rests anew, as a pointer moving inside one column
     // does not restart it either.
@@ -350,9 +562,7 @@ void XeltGrafWidget::PointerMoved(QPointF at) {
     // current column from the keyboard.
     if (lastPointer_ && *lastPointer_ == at) return;
     lastPointer_ = at;
-    if (currentColumn_ == control_.Columna_Actual()) return;
-    currentColumn_ = control_.Columna_Actual();
-    update();
+    SetCurrent(control_.Columna_Actual());
 }
 
 void XeltGrafWidget::OpenMenuAtCurrentColumn() {

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Sets everything up and runs the whole test suite: the normal build, the
 # same suite again under AddressSanitizer, UndefinedBehaviorSanitizer and
-# LeakSanitizer (halting at the first report), then the bounded fuzz runs.
+# LeakSanitizer (halting at the first report), the suites that exercise
+# threads (ctest label tsan) under ThreadSanitizer, then the bounded fuzz
+# runs.
 # XELT_QUICK=1 runs the normal build only.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -32,6 +34,16 @@ ASAN_OPTIONS=detect_leaks=1:halt_on_error=1:detect_stack_use_after_return=1:chec
 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
 LSAN_OPTIONS=suppressions=$PWD/scripts/lsan.supp \
   ctest --test-dir build-asan --output-on-failure -j "$jobs"
+
+# The suites that exercise threads, under ThreadSanitizer: only their
+# targets are built (xelt_tsan_tests), and only their tests run. Qt itself
+# is not instrumented; RELIABILITY.md says what that leaves unchecked.
+tsan="-fsanitize=thread -fno-omit-frame-pointer"
+cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DXELT_BENCH=OFF \
+  "-DCMAKE_CXX_FLAGS=$tsan" "-DCMAKE_EXE_LINKER_FLAGS=$tsan" "-DCMAKE_SHARED_LINKER_FLAGS=$tsan"
+cmake --build build-tsan -j "$jobs" --target xelt_tsan_tests
+TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
+  ctest --test-dir build-tsan -L tsan --output-on-failure -j "$jobs"
 
 # About a minute per fuzz target.
 bash scripts/fuzz.sh "${XELT_FUZZ_SECONDS:-60}"

@@ -788,14 +788,13 @@ void Viewer::OnRead(std::uint64_t, const Status& status, const std::shared_ptr<c
         waiting_.invalidate();
         if (reload_.isActive()) waiting_.start();
         drawingColumns_ = data->columnCount();
-        qt::PainterCanvas& canvas = chart_->canvas();
         const bool keep = KeepTextWidthsFor(data->columnCount());
         auto changed = std::make_shared<bool>(false);
         changedWhileRead_ = changed;
         auto noted = std::make_shared<ChartFacts>();
         notedWhileRead_ = noted;
-        chart_->callAsync([&canvas, keep, data, changed, noted](XeltGraf& c) {
-            canvas.setKeepWidths(keep);  // the canvas is the worker's while it draws
+        chart_->callAsync([keep, data, changed, noted](XeltGraf& c, qt::PainterCanvas& canvas) {
+            canvas.setKeepWidths(keep);  // the job's own canvas
             return Replace(c, *data, *changed, *noted);
         });
     }

@@ -7,8 +7,10 @@
 
 #include <QApplication>
 #include <QBuffer>
+#include <QColor>
 #include <QFile>
 #include <QMouseEvent>
+#include <QPalette>
 #include <QPluginLoader>
 #include <QXmlStreamReader>
 #include <QtUiPlugin/QDesignerCustomWidgetInterface>
@@ -136,6 +138,34 @@ TEST(FormThroughQUiLoader, TheChartIsTheProgramsOwnWidget) {
 #else
     EXPECT_EQ(own, nullptr);
 #endif
+}
+
+// A form that stored system colours the way the colour editor showed them
+// before, as transparent colours ("[0, 0, 8] (0)" for the window text):
+// such a colour is a transparent one like any other and never a system
+// colour, so it is refused and the property keeps its value of
+// initialisation; for the default system colours that is the colour meant.
+TEST(FormThroughQUiLoader, TransparentColoursOfAnOlderFormKeepTheInitialColours) {
+    QUiLoader loader;
+    loader.clearPluginPaths();
+    loader.addPluginPath(QStringLiteral(XELT_PLUGIN_DIR));
+    QByteArray xml = R"(<ui version="4.0"><class>Form</class><widget class="QWidget" name="Form">
+  <widget class="xelt::qt::XeltGrafWidget" name="xeltGraf">
+   <property name="Color_Texto"><color alpha="0"><red>0</red><green>0</green><blue>8</blue></color></property>
+   <property name="Color_Barra1"><color alpha="0"><red>0</red><green>0</green><blue>15</blue></color></property>
+  </widget></widget></ui>)";
+    QBuffer buffer(&xml);
+    std::unique_ptr<QWidget> form(loader.load(&buffer));
+    ASSERT_NE(form, nullptr) << loader.errorString().toStdString();
+    QWidget* chart = form->findChild<QWidget*>("xeltGraf");
+    ASSERT_NE(chart, nullptr);
+    EXPECT_EQ(chart->property("Color_Texto_Sistema").toInt(), 8);  // the window text, as at initialisation
+    EXPECT_EQ(chart->property("Color_Texto").value<QColor>(), chart->palette().color(QPalette::WindowText));
+    EXPECT_EQ(chart->property("Color_Barra1_Sistema").toInt(), -1);
+    EXPECT_EQ(chart->property("Color_Barra1").value<QColor>(), QColor(0, 0, 128));
+    int error = 0;
+    ASSERT_TRUE(QMetaObject::invokeMethod(chart, "lastErrorNumber", Q_RETURN_ARG(int, error)));
+    EXPECT_EQ(error, 380);
 }
 
 }  // namespace

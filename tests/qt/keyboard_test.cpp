@@ -114,7 +114,7 @@ TEST_F(KeyboardTest, KeysDriveTheTipAsPointerMovesAtTheSamePlaces) {
         for (const int key : keys) {
             tips.Clear();
             Key(key);
-            targets.push_back(w->currentColumn());
+            targets.push_back(w->currentPosition());
             actual.push_back(c().Columna_Actual());
             byKey.push_back(Normalised(tips.calls));
         }
@@ -144,7 +144,7 @@ TEST_F(KeyboardTest, AReachableColumnShowsItsOwnValueAnUnreachableOneNone) {
     ASSERT_FALSE(tips.Messages().empty());
     EXPECT_EQ(c().Estado().Tooltip->Texto(), "3");
     Key(Qt::Key_Right);  // the negative column: no pointer reaches it either
-    EXPECT_EQ(w->currentColumn(), 2);
+    EXPECT_EQ(w->currentPosition(), 2);
     EXPECT_EQ(c().Columna_Actual(), 0);
     EXPECT_EQ(c().Estado().Tooltip->VentanaTooltip(), 0);
     Key(Qt::Key_Right);
@@ -163,7 +163,7 @@ TEST_F(KeyboardTest, WithoutColumnsKeysMoveNothingAndTheMenuStillOpens) {
         w->setMenuChooser([&](const Menu&, const QPoint&) { return ++menus, -1; });
         for (const int key : {Qt::Key_Right, Qt::Key_Left, Qt::Key_Home, Qt::Key_End, Qt::Key_PageDown})
             Key(key);
-        EXPECT_EQ(w->currentColumn(), 0);
+        EXPECT_EQ(w->currentPosition(), 0);
         EXPECT_EQ(c().Columna_Actual(), 0);
         EXPECT_TRUE(tips.calls.empty());
         Key(Qt::Key_F10, Qt::ShiftModifier);
@@ -205,22 +205,22 @@ TEST_F(KeyboardTest, ShiftF10AndTheMenuKeyOpenTheMenuAtTheColumnAndSwitchTheChar
 TEST_F(KeyboardTest, PointerAndKeyboardShareTheCurrentColumn) {
     Make(300, 200, {3, 5, 4, 2, 6});
     Key(Qt::Key_Right);
-    EXPECT_EQ(w->currentColumn(), 1);
+    EXPECT_EQ(w->currentPosition(), 1);
     const QPointF overThird = PointOf(3);
     Move(overThird);
-    EXPECT_EQ(w->currentColumn(), 3);
+    EXPECT_EQ(w->currentPosition(), 3);
     Key(Qt::Key_Right);
-    EXPECT_EQ(w->currentColumn(), 4);
+    EXPECT_EQ(w->currentPosition(), 4);
     EXPECT_EQ(c().Columna_Actual(), 4);
     Move(overThird);  // Qt repeating a move where the pointer already was
-    EXPECT_EQ(w->currentColumn(), 4);
+    EXPECT_EQ(w->currentPosition(), 4);
     Move(QPointF(2, 2));
-    EXPECT_EQ(w->currentColumn(), 0);
+    EXPECT_EQ(w->currentPosition(), 0);
     Key(Qt::Key_Left);  // from no column, backwards starts at the last
-    EXPECT_EQ(w->currentColumn(), 5);
+    EXPECT_EQ(w->currentPosition(), 5);
     // Limpiar leaves no column to be current.
     ASSERT_TRUE(w->call([](XeltGraf& x) { return x.Limpiar(); }).ok());
-    EXPECT_EQ(w->currentColumn(), 0);
+    EXPECT_EQ(w->currentPosition(), 0);
 }
 
 // The real tip windows on a test clock: the keyboard's balloon waits the

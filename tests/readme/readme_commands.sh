@@ -60,6 +60,9 @@ for line in "${commands[@]}"; do
   case "$line" in
     "bash scripts/"*) reason="installs packages and builds the project; this test runs on that build" ;;
     *designer) reason="opens Qt Designer, which needs a display" ;;
+    "c++ main.cpp "*) reason="the reader's own program against an installed package; the package tests build theirs so" ;;
+    "sudo apt-get "*|"dpkg-buildpackage "*)
+      reason="builds or installs the Debian packages system-wide; the package.deb tests build them and a consumer" ;;
   esac
   if [ -n "$reason" ]; then
     echo "skipped: $line ($reason)"

@@ -4,9 +4,11 @@
 Starts a private X server (Xvfb), a D-Bus session bus (the AT-SPI bus is
 activated on it), then the chart application with Qt's AT-SPI bridge on, and
 reads it from this separate process through pyatspi: finds the application
-and the chart by role and name, reads every column's name and value, the
-table, follows the focus while xdotool types keys through XTest, and
-opens the chart-type menu with the Menu key.
+and the chart by role and name, the table inside it (chart -> table ->
+cells) with its rows, columns and headers, reads every column's name and
+value, finds each cell's table and position as a screen reader does,
+follows the focus and the table's active descendant while xdotool types
+keys through XTest, and opens the chart-type menu with the Menu key.
 
 Exit status: 0 passed, 1 failed, 77 skipped (with the reason printed) when a
 tool is missing or the buses cannot start.
@@ -137,29 +139,52 @@ def main():
         chart = wait_for("the chart", lambda: find(
             found, lambda n: n.getRole() == pyatspi.ROLE_CHART and n.name == "Ventas"))
         check("description", chart.description, DESCRIPTION)
-        check("columns", chart.childCount, len(EXPECTED))
-        for i, (name, value) in enumerate(EXPECTED):
-            column = chart.getChildAtIndex(i)
-            check("name of column %d" % (i + 1), column.name, name)
-            check("value of column %d" % (i + 1), column.description, value)
-            extents = column.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
-            if extents.width <= 0 or extents.height <= 0:
-                raise AssertionError("column %d has no area on screen: %s" % (i + 1, extents))
-        table = chart.queryTable()
+        # The chart holds one table; the table holds the cells.
+        check("children of the chart", chart.childCount, 1)
+        table_node = chart.getChildAtIndex(0)
+        check("role of the chart's child", table_node.getRole(), pyatspi.ROLE_TABLE)
+        check("parent of the table", table_node.parent, chart)
+        table = table_node.queryTable()
         check("table rows", table.nRows, len(EXPECTED))
         check("table columns", table.nColumns, 2)
+        check("column header 0", table.getColumnHeader(0).name, "Nombre")
+        check("column header 1", table.getColumnHeader(1).name, "Valor")
+        check("role of a column header", table.getColumnHeader(0).getRole(), pyatspi.ROLE_TABLE_COLUMN_HEADER)
         for r, (name, value) in enumerate(EXPECTED):
-            check("cell %d,0" % r, table.getAccessibleAt(r, 0).name, name)
+            cell = table.getAccessibleAt(r, 0)
+            check("cell %d,0" % r, cell.name, name)
+            check("value of cell %d,0" % r, cell.description, value)
             check("cell %d,1" % r, table.getAccessibleAt(r, 1).name, value)
+            check("row header %d" % r, table.getRowHeader(r).name, name)
+            check("role of cell %d,0" % r, cell.getRole(), pyatspi.ROLE_TABLE_CELL)
+            extents = cell.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+            if extents.width <= 0 or extents.height <= 0:
+                raise AssertionError("column %d has no area on screen: %s" % (r + 1, extents))
+            # As a screen reader finds a cell's position: the nearest
+            # ancestor with the table role, and the cell's index in it.
+            ancestor = cell.parent
+            while ancestor is not None and ancestor.getRole() != pyatspi.ROLE_TABLE:
+                ancestor = ancestor.parent
+            check("table of cell %d,0" % r, ancestor, table_node)
+            index = cell.getIndexInParent()
+            check("row of cell %d,0" % r, table.getRowAtIndex(index), r)
+            check("column of cell %d,0" % r, table.getColumnAtIndex(index), 0)
+            check("index of cell %d,0" % r, table.getIndexAt(r, 0), index)
 
         # The focus, as a screen reader follows it: the events and the state.
         spoken = []
+        active = []
 
         def on_focus(event):
             if event.detail1 == 1 and event.source is not None and event.source.getRole() == pyatspi.ROLE_TABLE_CELL:
                 spoken.append("%s, %s" % (event.source.name, event.source.description))
 
+        def on_active(event):
+            if event.source is not None and event.source.getRole() == pyatspi.ROLE_TABLE:
+                active.append(event.any_data.name if event.any_data is not None else None)
+
         pyatspi.Registry.registerEventListener(on_focus, "object:state-changed:focused")
+        pyatspi.Registry.registerEventListener(on_active, "object:active-descendant-changed")
         window = wait_for("the chart window", lambda: subprocess.run(
             ["xdotool", "search", "--name", "^Ventas$"], capture_output=True, text=True).stdout.split())
         subprocess.run(["xdotool", "windowfocus", "--sync", window[0]], check=False, timeout=10)
@@ -168,7 +193,9 @@ def main():
             pump(pyatspi, lambda: want in spoken)
             if want not in spoken:
                 raise AssertionError("after %s the reader heard %s, not %r" % (key, spoken, want))
-        focused = [chart.getChildAtIndex(i).getState().contains(pyatspi.STATE_FOCUSED) for i in range(3)]
+        pump(pyatspi, lambda: len(active) >= 3)
+        check("active descendants", active, ["Enero", "Marzo", "Febrero"])
+        focused = [table.getAccessibleAt(i, 0).getState().contains(pyatspi.STATE_FOCUSED) for i in range(3)]
         check("focused columns", focused, [False, True, False])
 
         # The Menu key: one menu (the application's chooser takes "Gráfico de

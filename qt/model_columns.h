@@ -1,0 +1,85 @@
+// A QAbstractItemModel read as the chart's columns, for any Qt host of the
+// control (a QObject, no QWidget): row r is column r, its name the text of
+// the model's nameColumn, its value the number in valueColumn, its two bar
+// colours from the optional colour1Column and colour2Column (-1: none). It
+// follows the model's changes (dataChanged, rowsInserted, rowsRemoved,
+// rowsMoved, modelReset, layoutChanged) and those of its own settings, and
+// calls `changed` once at the next turn of the event loop however many
+// came; the host then calls Read() and shows what it gives.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <QAbstractItemModel>
+#include <QLocale>
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+
+#include "../host/types.h"
+#include "export.h"
+
+namespace xelt::qt {
+
+// One row as the chart takes it; a colour of -1 is omitted (the control then
+// gives the column its Color_Barra1 / Color_Barra2).
+struct XELT_QT_API ModelRow {
+    std::string name;
+    Single value = 0;
+    Colour colour1 = -1;
+    Colour colour2 = -1;
+};
+
+struct XELT_QT_API ModelRead {
+    std::vector<ModelRow> rows;
+    // One per row or cell left out, in Spanish, naming the row (0-based, as
+    // the model counts) and the column's name.
+    QStringList warnings;
+};
+
+class XELT_QT_API ModelColumns final : public QObject {
+    Q_OBJECT
+
+public:
+    explicit ModelColumns(std::function<void()> changed, QObject* parent = nullptr);
+
+    // The model is not owned; its deletion is taken as nullptr.
+    QAbstractItemModel* model() const { return model_; }
+    void setModel(QAbstractItemModel* model);
+    int nameColumn() const { return name_; }
+    int valueColumn() const { return value_; }
+    int colour1Column() const { return colour1_; }
+    int colour2Column() const { return colour2_; }
+    // Each returns whether the setting changed (and a read is then due).
+    bool setNameColumn(int column) { return Change(name_, column); }
+    bool setValueColumn(int column) { return Change(value_, column); }
+    bool setColour1Column(int column) { return Change(colour1_, column); }
+    bool setColour2Column(int column) { return Change(colour2_, column); }
+
+    // Reads every row of the model's root (none without a model). Values
+    // are the display role: a number, or text read as a number in `locale`
+    // or else in C. Not a number (text that reads as none, a Boolean, an
+    // empty cell), NaN, an infinity or beyond a single's range: the row is
+    // left out. Colours: a QColor or QBrush, a colour name ("#FF8000",
+    // "red") or the control's colour number; an empty cell is omitted, and
+    // one that is none of those or fully transparent is omitted too, with
+    // a warning.
+    ModelRead Read(const QLocale& locale) const;
+
+private:
+    bool Change(int& setting, int column);
+    void Due();
+
+    std::function<void()> changed_;
+    QPointer<QAbstractItemModel> model_;
+    QList<QMetaObject::Connection> connections_;
+    int name_ = 0;
+    int value_ = 1;
+    int colour1_ = -1;
+    int colour2_ = -1;
+    bool due_ = false;
+};
+
+}  // namespace xelt::qt

@@ -1,0 +1,212 @@
+// XeltGrafWidget on a QAbstractItemModel: the rows come in as columns, the
+// chart follows the model's changes with one drawing per turn of the event
+// loop, cells that are no number are skipped with a warning naming the
+// row, the name, value and colour columns are chosen, and a model that
+// goes leaves the columns as they were.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <QCoreApplication>
+#include <QLocale>
+#include <QSignalSpy>
+#include <QStandardItemModel>
+
+#include "chart/xeltgraf.h"
+#include "qt/xeltgraf_widget.h"
+
+namespace xelt::qt {
+namespace {
+
+using Shown = std::vector<std::pair<std::string, Single>>;
+
+QList<QStandardItem*> Row(const QString& name, const QVariant& value) {
+    auto* n = new QStandardItem(name);
+    auto* v = new QStandardItem;
+    v->setData(value, Qt::DisplayRole);
+    return {n, v};
+}
+
+void Turn() {
+    for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+}
+
+class ModelTest : public ::testing::Test {
+protected:
+    ModelTest() {
+        w.resize(400, 300);
+        model.appendRow(Row("Enero", 120));
+        model.appendRow(Row("Febrero", 340.5));
+        model.appendRow(Row("Marzo", 210));
+    }
+    Shown Columns() {
+        Shown out;
+        if (const Col_Columnas* c = w.control().Columnas())
+            for (const CColumnas& col : *c) out.emplace_back(col.Nombre, col.Valor);
+        return out;
+    }
+    XeltGrafWidget w;
+    QStandardItemModel model;
+};
+
+TEST_F(ModelTest, TheRowsComeInAtTheNextTurnAndAreDrawn) {
+    QSignalSpy drawn(&w, &XeltGrafWidget::pictureChanged);
+    QSignalSpy changed(&w, &XeltGrafWidget::modelChanged);
+    w.setModel(&model);
+    EXPECT_EQ(changed.count(), 1);
+    EXPECT_EQ(w.model(), &model);
+    EXPECT_EQ(w.control().Columnas(), nullptr);  // not before the loop turns
+    Turn();
+    EXPECT_EQ(Columns(), (Shown{{"Enero", 120}, {"Febrero", 340.5f}, {"Marzo", 210}}));
+    EXPECT_EQ(drawn.count(), 1);
+    EXPECT_GT(w.control().Estado().Intervalo, 0);  // drawn: the scale was computed
+}
+
+// Each change of the model shows at the next turn; however many come in
+// one turn, the chart draws once.
+TEST_F(ModelTest, EachKindOfChangeIsFollowedWithOneDrawingPerTurn) {
+    w.setModel(&model);
+    Turn();
+    QSignalSpy drawn(&w, &XeltGrafWidget::pictureChanged);
+    struct Case {
+        const char* name;
+        std::function<void()> change;
+        Shown want;
+    } const cases[] = {
+        {"setData", [&] { model.setData(model.index(1, 1), 99); }, {{"Enero", 120}, {"Febrero", 99}, {"Marzo", 210}}},
+        {"a name's setData", [&] { model.setData(model.index(0, 0), "Ene"); }, {{"Ene", 120}, {"Febrero", 99}, {"Marzo", 210}}},
+        {"appendRow", [&] { model.appendRow(Row("Abril", 7)); },
+         {{"Ene", 120}, {"Febrero", 99}, {"Marzo", 210}, {"Abril", 7}}},
+        {"removeRow", [&] { model.removeRow(1); }, {{"Ene", 120}, {"Marzo", 210}, {"Abril", 7}}},
+        {"insertRow", [&] { model.insertRow(0, Row("Cero", 1)); },
+         {{"Cero", 1}, {"Ene", 120}, {"Marzo", 210}, {"Abril", 7}}},
+        {"layoutChanged (a sort)", [&] { model.sort(0); },
+         {{"Abril", 7}, {"Cero", 1}, {"Ene", 120}, {"Marzo", 210}}},
+        {"modelReset", [&] {
+             model.clear();
+             model.appendRow(Row("Solo", 5));
+         },
+         {{"Solo", 5}}},
+        {"three changes in one turn", [&] {
+             model.appendRow(Row("b", 2));
+             model.appendRow(Row("c", 3));
+             model.setData(model.index(0, 1), 4);
+         },
+         {{"Solo", 4}, {"b", 2}, {"c", 3}}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        drawn.clear();
+        k.change();
+        Turn();
+        EXPECT_EQ(Columns(), k.want);
+        EXPECT_EQ(drawn.count(), 1);
+    }
+}
+
+// A value that is no number skips its row, with a warning naming it; the
+// chart draws the others, and the drawing does not fail.
+TEST_F(ModelTest, CellsThatAreNoNumberAreSkippedWithAWarning) {
+    model.clear();
+    const struct {
+        const char* name;
+        QVariant value;
+        const char* warned;  // nullptr: taken
+    } rows[] = {
+        {"Enero", 120, nullptr},
+        {"Texto", QString("diez"), "«Texto» (fila 1 del modelo): el valor «diez» no es un número"},
+        {"Vacío", QVariant(), "«Vacío» (fila 2 del modelo): no tiene valor"},
+        {"NaN", std::numeric_limits<double>::quiet_NaN(), "«NaN» (fila 3 del modelo): el valor no es un número"},
+        {"Inf", -std::numeric_limits<double>::infinity(), "«Inf» (fila 4 del modelo): el valor no es un número"},
+        {"Enorme", 1e300, "«Enorme» (fila 5 del modelo): el valor está fuera del intervalo de un Single"},
+        {"Sí", true, "«Sí» (fila 6 del modelo): el valor «true» no es un número"},
+        {"Cadena", QString(" 12.5 "), nullptr},   // text that reads as a number in C, spaces around
+        {"Español", QString("1234,5"), nullptr},   // and in the widget's locale
+    };
+    for (const auto& r : rows) model.appendRow(Row(r.name, r.value));
+    QSignalSpy warned(&w, &XeltGrafWidget::warning);
+    QSignalSpy failed(&w, &XeltGrafWidget::failed);
+    w.setLocale(QLocale(QLocale::Spanish, QLocale::Spain));
+    w.setModel(&model);
+    Turn();
+    std::vector<std::string> got;
+    for (const auto& args : warned) got.push_back(args[0].toString().toStdString());
+    std::size_t next = 0;
+    for (const auto& r : rows) {
+        if (r.warned == nullptr) continue;
+        SCOPED_TRACE(r.name);
+        ASSERT_LT(next, got.size());
+        EXPECT_EQ(got[next].rfind(r.warned, 0), 0u) << got[next];
+        ++next;
+    }
+    EXPECT_EQ(next, got.size());
+    EXPECT_EQ(Columns(), (Shown{{"Enero", 120}, {"Cadena", 12.5f}, {"Español", 1234.5f}}));
+    EXPECT_EQ(failed.count(), 0);
+}
+
+// The columns chosen for the name, the value and the two bar colours.
+TEST_F(ModelTest, TheNameValueAndColourColumnsAreChosen) {
+    QStandardItemModel m;
+    const auto add = [&](QVariant value, QString name, QVariant c1, QVariant c2) {
+        QList<QStandardItem*> items;
+        for (const QVariant& v : {value, QVariant(name), c1, c2}) {
+            auto* item = new QStandardItem;
+            item->setData(v, Qt::DisplayRole);
+            items << item;
+        }
+        m.appendRow(items);
+    };
+    add(10, "rojo", QColor(255, 0, 0), QString("#00FF00"));
+    add(20, "número", 0x00FFFF, QVariant());  // the control's colour number: yellow
+    add(30, "transparente", QColor(Qt::transparent), QString("no es un color"));
+    QSignalSpy warned(&w, &XeltGrafWidget::warning);
+    QSignalSpy columns(&w, &XeltGrafWidget::modelColumnsChanged);
+    w.setNameColumn(1);
+    w.setValueColumn(0);
+    w.setColour1Column(2);
+    w.setColour2Column(3);
+    EXPECT_EQ(columns.count(), 4);
+    w.setModel(&m);
+    Turn();
+    ASSERT_EQ(Columns(), (Shown{{"rojo", 10}, {"número", 20}, {"transparente", 30}}));
+    const EstadoXeltGraf& s = w.control().Estado();
+    auto it = s.Columnas->begin();
+    EXPECT_EQ(it->Color_Fondo1, 0x0000FF);
+    EXPECT_EQ(it->Color_Fondo2, 0x00FF00);
+    ++it;
+    EXPECT_EQ(it->Color_Fondo1, 0x00FFFF);
+    EXPECT_EQ(it->Color_Fondo2, s.Color_Barra2);  // an empty cell: omitted
+    ++it;
+    EXPECT_EQ(it->Color_Fondo1, s.Color_Barra1);  // refused, with a warning each
+    EXPECT_EQ(it->Color_Fondo2, s.Color_Barra2);
+    EXPECT_EQ(warned.count(), 2);
+}
+
+TEST_F(ModelTest, AModelThatGoesLeavesTheColumnsAsTheyWere) {
+    auto owned = std::make_unique<QStandardItemModel>();
+    owned->appendRow(Row("Uno", 1));
+    w.setModel(owned.get());
+    Turn();
+    QSignalSpy changed(&w, &XeltGrafWidget::modelChanged);
+    owned.reset();
+    Turn();
+    EXPECT_EQ(w.model(), nullptr);
+    EXPECT_EQ(changed.count(), 1);
+    EXPECT_EQ(Columns(), (Shown{{"Uno", 1}}));
+    // Set to none by hand: the same.
+    w.setModel(&model);
+    Turn();
+    w.setModel(nullptr);
+    model.appendRow(Row("Abril", 7));
+    Turn();
+    EXPECT_EQ(Columns().size(), 3u);
+}
+
+}  // namespace
+}  // namespace xelt::qt
