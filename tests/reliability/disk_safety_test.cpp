@@ -1243,6 +1243,27 @@ TEST_F(PropertyFileSave, AReadOnlyDirectoryLeavesTheOldFileAndTheErrorNamesIt) {
 
 }  // namespace
 
+// The tool's runs under a memory limit must not write the font caches
+// that every program reads: fontconfig that finds a folder's cache out of
+// date (a font package installed since) scans the folder again, loads no
+// font under the limit, and as root writes that empty cache, so that the
+// machine has no DejaVu Sans until fc-cache runs. In this process's own
+// mount namespace the caches are bind-mounted read-only; they are still
+// read.
+void ProtectFontCaches() {
+    QStringList caches{QStringLiteral("/var/cache/fontconfig")};
+    if (const QByteArray home = qgetenv("HOME"); !home.isEmpty())
+        caches << QString::fromLocal8Bit(home) + QStringLiteral("/.cache/fontconfig");
+    for (const QString& dir : caches) {
+        const QByteArray path = QFile::encodeName(dir);
+        struct stat info {};
+        if (::stat(path.constData(), &info) != 0 || !S_ISDIR(info.st_mode)) continue;
+        if (::mount(path.constData(), path.constData(), nullptr, MS_BIND, nullptr) != 0 ||
+            ::mount(nullptr, path.constData(), nullptr, MS_BIND | MS_REMOUNT | MS_RDONLY, nullptr) != 0)
+            std::fprintf(stderr, "could not make %s read-only: %s\n", path.constData(), std::strerror(errno));
+    }
+}
+
 int main(int argc, char** argv) {
     // Before any thread exists: a mount namespace of our own, private, so
     // that nothing mounted here is seen outside or outlives the process.
@@ -1252,6 +1273,7 @@ int main(int argc, char** argv) {
         g_noMountReason = std::string("making / private: ") + std::strerror(errno);
     } else {
         g_privateMounts = true;
+        ProtectFontCaches();
     }
     QCoreApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
