@@ -64,7 +64,6 @@
 #include <QTemporaryDir>
 
 #include "qt/property_file.h"
-#include "tests/support/private_fontconfig.h"
 
 namespace {
 
@@ -164,8 +163,6 @@ QProcessEnvironment ToolEnvironment() {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) env.remove(QString::fromLatin1(name));
     env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
-    // Runs under memory limits must not spoil the system's font caches.
-    env.insert(QStringLiteral("FONTCONFIG_FILE"), xelt::test::PrivateFontconfig());
     return env;
 }
 
