@@ -12,6 +12,7 @@
 #   XELT_BENCH_ROWS=1 bench/run.sh    # only 10^5 and 10^6 rows to PNG and SVG, time and peak memory
 #   XELT_BENCH_BATCH=1 bench/run.sh   # only the batch of 1,000 charts against its peers, and its thread scaling
 #   XELT_BENCH_PNG=1 bench/run.sh     # only the PNG encoders, every choice on every picture
+#   XELT_BENCH_ITEM=1 bench/run.sh    # only the Qt Quick item's frame beside the widget's Dibujar
 #
 # Environment: XELT_BENCH_BATCH_CHARTS (charts of the batch, default
 # 1000), XELT_BENCH_BATCH_SCALING (set: the batch's thread scaling alone,
@@ -238,20 +239,40 @@ png_encoders() {
     }' | tee "$OUT/png.md"
 }
 
+# The Qt Quick item's frame (its drawing, the upload, the scene's
+# rendering) beside the widget's Dibujar, at N = 10 to 10,000.
+item_frames() {
+  "$QUICKBENCH" --benchmark_repetitions="$REPS" --benchmark_report_aggregates_only=true \
+    --benchmark_min_time="$MIN_TIME" --benchmark_out="$OUT/item.json" --benchmark_out_format=json >/dev/null 2>&1
+  item_table | tee "$OUT/item.md"
+}
+
+item_table() {
+  echo "| chart | N | widget Dibujar (µs) | item frame (µs) | item − widget (µs) | item / widget |"
+  echo "|---|---|---|---|---|---|"
+  jq -r '[.benchmarks[] | select(.aggregate_name == "median")
+          | {k: (.run_name | split("/") | "\(.[2])/\(.[4])"), who: (.run_name | split("/") | .[1]), t: .real_time}]
+         | group_by(.k)[] | (map({(.who): .t}) | add) as $m | .[0].k as $k
+         | "| \($k | split("/") | .[0]) | \($k | split("/") | .[1]) | \($m.widget_dibujar | round) | \($m.item | round) | \(($m.item - $m.widget_dibujar) | round) | \($m.item / $m.widget_dibujar * 100 | round / 100) |"' \
+    "$OUT/item.json" | sort -t'|' -k2,2 -k3,3n
+}
+
 if [ -z "${XELT_BENCH_TABLE:-}" ]; then
 bash "$ROOT/bench/setup.sh"
 cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DXELT_TESTS=OFF >/dev/null
-cmake --build "$BUILD" ${XELT_BENCH_JOBS:+-j "$XELT_BENCH_JOBS"} --target xelt_bench qt_minimal workload_csv xeltgraf >/dev/null
+cmake --build "$BUILD" ${XELT_BENCH_JOBS:+-j "$XELT_BENCH_JOBS"} --target xelt_bench xelt_quick_bench qt_minimal workload_csv xeltgraf >/dev/null
 mkdir -p "$OUT"
 export QT_QPA_PLATFORM=offscreen
 BENCH=$BUILD/bench/xelt_bench
 XELT=$BUILD/tools/xeltgraf
 QTMIN=$BUILD/bench/qt_minimal
+QUICKBENCH=$BUILD/bench/xelt_quick_bench
 
 if [ -n "${XELT_BENCH_FIRST:-}" ]; then first_drawings; exit 0; fi
 if [ -n "${XELT_BENCH_ROWS:-}" ]; then rows; exit 0; fi
 if [ -n "${XELT_BENCH_BATCH:-}" ]; then batch; exit 0; fi
 if [ -n "${XELT_BENCH_PNG:-}" ]; then png_encoders; exit 0; fi
+if [ -n "${XELT_BENCH_ITEM:-}" ]; then item_frames; exit 0; fi
 
 if [ -z "${XELT_BENCH_PROCESSES:-}" ]; then
 echo "== The fast canvas against plain QPainter, pixel for pixel"
@@ -264,6 +285,9 @@ echo "== In-process benchmarks ($REPS repetitions, medians)"
 
 echo "== PNG encoders ($REPS repetitions, interleaved, medians)"
 png_encoders >/dev/null
+
+echo "== The Qt Quick item's frame beside the widget's Dibujar ($REPS repetitions, medians)"
+item_frames >/dev/null
 fi
 
 echo "== Whole processes ($RUNS runs each, medians)"
@@ -374,6 +398,15 @@ echo ""
 echo "### PNG encoding of W(100)"
 echo ""
 cat "$OUT/png.md"
+fi
+
+if [ -f "$OUT/item.json" ]; then
+echo ""
+echo "### The Qt Quick item's frame, 579x450"
+echo ""
+echo "One frame after a change: the drawing at the frame's polish, the picture's upload and the scene's rendering (software renderer), beside the widget's Dibujar."
+echo ""
+item_table
 fi
 
 if [ -f "$OUT/lote.md" ]; then

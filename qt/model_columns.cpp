@@ -41,10 +41,12 @@ bool NumberOf(const QVariant& v, const QLocale& locale, double& out) {
     return ok;
 }
 
-enum class ColourCell { Omitted, Taken, Refused };
+QString Quoted(const std::string& name) { return QStringLiteral("«%1»").arg(QString::fromStdString(name)); }
 
-ColourCell ColourOf(const QVariant& v, Colour& out) {
-    if (!v.isValid() || v.isNull()) return ColourCell::Omitted;
+}  // namespace
+
+CellColour ColourOfCell(const QVariant& v, Colour& out) {
+    if (!v.isValid() || v.isNull()) return CellColour::Omitted;
     QColor c;
     if (v.typeId() == QMetaType::QColor) {
         c = v.value<QColor>();
@@ -53,26 +55,22 @@ ColourCell ColourOf(const QVariant& v, Colour& out) {
     } else if (IsNumberType(v)) {
         bool ok = false;
         const qlonglong n = v.toLongLong(&ok);
-        if (!ok || n < INT32_MIN || n > 0xFFFFFFFFLL) return ColourCell::Refused;
+        if (!ok || n < INT32_MIN || n > 0xFFFFFFFFLL) return CellColour::Refused;
         out = ColourFromBits(static_cast<std::uint32_t>(n));
-        return ColourCell::Taken;
+        return CellColour::Taken;
     } else if (v.typeId() == QMetaType::QString) {
         const QString text = v.toString().trimmed();
-        if (text.isEmpty()) return ColourCell::Omitted;
+        if (text.isEmpty()) return CellColour::Omitted;
         c = QColor::fromString(text);
     } else {
-        return ColourCell::Refused;
+        return CellColour::Refused;
     }
-    if (!c.isValid()) return ColourCell::Refused;
+    if (!c.isValid()) return CellColour::Refused;
     const std::optional<Colour> plain = PlainColour(c);
-    if (!plain) return ColourCell::Refused;
+    if (!plain) return CellColour::Refused;
     out = *plain;
-    return ColourCell::Taken;
+    return CellColour::Taken;
 }
-
-QString Quoted(const std::string& name) { return QStringLiteral("«%1»").arg(QString::fromStdString(name)); }
-
-}  // namespace
 
 ModelColumns::ModelColumns(std::function<void()> changed, QObject* parent)
     : QObject(parent), changed_(std::move(changed)) {}
@@ -114,47 +112,69 @@ void ModelColumns::Due() {
         Qt::QueuedConnection);
 }
 
+bool ModelColumns::setRoles(std::optional<ModelRoles> roles) {
+    if (roles == roles_) return false;
+    roles_ = std::move(roles);
+    if (model_) Due();
+    return true;
+}
+
+void ReadRow(const QVariant& nameCell, const QVariant& value, const QVariant& colour1, const QVariant& colour2,
+             const QLocale& locale, const QString& place, ModelRead& out) {
+    ModelRow row;
+    row.name = nameCell.toString().toStdString();
+    const QString where = QStringLiteral("%1 (%2)").arg(Quoted(row.name), place);
+    double number = 0;
+    if (!NumberOf(value, locale, number)) {
+        out.warnings << (value.isValid() && !value.toString().isEmpty()
+                             ? QStringLiteral("%1: el valor «%2» no es un número; la fila no se dibuja")
+                                   .arg(where, value.toString())
+                             : QStringLiteral("%1: no tiene valor; la fila no se dibuja").arg(where));
+        return;
+    }
+    if (const std::string_view problem = ValueProblem(number); !problem.empty()) {
+        out.warnings << QStringLiteral("%1: %2; la fila no se dibuja").arg(where, FromUtf8(problem));
+        return;
+    }
+    row.value = static_cast<Single>(number);
+    Colour* colours[] = {&row.colour1, &row.colour2};
+    const QVariant* cells[] = {&colour1, &colour2};
+    for (int i = 0; i < 2; ++i) {
+        if (ColourOfCell(*cells[i], *colours[i]) == CellColour::Refused) {
+            out.warnings << QStringLiteral("%1: «%2» no es un color que el gráfico pueda dibujar; se toma "
+                                           "Color_Barra%3")
+                                .arg(where, cells[i]->toString())
+                                .arg(i + 1);
+            *colours[i] = -1;
+        }
+    }
+    out.rows.push_back(std::move(row));
+}
+
 ModelRead ModelColumns::Read(const QLocale& locale) const {
     ModelRead out;
     const QAbstractItemModel* m = model_.data();
     if (m == nullptr) return out;
     const int rows = m->rowCount();
     out.rows.reserve(static_cast<std::size_t>(std::max(rows, 0)));
-    const auto cell = [m](int row, int column) {
+    // By role where the model names the value role, else by column.
+    int roleOf[4] = {-1, -1, -1, -1};
+    bool byRole = false;
+    if (roles_) {
+        const QHash<int, QByteArray> names = m->roleNames();
+        const QByteArray* wanted[] = {&roles_->name, &roles_->value, &roles_->colour1, &roles_->colour2};
+        for (auto it = names.constBegin(); it != names.constEnd(); ++it)
+            for (int i = 0; i < 4; ++i)
+                if (!wanted[i]->isEmpty() && it.value() == *wanted[i]) roleOf[i] = it.key();
+        byRole = roleOf[1] >= 0;
+    }
+    const auto cell = [&](int row, int field) {
+        if (byRole) return roleOf[field] >= 0 ? m->data(m->index(row, 0), roleOf[field]) : QVariant();
+        const int column = field == 0 ? name_ : field == 1 ? value_ : field == 2 ? colour1_ : colour2_;
         return column >= 0 ? m->data(m->index(row, column), Qt::DisplayRole) : QVariant();
     };
-    for (int r = 0; r < rows; ++r) {
-        ModelRow row;
-        row.name = cell(r, name_).toString().toStdString();
-        const QVariant value = cell(r, value_);
-        const QString where = QStringLiteral("%1 (fila %2 del modelo)").arg(Quoted(row.name)).arg(r);
-        double number = 0;
-        if (!NumberOf(value, locale, number)) {
-            out.warnings << (value.isValid() && !value.toString().isEmpty()
-                                 ? QStringLiteral("%1: el valor «%2» no es un número; la fila no se dibuja")
-                                       .arg(where, value.toString())
-                                 : QStringLiteral("%1: no tiene valor; la fila no se dibuja").arg(where));
-            continue;
-        }
-        if (const std::string_view problem = ValueProblem(number); !problem.empty()) {
-            out.warnings << QStringLiteral("%1: %2; la fila no se dibuja").arg(where, FromUtf8(problem));
-            continue;
-        }
-        row.value = static_cast<Single>(number);
-        Colour* colours[] = {&row.colour1, &row.colour2};
-        const int columns[] = {colour1_, colour2_};
-        for (int i = 0; i < 2; ++i) {
-            const QVariant c = cell(r, columns[i]);
-            if (ColourOf(c, *colours[i]) == ColourCell::Refused) {
-                out.warnings << QStringLiteral("%1: «%2» no es un color que el gráfico pueda dibujar; se toma "
-                                               "Color_Barra%3")
-                                    .arg(where, c.toString())
-                                    .arg(i + 1);
-                *colours[i] = -1;
-            }
-        }
-        out.rows.push_back(std::move(row));
-    }
+    for (int r = 0; r < rows; ++r)
+        ReadRow(cell(r, 0), cell(r, 1), cell(r, 2), cell(r, 3), locale, QStringLiteral("fila %1 del modelo").arg(r), out);
     return out;
 }
 

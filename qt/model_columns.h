@@ -5,18 +5,24 @@
 // follows the model's changes (dataChanged, rowsInserted, rowsRemoved,
 // rowsMoved, modelReset, layoutChanged) and those of its own settings, and
 // calls `changed` once at the next turn of the event loop however many
-// came; the host then calls Read() and shows what it gives.
+// came; the host then calls Read() and shows what it gives. With roles set
+// (setRoles), a model that names the value role among its roleNames() is
+// read by role instead, row r's fields in its column 0, as a list model
+// holds them (QML's ListModel); one that does not is read by columns.
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include <QAbstractItemModel>
+#include <QByteArray>
 #include <QLocale>
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
+#include <QVariant>
 
 #include "../host/types.h"
 #include "export.h"
@@ -39,6 +45,30 @@ struct XELT_QT_API ModelRead {
     QStringList warnings;
 };
 
+// The names of the roles a list model gives a row's fields by.
+struct XELT_QT_API ModelRoles {
+    QByteArray name;
+    QByteArray value;
+    QByteArray colour1;
+    QByteArray colour2;
+
+    friend bool operator==(const ModelRoles&, const ModelRoles&) = default;
+};
+
+// A colour cell as the chart takes it: a QColor or QBrush, a colour name
+// ("#FF8000", "red") or the control's colour number go into `out`; an
+// empty cell (invalid, null or blank text) is omitted; anything else, or a
+// fully transparent colour, is refused.
+enum class CellColour { Omitted, Taken, Refused };
+XELT_QT_API CellColour ColourOfCell(const QVariant& cell, Colour& out);
+
+// One row's cells as the chart takes them, wherever they come from (a
+// model's row, an element of a list), appended to `out`: the rules of
+// ModelColumns::Read below. A warning names the row by its name and by
+// `place`, such as "fila 5 del modelo".
+XELT_QT_API void ReadRow(const QVariant& name, const QVariant& value, const QVariant& colour1,
+                         const QVariant& colour2, const QLocale& locale, const QString& place, ModelRead& out);
+
 class XELT_QT_API ModelColumns final : public QObject {
     Q_OBJECT
 
@@ -57,6 +87,8 @@ public:
     bool setValueColumn(int column) { return Change(value_, column); }
     bool setColour1Column(int column) { return Change(colour1_, column); }
     bool setColour2Column(int column) { return Change(colour2_, column); }
+    const std::optional<ModelRoles>& roles() const { return roles_; }
+    bool setRoles(std::optional<ModelRoles> roles);
 
     // Reads every row of the model's root (none without a model). Values
     // are the display role: a number, or text read as a number in `locale`
@@ -79,6 +111,7 @@ private:
     int value_ = 1;
     int colour1_ = -1;
     int colour2_ = -1;
+    std::optional<ModelRoles> roles_;
     bool due_ = false;
 };
 
