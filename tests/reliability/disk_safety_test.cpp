@@ -64,6 +64,7 @@
 #include <QTemporaryDir>
 
 #include "qt/property_file.h"
+#include "tests/support/same_picture.h"
 
 namespace {
 
@@ -861,6 +862,8 @@ TEST_F(RenderedOutput, ABatchShortOfDescriptorsNeverReportsAReplacedFileAsFailed
 
 // A batch of charts all for one folder. Each chart's output is its name's
 // PNG; `version` is in the title, so that two versions differ.
+using xelt::test::SamePicture;
+
 class BatchOutput : public RenderedOutput {
 protected:
     static constexpr int kCharts = 24;
@@ -916,9 +919,10 @@ TEST_F(BatchOutput, KilledAtRandomMomentsEveryFileIsAWholeVersion) {
         int old = 0;
         for (int i = 0; i < kCharts; ++i) {
             const QByteArray now = Read(Output(dir.path(), i));
-            ASSERT_TRUE(now == v0 || now == v1) << "after run " << run << ", " << Output(dir.path(), i).toStdString()
-                                                << " is " << now.size() << " bytes of neither version";
-            old += now == v0 ? 1 : 0;
+            const bool first = SamePicture(now, v0);
+            ASSERT_TRUE(first || SamePicture(now, v1)) << "after run " << run << ", " << Output(dir.path(), i).toStdString()
+                                                       << " is " << now.size() << " bytes of neither version";
+            old += first ? 1 : 0;
         }
         if (old != 0 && old != kCharts) ++mixed;
         leftovers = std::max(leftovers, Files(dir.path()).size() - kCharts);
@@ -962,7 +966,7 @@ TEST_F(BatchOutput, ADiskThatFillsLeavesEveryFailedChartItsOldFile) {
             EXPECT_EQ(now, old) << output.toStdString() << " reported failed, but replaced";
             ++failed;
         } else {
-            EXPECT_TRUE(now == picture) << output.toStdString() << " neither reported failed nor its new picture";
+            EXPECT_TRUE(SamePicture(now, picture)) << output.toStdString() << " neither reported failed nor its new picture";
             ++written;
         }
     }

@@ -1,7 +1,7 @@
 // xeltgraf dibujar -d through the real binary: many inputs and folders into
 // one output folder, failures among good inputs, the worst exit code, the
 // summary line, outputs that would clash, and the same bytes whatever the
-// number of threads.
+// number of threads (the same pixels, for a PNG).
 #include <unistd.h>
 
 #include <cstdio>
@@ -13,6 +13,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include "tests/support/same_picture.h"
 #include "tests/tools/run_tool.h"
 
 namespace xelt::tools::test {
@@ -56,7 +57,7 @@ TEST_F(BatchTest, EveryInputAndEveryCsvOfAFolderIsDrawnAsASingleRunDrawsIt) {
                   0);
         const QByteArray bytes = ReadFile(Path("out/" + QFileInfo(name).fileName() + ".png"));
         EXPECT_FALSE(bytes.isEmpty());
-        EXPECT_EQ(bytes, ReadFile(single));
+        EXPECT_TRUE(xelt::test::SamePicture(bytes, ReadFile(single)));
     }
 }
 
@@ -136,7 +137,7 @@ TEST_F(BatchTest, TwoInputsOfOneNameNeverOverwriteEachOther) {
                                        .arg(Path("b/x.csv"), QDir(Path("out")).filePath("x.png"), Path("a/x.csv"))))
             << r.err.toStdString();
         EXPECT_TRUE(r.err.contains("1 de 2 gráficos escritos")) << r.err.toStdString();
-        EXPECT_EQ(ReadFile(Path("out/x.png")), ReadFile(single));
+        EXPECT_TRUE(xelt::test::SamePicture(ReadFile(Path("out/x.png")), ReadFile(single)));
     }
     // The same file twice, or through its folder too, is one chart.
     QDir(Path("out")).removeRecursively();
@@ -260,9 +261,12 @@ TEST_F(BatchTest, OneThreadAndFourWriteTheSameBytesInEveryFormat) {
             SCOPED_TRACE(name.toStdString());
             const QByteArray bytes = ReadFile(Path("uno/" + name));
             EXPECT_FALSE(bytes.isEmpty());
-            // A PDF carries its creation time; the rest must match exactly.
+            // A PDF carries its creation time, a PNG may be other bytes of
+            // the same pixels; an SVG must match exactly.
             if (QLatin1String(format) == QLatin1String("pdf"))
                 EXPECT_EQ(bytes.size(), ReadFile(Path("cuatro/" + name)).size());
+            else if (QLatin1String(format) == QLatin1String("png"))
+                EXPECT_TRUE(xelt::test::SamePicture(bytes, ReadFile(Path("cuatro/" + name))));
             else
                 EXPECT_EQ(bytes, ReadFile(Path("cuatro/" + name)));
         }
