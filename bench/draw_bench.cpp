@@ -35,7 +35,7 @@
 #include "qt/conversions.h"
 #include "qt/property_file.h"
 #include "qt/xeltgraf_widget.h"
-#include "tools/headless_host.h"
+#include "tools/dibujar/headless_host.h"
 
 #ifdef XELT_BENCH_QTCHARTS
 #include <QBarCategoryAxis>

@@ -10,7 +10,7 @@
 #include "bench/workload.h"
 #include "chart/xeltgraf.h"
 #include "qt/canvas.h"
-#include "tools/headless_host.h"
+#include "tools/dibujar/headless_host.h"
 
 namespace xelt::bench {
 

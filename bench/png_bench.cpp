@@ -28,8 +28,8 @@
 
 #include "bench/grafico.h"
 #include "bench/workload.h"
-#include "tools/png_format.h"
-#include "tools/png_writer.h"
+#include "tools/io/png_format.h"
+#include "tools/io/png_writer.h"
 
 namespace xelt::bench {
 namespace {

@@ -14,7 +14,7 @@
 #include <QString>
 
 #include "host/font.h"
-#include "tools/svg_sink.h"
+#include "tools/io/svg_sink.h"
 
 namespace xelt::bench {
 namespace {

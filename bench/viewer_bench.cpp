@@ -22,8 +22,8 @@
 #include <QTimer>
 
 #include "bench/workload.h"
-#include "tools/csv_input.h"
-#include "tools/viewer.h"
+#include "tools/io/csv_input.h"
+#include "tools/ver/viewer.h"
 
 namespace xelt::bench {
 namespace {

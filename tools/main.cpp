@@ -12,12 +12,12 @@
 #include <QLocale>
 #include <QTranslator>
 
-#include "tools/batch.h"
-#include "tools/message_text.h"
-#include "tools/options.h"
-#include "tools/output_file.h"
-#include "tools/render.h"
-#include "tools/viewer.h"
+#include "tools/dibujar/batch.h"
+#include "tools/io/message_text.h"
+#include "tools/dibujar/options.h"
+#include "tools/io/output_file.h"
+#include "tools/dibujar/render.h"
+#include "tools/ver/viewer.h"
 
 namespace {
 

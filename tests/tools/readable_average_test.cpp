@@ -11,7 +11,7 @@
 #include <QTemporaryDir>
 
 #include "tests/tools/run_tool.h"
-#include "tools/viewer.h"
+#include "tools/ver/viewer.h"
 
 namespace xelt::tools::test {
 namespace {

@@ -12,9 +12,9 @@
 
 #include <gtest/gtest.h>
 
-#include "tools/render.h"
+#include "tools/dibujar/render.h"
 #include "qt/canvas.h"
-#include "tools/svg_sink.h"
+#include "tools/io/svg_sink.h"
 
 namespace xelt::tools::test {
 namespace {

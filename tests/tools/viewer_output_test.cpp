@@ -26,9 +26,9 @@
 
 #include "qt/property_file.h"
 #include "tests/tools/run_tool.h"
-#include "tools/data_loader.h"
-#include "tools/export.h"
-#include "tools/viewer.h"
+#include "tools/io/data_loader.h"
+#include "tools/ver/export.h"
+#include "tools/ver/viewer.h"
 
 namespace xelt::tools::test {
 namespace {

@@ -27,9 +27,9 @@
 
 #include "qt/property_file.h"
 #include "tests/tools/run_tool.h"
-#include "tools/data_loader.h"
-#include "tools/viewer.h"
-#include "tools/warning_banner.h"
+#include "tools/io/data_loader.h"
+#include "tools/ver/viewer.h"
+#include "tools/ver/warning_banner.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #define XELT_UNDER_ASAN 1

@@ -1,0 +1,82 @@
+// The command line of `xeltgraf`: its two commands, their options, the help
+// text and the exit codes.
+#pragma once
+
+#include <optional>
+
+#include <QSize>
+#include <QString>
+#include <QStringList>
+
+#include "host/status.h"
+#include "host/types.h"
+#include "tools/io/csv_input.h"
+
+namespace xelt::tools {
+
+// Exit codes, as --help documents them.
+enum ExitCode : int {
+    kSalidaCorrecta = 0,
+    kFalloDelControl = 1,  // the control reported an error
+    kErrorDeEntrada = 2,   // usage, input data, property file or output file
+};
+
+enum class Command { Dibujar, Ver };
+
+// What the command line says about the look. Each value that is set wins
+// over the property file and the control's defaults.
+struct Appearance {
+    std::optional<QString> title;
+    std::optional<bool> bars;     // -b (true) / -l (false)
+    std::optional<bool> average;  // -m (true) / --sin-media (false)
+    std::optional<Colour> background, text, bar1, bar2, averageColour;
+    std::optional<QString> fontName;
+    std::optional<Single> fontSize;
+};
+
+enum class OutputFormat { Png, Svg, Pdf };
+
+// "png", "svg" or "pdf", any case, as -f and file extensions name them.
+bool ParseFormat(const QString& name, OutputFormat& out);
+// The format's name, which is also its file extension.
+QString FormatName(OutputFormat format);
+
+struct Options {
+    Command command = Command::Dibujar;
+    QString input;         // data file, "-" for standard input; may be empty for `ver`
+    QString propertyFile;  // -p; empty for none
+    Appearance look;
+    QSize size{579, 450};  // pixels
+    bool sizeGiven = false;
+    QString output;        // `dibujar` only; "-" for standard output
+    OutputFormat format = OutputFormat::Png;
+    bool strict = false;   // --estricto: a warning about the picture is an error
+    bool smooth = true;    // antialiased text and slanted lines; --sin-suavizado: off
+    // The average line kept readable over dark bars (tools/dibujar/readable_average.h);
+    // --media-exacta: the control's own drawing of it.
+    bool readableAverage = true;
+    double scale = 1;      // --escala: a PNG's device pixel ratio, 1 to 4
+    // Many charts at once (-d): every input, folders expanded, drawn into
+    // `folder` with `threads` threads (0: one per core).
+    QString folder;
+    QStringList inputs;
+    int threads = 0;
+    bool times = false;    // --tiempos: the CPU time per chart in the summary
+    CsvFormat csv;         // --separador, --decimal; unset members are detected
+};
+
+// The outcome of reading the command line.
+enum class ParseResult {
+    Run,       // `options` is complete
+    Help,      // print `text` to standard output and exit 0
+    Version,   // likewise
+    Error,     // print `text` to standard error and exit kErrorDeEntrada
+};
+
+// `arguments` is the whole argv, program name first.
+ParseResult ParseCommandLine(const QStringList& arguments, Options& options, QString& text);
+
+// "579x450" (also with 'X' or '×'): both from 1 to 10000.
+bool ParseSize(const QString& text, QSize& out);
+
+}  // namespace xelt::tools
