@@ -41,8 +41,8 @@ protected:
         Options o;
         o.command = Command::Ver;
         o.input = data;
-        o.propertyFile = props;
-        o.look.title = QStringLiteral("Ventas del año");
+        o.drawing.propertyFile = props;
+        o.drawing.look.title = QStringLiteral("Ventas del año");
         return o;
     }
 

@@ -50,7 +50,7 @@ protected:
         Options o;
         o.command = Command::Ver;
         o.input = data;
-        o.propertyFile = props;
+        o.drawing.propertyFile = props;
         return o;
     }
 
@@ -73,7 +73,7 @@ TEST_F(ViewerTest, StartsAndShowsTheLoadedLookInTheChartAndThePanel) {
     ASSERT_TRUE(look.save(Path("look.json")).ok());
 
     Options options = ViewOf(Example("ventas.csv"), Path("look.json"));
-    options.size = {500, 380};
+    options.drawing.size = {500, 380};
     options.sizeGiven = true;
     Viewer viewer(options);
     ASSERT_TRUE(viewer.open().ok());
@@ -93,7 +93,7 @@ TEST_F(ViewerTest, StartsAndShowsTheLoadedLookInTheChartAndThePanel) {
 
 TEST_F(ViewerTest, PanelEditsRedrawAndSaveWritesEveryKeyButTheTitle) {
     Options options = ViewOf(Example("ventas.csv"), Path("nuevo.json"));
-    options.look.title = QStringLiteral("Ventas");
+    options.drawing.look.title = QStringLiteral("Ventas");
     Viewer viewer(options);
     ASSERT_TRUE(viewer.open().ok());  // the property file need not exist yet
     ASSERT_FALSE(QFile::exists(Path("nuevo.json")));

@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "host/property_store.h"
-#include "tools/dibujar/options.h"
+#include "tools/dibujar/drawing.h"
 
 namespace xelt::tools {
 

@@ -98,7 +98,7 @@ int DrawOne(const BatchItem& item, const Options& options, PropertyStore* look, 
     const long long encodedBefore = EncodingCpuNanoseconds();
     ChartFacts facts;
     FailedStep step = FailedStep::None;
-    const int code = RenderTo(options, look, data, out, message, &facts, &step);
+    const int code = RenderTo(options.drawing, look, data, out, message, &facts, &step);
     const long long renderEnd = ThreadCpuNow();
     const long long encoding = EncodingCpuNanoseconds() - encodedBefore;
     t.reading += reading;
@@ -332,8 +332,8 @@ int RunBatch(const Options& options) {
         return kErrorDeEntrada;
     };
     qt::PropertyFile look;
-    if (!options.propertyFile.isEmpty())
-        if (const Status s = look.load(options.propertyFile); !s.ok()) return fail(qt::DescriptionOf(s));
+    if (!options.drawing.propertyFile.isEmpty())
+        if (const Status s = look.load(options.drawing.propertyFile); !s.ok()) return fail(qt::DescriptionOf(s));
     const QFileInfo folderInfo(options.folder);
     if (folderInfo.exists() && !folderInfo.isDir())
         return fail(QStringLiteral("opción -d: %1 no es una carpeta").arg(ShownPath(options.folder)));
@@ -354,7 +354,7 @@ int RunBatch(const Options& options) {
         QByteArray ignored;
         QString why;
         qt::PropertyFile warmLook = look;
-        (void)RenderToBytes(options, options.propertyFile.isEmpty() ? nullptr : &warmLook,
+        (void)RenderToBytes(options.drawing, options.drawing.propertyFile.isEmpty() ? nullptr : &warmLook,
                             {InputColumn{"A", 1, -1, -1, 1}}, ignored, why);
     };
     std::thread warming;
@@ -372,7 +372,7 @@ int RunBatch(const Options& options) {
     } joiner{warming};
 
     const std::vector<BatchItem> items =
-        PlanBatch(options.inputs, options.folder, options.format, options.propertyFile);
+        PlanBatch(options.inputs, options.folder, options.drawing.format, options.drawing.propertyFile);
     Reporter reporter(items.size(), isatty(STDERR_FILENO) == 1);
     std::vector<int> codes(items.size(), kSalidaCorrecta);
     // By default a thread per core, but none for fewer than kChartsPerThread
@@ -400,7 +400,7 @@ int RunBatch(const Options& options) {
     CpuTimes times;
     const auto work = [&] {
         qt::PropertyFile ownLook = look;
-        PropertyStore* store = options.propertyFile.isEmpty() ? nullptr : &ownLook;
+        PropertyStore* store = options.drawing.propertyFile.isEmpty() ? nullptr : &ownLook;
         CpuTimes mine;
         for (std::size_t i; (i = next.fetch_add(1)) < items.size();) {
             const BatchItem& item = items[i];

@@ -384,7 +384,7 @@ ParseResult ParseCommandLine(const QStringList& arguments, Options& options, QSt
         return ParseResult::Error;
     }
 
-    Appearance& look = options.look;
+    Appearance& look = options.drawing.look;
     if (parser.isSet("titulo")) look.title = parser.value("titulo");
     if (parser.isSet("barras") && parser.isSet("lineas")) {
         text = QStringLiteral("las opciones -b y -l se excluyen");
@@ -431,7 +431,7 @@ ParseResult ParseCommandLine(const QStringList& arguments, Options& options, QSt
         look.fontSize = points;
     }
     if (parser.isSet("tamano")) {
-        if (!ParseSize(parser.value("tamano"), options.size)) {
+        if (!ParseSize(parser.value("tamano"), options.drawing.size)) {
             text = QStringLiteral("opción --tamano: %1 no es un tamaño ANCHOxALTO de 1 a 10000 píxeles, "
                                   "p. ej. 579x450")
                        .arg(Quoted(parser.value("tamano")));
@@ -439,10 +439,10 @@ ParseResult ParseCommandLine(const QStringList& arguments, Options& options, QSt
         }
         options.sizeGiven = true;
     }
-    if (parser.isSet("propiedades")) options.propertyFile = parser.value("propiedades");
+    if (parser.isSet("propiedades")) options.drawing.propertyFile = parser.value("propiedades");
     options.strict = draw && parser.isSet("estricto");
-    options.smooth = !parser.isSet("sin-suavizado");
-    options.readableAverage = !parser.isSet("media-exacta");
+    options.drawing.smooth = !parser.isSet("sin-suavizado");
+    options.drawing.readableAverage = !parser.isSet("media-exacta");
     if (draw && parser.isSet("escala")) {
         bool ok = false;
         // A decimal comma too, as the data takes it: "1,5" is 1.5.
@@ -452,7 +452,7 @@ ParseResult ParseCommandLine(const QStringList& arguments, Options& options, QSt
                        .arg(Quoted(parser.value("escala")));
             return ParseResult::Error;
         }
-        options.scale = n;
+        options.drawing.scale = n;
     }
     if (parser.isSet("separador")) {
         char c = 0;
@@ -493,7 +493,7 @@ ParseResult ParseCommandLine(const QStringList& arguments, Options& options, QSt
 
     if (many) {
         // Every output is named after its input; the format is -f's or PNG.
-        if (parser.isSet("formato") && !ParseFormat(parser.value("formato"), options.format)) {
+        if (parser.isSet("formato") && !ParseFormat(parser.value("formato"), options.drawing.format)) {
             text = QStringLiteral("opción --formato: %1 no es png, svg ni pdf").arg(Quoted(parser.value("formato")));
             return ParseResult::Error;
         }
@@ -511,7 +511,7 @@ ParseResult ParseCommandLine(const QStringList& arguments, Options& options, QSt
                               options.output.startsWith(QLatin1String("/proc/"))));
         const QString format = parser.isSet("formato") ? parser.value("formato") : target.suffix();
         // A stream without a known extension stays PNG.
-        if (!ParseFormat(format, options.format) && (parser.isSet("formato") || !stream)) {
+        if (!ParseFormat(format, options.drawing.format) && (parser.isSet("formato") || !stream)) {
             if (parser.isSet("formato")) {
                 text = QStringLiteral("opción --formato: %1 no es png, svg ni pdf").arg(Quoted(parser.value("formato")));
             } else if (options.output.endsWith(QLatin1Char('/')) || target.isDir()) {
@@ -526,13 +526,13 @@ ParseResult ParseCommandLine(const QStringList& arguments, Options& options, QSt
         }
     }
     // A scaled PNG keeps to -s's limit of pixels a side.
-    if (options.scale != 1 && options.format == OutputFormat::Png &&
-        (std::ceil(options.size.width() * options.scale) > 10000 ||
-         std::ceil(options.size.height() * options.scale) > 10000)) {
+    if (options.drawing.scale != 1 && options.drawing.format == OutputFormat::Png &&
+        (std::ceil(options.drawing.size.width() * options.drawing.scale) > 10000 ||
+         std::ceil(options.drawing.size.height() * options.drawing.scale) > 10000)) {
         text = QStringLiteral("opción --escala: %1x%2 a escala %3 pasa de 10000 píxeles por lado")
-                   .arg(options.size.width())
-                   .arg(options.size.height())
-                   .arg(options.scale);
+                   .arg(options.drawing.size.width())
+                   .arg(options.drawing.size.height())
+                   .arg(options.drawing.scale);
         return ParseResult::Error;
     }
     return ParseResult::Run;

@@ -10,6 +10,7 @@
 
 #include "host/status.h"
 #include "host/types.h"
+#include "tools/dibujar/drawing.h"
 #include "tools/io/csv_input.h"
 
 namespace xelt::tools {
@@ -23,39 +24,18 @@ enum ExitCode : int {
 
 enum class Command { Dibujar, Ver };
 
-// What the command line says about the look. Each value that is set wins
-// over the property file and the control's defaults.
-struct Appearance {
-    std::optional<QString> title;
-    std::optional<bool> bars;     // -b (true) / -l (false)
-    std::optional<bool> average;  // -m (true) / --sin-media (false)
-    std::optional<Colour> background, text, bar1, bar2, averageColour;
-    std::optional<QString> fontName;
-    std::optional<Single> fontSize;
-};
-
-enum class OutputFormat { Png, Svg, Pdf };
-
 // "png", "svg" or "pdf", any case, as -f and file extensions name them.
 bool ParseFormat(const QString& name, OutputFormat& out);
-// The format's name, which is also its file extension.
-QString FormatName(OutputFormat format);
 
 struct Options {
     Command command = Command::Dibujar;
     QString input;         // data file, "-" for standard input; may be empty for `ver`
-    QString propertyFile;  // -p; empty for none
-    Appearance look;
-    QSize size{579, 450};  // pixels
+    // -p, -s, --escala, -f, --sin-suavizado, --media-exacta and the look's
+    // options: what the renderer takes.
+    Drawing drawing;
     bool sizeGiven = false;
     QString output;        // `dibujar` only; "-" for standard output
-    OutputFormat format = OutputFormat::Png;
     bool strict = false;   // --estricto: a warning about the picture is an error
-    bool smooth = true;    // antialiased text and slanted lines; --sin-suavizado: off
-    // The average line kept readable over dark bars (tools/dibujar/readable_average.h);
-    // --media-exacta: the control's own drawing of it.
-    bool readableAverage = true;
-    double scale = 1;      // --escala: a PNG's device pixel ratio, 1 to 4
     // Many charts at once (-d): every input, folders expanded, drawn into
     // `folder` with `threads` threads (0: one per core).
     QString folder;

@@ -57,8 +57,8 @@ const ColourKey kColours[] = {
 
 }  // namespace
 
-QString RefusedValue(const Options& options, const qt::PropertyFile* file) {
-    const Appearance& look = options.look;
+QString RefusedValue(const Drawing& drawing, const qt::PropertyFile* file) {
+    const Appearance& look = drawing.look;
     for (const ColourKey& k : kColours) {
         const std::optional<Colour>& given = look.*(k.field);
         if (given && !ColourAccepted(*given))
@@ -77,14 +77,14 @@ QString RefusedValue(const Options& options, const qt::PropertyFile* file) {
         std::int32_t c = 0;
         if (it == values.end() || !ToInt32(it->second, c).ok() || ColourAccepted(c)) continue;
         return QStringLiteral("%1: propiedad «%2»: el control no acepta el color %3: %4")
-            .arg(ShownPath(options.propertyFile), QLatin1String(k.property), ColourText(c), ColourRule());
+            .arg(ShownPath(drawing.propertyFile), QLatin1String(k.property), ColourText(c), ColourRule());
     }
     if (!look.fontSize) {
         const auto it = values.find("Font");
         FontRef font;
         if (it != values.end() && ToFont(it->second, font).ok() && font && !FontSizeAccepted(font->Size))
             return QStringLiteral("%1: propiedad «Font»: el control no acepta el tamaño %2: %3")
-                .arg(ShownPath(options.propertyFile))
+                .arg(ShownPath(drawing.propertyFile))
                 .arg(static_cast<double>(font->Size))
                 .arg(SizeRule());
     }

@@ -6,13 +6,13 @@
 #include <QString>
 
 #include "qt/property_file.h"
-#include "tools/dibujar/options.h"
+#include "tools/dibujar/drawing.h"
 
 namespace xelt::tools {
 
 // The first value of the look that the canvas refuses: the command line's
 // first, then the property file's (`file` may be null) for the keys the
 // command line leaves to it. Empty when every value is accepted.
-QString RefusedValue(const Options& options, const qt::PropertyFile* file);
+QString RefusedValue(const Drawing& drawing, const qt::PropertyFile* file);
 
 }  // namespace xelt::tools

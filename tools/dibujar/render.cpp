@@ -42,19 +42,19 @@ namespace {
 
 // ---- Failures ----
 
-int ExitFor(FailedStep step, const Options& options) {
+int ExitFor(FailedStep step, const Drawing& drawing) {
     if (step == FailedStep::Input) return kErrorDeEntrada;
-    return step == FailedStep::Look && !options.propertyFile.isEmpty() ? kErrorDeEntrada : kFalloDelControl;
+    return step == FailedStep::Look && !drawing.propertyFile.isEmpty() ? kErrorDeEntrada : kFalloDelControl;
 }
 
 // A value the control refused is the user's to change, an option or a
 // property of the file: a usage or file error, named.
-QString Failure(const Status& s, FailedStep step, const Options& options, PropertyStore* file,
+QString Failure(const Status& s, FailedStep step, const Drawing& drawing, PropertyStore* file,
                 const ChartFacts& facts, int& exit) {
-    exit = ExitFor(step, options);
+    exit = ExitFor(step, drawing);
     if (step == FailedStep::Input) return qt::DescriptionOf(s);
     if (s.code() == ErrorCode::ValorDePropiedadNoValido) {
-        const QString refused = RefusedValue(options, dynamic_cast<const qt::PropertyFile*>(file));
+        const QString refused = RefusedValue(drawing, dynamic_cast<const qt::PropertyFile*>(file));
         if (!refused.isEmpty()) {
             exit = kErrorDeEntrada;
             return QStringLiteral("%1 (error %2)").arg(refused).arg(s.number());
@@ -62,9 +62,9 @@ QString Failure(const Status& s, FailedStep step, const Options& options, Proper
     }
     if (const QString overflow = OverflowMessage(facts, s); !overflow.isEmpty())
         return QStringLiteral("el control falló: %1: %2").arg(Described(s), overflow);
-    if (step == FailedStep::Look && !options.propertyFile.isEmpty())
+    if (step == FailedStep::Look && !drawing.propertyFile.isEmpty())
         return QStringLiteral("%1: no se puede aplicar el aspecto guardado: %2")
-            .arg(ShownPath(options.propertyFile), Described(s));
+            .arg(ShownPath(drawing.propertyFile), Described(s));
     return QStringLiteral("el control falló: %1").arg(Described(s));
 }
 
@@ -108,7 +108,7 @@ Status ShowColumns(XeltGraf& control, const std::vector<InputColumn>& columns, b
     return control.Dibujar();
 }
 
-Status DrawChart(Canvas& canvas, const Options& options, PropertyStore* file, const ColumnSource& columns,
+Status DrawChart(Canvas& canvas, const Drawing& drawing, PropertyStore* file, const ColumnSource& columns,
                  FailedStep& failedAt, ChartFacts* facts) {
     HeadlessContainer container;
     NoTooltips tooltips;
@@ -118,11 +118,11 @@ Status DrawChart(Canvas& canvas, const Options& options, PropertyStore* file, co
         const Status prepared = [&]() -> Status {
             failedAt = FailedStep::Control;
             XG_TRY(control.Initialize());
-            AppearanceStore store(file, options.look);
+            AppearanceStore store(file, drawing.look);
             failedAt = FailedStep::Look;
             XG_TRY(control.ReadProperties(store));
             failedAt = FailedStep::Control;
-            if (options.look.title) XG_TRY(control.Título(options.look.title->toStdString()));
+            if (drawing.look.title) XG_TRY(control.Título(drawing.look.title->toStdString()));
             // One text measured before the data: the font's fallbacks are
             // looked up at the first text, and fontconfig does not survive
             // running out of memory there, which a large input may leave
@@ -151,15 +151,15 @@ Status DrawChart(Canvas& canvas, const Options& options, PropertyStore* file, co
         return {};
     }();
     if (facts) {
-        ReadFacts(control, options.size, seen);
+        ReadFacts(control, drawing.size, seen);
         *facts = std::move(seen);
     }
     return drawn;
 }
 
-Status DrawChart(Canvas& canvas, const Options& options, PropertyStore* file,
+Status DrawChart(Canvas& canvas, const Drawing& drawing, PropertyStore* file,
                  const std::vector<InputColumn>& columns, FailedStep& failedAt, ChartFacts* facts) {
-    return DrawChart(canvas, options, file, FromColumns(columns), failedAt, facts);
+    return DrawChart(canvas, drawing, file, FromColumns(columns), failedAt, facts);
 }
 
 // ---- The targets ----
@@ -296,7 +296,7 @@ private:
 
 class PdfTarget final : public Target {
 public:
-    PdfTarget(QSize size, const Options& options, QIODevice& out, std::optional<QDateTime> date)
+    PdfTarget(QSize size, const Drawing& drawing, QIODevice& out, std::optional<QDateTime> date)
         : date_(date ? std::make_unique<PdfDateDevice>(out, *date) : nullptr),
           writer_(date_ ? static_cast<QIODevice*>(date_.get()) : &out) {
         // One page exactly the chart's size, at the canvas's own 96 dpi, so
@@ -307,7 +307,7 @@ public:
                                       QString(), QPageSize::ExactMatch));
         writer_.setPageMargins(QMarginsF(0, 0, 0, 0));
         writer_.setCreator(QStringLiteral("XeltGráficos"));
-        if (options.look.title) writer_.setTitle(MetadataText(*options.look.title));
+        if (drawing.look.title) writer_.setTitle(MetadataText(*drawing.look.title));
     }
     bool Attach(qt::PainterCanvas& canvas) override {
         canvas.setDevice(&writer_);
@@ -324,14 +324,14 @@ private:
     QPdfWriter writer_;
 };
 
-std::unique_ptr<Target> TargetFor(const Options& options, QIODevice& out) {
-    switch (options.format) {
-    case OutputFormat::Png: return std::make_unique<PngTarget>(options.size, options.scale, out);
-    case OutputFormat::Svg: return std::make_unique<SvgTarget>(options.size, out);
+std::unique_ptr<Target> TargetFor(const Drawing& drawing, QIODevice& out) {
+    switch (drawing.format) {
+    case OutputFormat::Png: return std::make_unique<PngTarget>(drawing.size, drawing.scale, out);
+    case OutputFormat::Svg: return std::make_unique<SvgTarget>(drawing.size, out);
     case OutputFormat::Pdf: {
         std::optional<QDateTime> date;
         (void)SourceDate(date);  // a malformed one is RunDibujar's to refuse; the clock here
-        return std::make_unique<PdfTarget>(options.size, options, out, date);
+        return std::make_unique<PdfTarget>(drawing.size, drawing, out, date);
     }
     }
     return nullptr;
@@ -339,15 +339,15 @@ std::unique_ptr<Target> TargetFor(const Options& options, QIODevice& out) {
 
 }  // namespace
 
-int RenderTo(const Options& options, PropertyStore* file, const ColumnSource& columns, QIODevice& device,
+int RenderTo(const Drawing& drawing, PropertyStore* file, const ColumnSource& columns, QIODevice& device,
              QString& message, ChartFacts* facts, FailedStep* failedAt) {
     ChartFacts seen;
     FailedStep step = FailedStep::None;
     if (failedAt) *failedAt = step;
-    const std::unique_ptr<Target> target = TargetFor(options, device);
+    const std::unique_ptr<Target> target = TargetFor(drawing, device);
     qt::PainterCanvas canvas;     // destroyed before its target
     canvas.setKeepWidths(false);  // one drawing: nothing is measured twice
-    canvas.setAntialiasing(options.smooth);
+    canvas.setAntialiasing(drawing.smooth);
     if (!target->Attach(canvas)) {
         // An error in the data is still the one reported first.
         if (const Status read = columns([](InputColumn&) { return Status{}; }); !read.ok()) {
@@ -357,8 +357,8 @@ int RenderTo(const Options& options, PropertyStore* file, const ColumnSource& co
         }
         if (failedAt) *failedAt = FailedStep::Control;
         message = QStringLiteral("no hay memoria para un dibujo de %1x%2 píxeles")
-                      .arg(options.size.width())
-                      .arg(options.size.height());
+                      .arg(drawing.size.width())
+                      .arg(drawing.size.height());
         return kErrorDeEntrada;
     }
     Status drawn;
@@ -367,8 +367,8 @@ int RenderTo(const Options& options, PropertyStore* file, const ColumnSource& co
         {
             qt::PainterCanvas::Session session(canvas);
             ReadableAverage layer(canvas);
-            layer.setEnabled(options.readableAverage);
-            drawn = DrawChart(layer, options, file, columns, step, &seen);
+            layer.setEnabled(drawing.readableAverage);
+            drawn = DrawChart(layer, drawing, file, columns, step, &seen);
         }
         finished = target->Finish(canvas, drawn.ok(), message);
     } catch (const std::bad_alloc&) {
@@ -384,23 +384,23 @@ int RenderTo(const Options& options, PropertyStore* file, const ColumnSource& co
     if (failedAt) *failedAt = step;
     if (!drawn.ok()) {
         int exit = kFalloDelControl;
-        message = Failure(drawn, step, options, file, seen, exit);
+        message = Failure(drawn, step, drawing, file, seen, exit);
         return exit;
     }
     return finished ? kSalidaCorrecta : kErrorDeEntrada;
 }
 
-int RenderTo(const Options& options, PropertyStore* file, const std::vector<InputColumn>& columns,
+int RenderTo(const Drawing& drawing, PropertyStore* file, const std::vector<InputColumn>& columns,
              QIODevice& device, QString& message, ChartFacts* facts) {
-    return RenderTo(options, file, FromColumns(columns), device, message, facts);
+    return RenderTo(drawing, file, FromColumns(columns), device, message, facts);
 }
 
-int RenderToBytes(const Options& options, PropertyStore* file, const std::vector<InputColumn>& columns,
+int RenderToBytes(const Drawing& drawing, PropertyStore* file, const std::vector<InputColumn>& columns,
                   QByteArray& out, QString& message, ChartFacts* facts) {
     out.clear();
     QBuffer buffer(&out);
     buffer.open(QIODevice::WriteOnly);
-    const int code = RenderTo(options, file, columns, buffer, message, facts);
+    const int code = RenderTo(drawing, file, columns, buffer, message, facts);
     buffer.close();
     if (code != kSalidaCorrecta) out.clear();
     return code;
@@ -427,7 +427,7 @@ int RunDibujar(const Options& options, QString& message, QStringList& warnings) 
     // over its own data or look, under whatever name (links, ./, the
     // standard output sent to it with > or >>) it is given.
     const std::pair<const QString*, const char*> sources[] = {{&options.input, "los datos"},
-                                                              {&options.propertyFile, "el archivo de propiedades"}};
+                                                              {&options.drawing.propertyFile, "el archivo de propiedades"}};
     for (const auto& [source, what] : sources) {
         if (source->isEmpty() || !SameFile(*source, options.output)) continue;
         const QString named = *source == QLatin1String("-") ? QStringLiteral("(la entrada estándar)")
@@ -441,7 +441,7 @@ int RunDibujar(const Options& options, QString& message, QStringList& warnings) 
         return kErrorDeEntrada;
     }
     std::optional<QDateTime> date;
-    if (options.format == OutputFormat::Pdf && !SourceDate(date)) {
+    if (options.drawing.format == OutputFormat::Pdf && !SourceDate(date)) {
         message = QStringLiteral("SOURCE_DATE_EPOCH no es un número de segundos desde 1970 («%1»)")
                       .arg(Shown(QString::fromLocal8Bit(qgetenv("SOURCE_DATE_EPOCH")), 40));
         return kErrorDeEntrada;
@@ -459,8 +459,8 @@ int RunDibujar(const Options& options, QString& message, QStringList& warnings) 
         return s;
     };
     qt::PropertyFile file;
-    if (!options.propertyFile.isEmpty()) {
-        if (Status s = file.load(options.propertyFile); !s.ok()) {
+    if (!options.drawing.propertyFile.isEmpty()) {
+        if (Status s = file.load(options.drawing.propertyFile); !s.ok()) {
             // The data's errors are told first, as they were when it was
             // read before the look.
             const Status result = read([](InputColumn&) { return Status{}; });
@@ -480,7 +480,7 @@ int RunDibujar(const Options& options, QString& message, QStringList& warnings) 
     // and becomes the output only once whole and shown.
     ChartFacts facts;
     if (const int code =
-            RenderTo(options, options.propertyFile.isEmpty() ? nullptr : &file, data, out, message, &facts, nullptr);
+            RenderTo(options.drawing, options.drawing.propertyFile.isEmpty() ? nullptr : &file, data, out, message, &facts, nullptr);
         code != kSalidaCorrecta)
         return incomplete(code);
     warnings = ChartWarnings(facts);

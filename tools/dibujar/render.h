@@ -19,6 +19,7 @@
 #include "chart/xeltgraf.h"
 #include "tools/dibujar/chart_warnings.h"
 #include "tools/io/csv_input.h"
+#include "tools/dibujar/drawing.h"
 #include "tools/dibujar/options.h"
 
 namespace xelt::tools {
@@ -50,9 +51,9 @@ Status ShowColumns(XeltGraf& control, const std::vector<InputColumn>& columns, b
 // also after a failure. The source is read to its end even when the
 // control failed first, so that an error in the data is the one reported
 // (FailedStep::Input), wherever in the data it lies.
-Status DrawChart(Canvas& canvas, const Options& options, PropertyStore* file, const ColumnSource& columns,
+Status DrawChart(Canvas& canvas, const Drawing& drawing, PropertyStore* file, const ColumnSource& columns,
                  FailedStep& failedAt, ChartFacts* facts = nullptr);
-Status DrawChart(Canvas& canvas, const Options& options, PropertyStore* file,
+Status DrawChart(Canvas& canvas, const Drawing& drawing, PropertyStore* file,
                  const std::vector<InputColumn>& columns, FailedStep& failedAt, ChartFacts* facts = nullptr);
 
 // The picture in the chosen format, written to `device` (open for writing)
@@ -64,13 +65,13 @@ Status DrawChart(Canvas& canvas, const Options& options, PropertyStore* file,
 // A write the device refuses is not reported here: the device keeps it
 // (OutputFile::commit says why). `failedAt`, when given, says which step
 // failed; a data error's message is the reader's, unprefixed.
-int RenderTo(const Options& options, PropertyStore* file, const ColumnSource& columns, QIODevice& device,
+int RenderTo(const Drawing& drawing, PropertyStore* file, const ColumnSource& columns, QIODevice& device,
              QString& message, ChartFacts* facts = nullptr, FailedStep* failedAt = nullptr);
-int RenderTo(const Options& options, PropertyStore* file, const std::vector<InputColumn>& columns,
+int RenderTo(const Drawing& drawing, PropertyStore* file, const std::vector<InputColumn>& columns,
              QIODevice& device, QString& message, ChartFacts* facts = nullptr);
 
 // RenderTo in memory; `out` is empty after a failure.
-int RenderToBytes(const Options& options, PropertyStore* file, const std::vector<InputColumn>& columns,
+int RenderToBytes(const Drawing& drawing, PropertyStore* file, const std::vector<InputColumn>& columns,
                   QByteArray& out, QString& message, ChartFacts* facts = nullptr);
 
 // The date SOURCE_DATE_EPOCH gives (seconds since 1970, UTC), for the

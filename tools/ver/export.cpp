@@ -28,7 +28,7 @@ Status HostError(const QString& text) { return Status(ErrorCode::ErrorDelHost, t
 // What RenderToBytes and DrawChart take to draw the chart as it stands.
 struct Snapshot {
     qt::PropertyFile look;
-    Options options;
+    Drawing drawing;
     std::vector<InputColumn> columns;
 };
 
@@ -36,11 +36,11 @@ Status TakeSnapshot(qt::XeltGrafWidget& chart, bool readableAverage, Snapshot& o
     // The look as the control would save it; the title is not saved, so
     // it goes as the command line's.
     XG_TRY(chart.call([&](XeltGraf& c) { return c.WriteProperties(out.look); }));
-    out.options.size = chart.size();
-    out.options.smooth = chart.antialiasing();
-    out.options.readableAverage = readableAverage;
+    out.drawing.size = chart.size();
+    out.drawing.smooth = chart.antialiasing();
+    out.drawing.readableAverage = readableAverage;
     const XeltGraf& control = chart.control();
-    out.options.look.title = QString::fromStdString(control.Título());
+    out.drawing.look.title = QString::fromStdString(control.Título());
     // The columns with the colours they were drawn with: those the control
     // gave them when they came, not its present Color_Barra1/2.
     if (const auto& held = control.Estado().Columnas) {
@@ -60,9 +60,9 @@ Status PictureBytes(qt::XeltGrafWidget& chart, OutputFormat format, QByteArray& 
     out.clear();
     Snapshot snap;
     XG_TRY(TakeSnapshot(chart, readableAverage, snap));
-    snap.options.format = format;
+    snap.drawing.format = format;
     QString message;
-    if (RenderToBytes(snap.options, &snap.look, snap.columns, out, message) != kSalidaCorrecta)
+    if (RenderToBytes(snap.drawing, &snap.look, snap.columns, out, message) != kSalidaCorrecta)
         return HostError(message);
     return {};
 }
@@ -70,11 +70,11 @@ Status PictureBytes(qt::XeltGrafWidget& chart, OutputFormat format, QByteArray& 
 Status ExportPicture(qt::XeltGrafWidget& chart, const QString& path, OutputFormat format, bool readableAverage) {
     Snapshot snap;
     XG_TRY(TakeSnapshot(chart, readableAverage, snap));
-    snap.options.format = format;
+    snap.drawing.format = format;
     // Streamed to the file and committed as `dibujar` writes it.
     OutputFile out(path);
     QString message;
-    if (RenderTo(snap.options, &snap.look, snap.columns, out, message) != kSalidaCorrecta) return HostError(message);
+    if (RenderTo(snap.drawing, &snap.look, snap.columns, out, message) != kSalidaCorrecta) return HostError(message);
     QString why;
     if (!out.commit(why))
         return Status(ErrorCode::ErrorDeArchivo, WriteFailure(path, why).toStdString());
@@ -108,7 +108,7 @@ Status PrintPicture(qt::XeltGrafWidget& chart, QPrinter& printer, bool readableA
     // takes them.
     printer.setResolution(static_cast<int>(qt::PainterCanvas::kFixedDpi));
     printer.setFullPage(false);
-    if (printer.docName().isEmpty()) printer.setDocName(*snap.options.look.title);
+    if (printer.docName().isEmpty()) printer.setDocName(*snap.drawing.look.title);
     qt::PainterCanvas canvas;
     canvas.setKeepWidths(false);
     canvas.setPalette(chart.palette());
@@ -119,7 +119,7 @@ Status PrintPicture(qt::XeltGrafWidget& chart, QPrinter& printer, bool readableA
         qt::PainterCanvas::Session session(canvas);
         ReadableAverage layer(canvas);
         layer.setEnabled(readableAverage);
-        drawn = DrawChart(layer, snap.options, &snap.look, snap.columns, step);
+        drawn = DrawChart(layer, snap.drawing, &snap.look, snap.columns, step);
     }
     canvas.setDevice(nullptr);
     if (!drawn.ok()) return drawn;

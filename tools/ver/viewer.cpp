@@ -197,18 +197,18 @@ std::optional<ColumnChoice> AskForColumns(QWidget* parent, const QStringList& ti
 }
 
 Viewer::Viewer(const Options& options, QWidget* parent)
-    : QMainWindow(parent), options_(options), propertyFile_(options.propertyFile) {
+    : QMainWindow(parent), options_(options), propertyFile_(options.drawing.propertyFile) {
     auto* split = new QSplitter(this);
     // The chart draws through the layer that keeps its average readable.
     chart_ = new qt::XeltGrafWidget(
         [this](qt::PainterCanvas& canvas) {
             auto layer = std::make_unique<ReadableAverage>(canvas);
-            layer->setEnabled(options_.readableAverage);
+            layer->setEnabled(options_.drawing.readableAverage);
             average_ = layer.get();
             return layer;
         },
         split);
-    chart_->setAntialiasing(options.smooth);
+    chart_->setAntialiasing(options.drawing.smooth);
     panel_ = new PropertyPanel(*chart_, split);
     split->addWidget(chart_);
     split->addWidget(panel_);
@@ -312,7 +312,7 @@ void Viewer::BuildMenus() {
 
     auto* readableAction = new QAction(QStringLiteral("Media &legible"), this);
     readableAction->setCheckable(true);
-    readableAction->setChecked(options_.readableAverage);
+    readableAction->setChecked(options_.drawing.readableAverage);
     readableAction->setToolTip(QStringLiteral("El rótulo de la media sobre un recuadro del color del fondo y huecos "
                                               "claros en su línea sobre las barras; sin ello, como lo dibuja el control"));
     connect(readableAction, &QAction::toggled, this, [this](bool on) { (void)setReadableAverage(on); });
@@ -341,7 +341,7 @@ QString Viewer::statusText() const { return statusBar()->currentMessage(); }
 
 Status Viewer::setReadableAverage(bool on) {
     chart_->waitForDrawing();  // the layer is the worker's until then
-    options_.readableAverage = on;
+    options_.drawing.readableAverage = on;
     average_->setEnabled(on);
     const Status drawn = chart_->call([](XeltGraf& c) { return c.Dibujar(); });
     if (!drawn.ok()) Notify(ControlFailure(drawn));
@@ -413,8 +413,8 @@ Status Viewer::open() {
     qt::PropertyFile file;
     const bool haveFile = !propertyFile_.isEmpty() && QFileInfo::exists(propertyFile_);
     if (haveFile) XG_TRY(file.load(propertyFile_));
-    if (haveFile || AnyLook(options_.look)) {
-        AppearanceStore store(haveFile ? &file : nullptr, options_.look);
+    if (haveFile || AnyLook(options_.drawing.look)) {
+        AppearanceStore store(haveFile ? &file : nullptr, options_.drawing.look);
         const Status read = chart_->call([&](XeltGraf& c) { return c.ReadProperties(store); });
         if (!read.ok())
             return Status(read.code(), QStringLiteral("%1: no se puede aplicar el aspecto guardado: %2 (error %3)")
@@ -426,8 +426,8 @@ Status Viewer::open() {
     Status s = chart_->call([&](XeltGraf& c) -> Status {
         // The menu's check marks follow a chart type given on the command
         // line; one read from the file leaves them as they are.
-        if (options_.look.bars) XG_TRY(c.Gráfico_Barras(ToBoolean(*options_.look.bars)));
-        if (options_.look.title) XG_TRY(c.Título(options_.look.title->toStdString()));
+        if (options_.drawing.look.bars) XG_TRY(c.Gráfico_Barras(ToBoolean(*options_.drawing.look.bars)));
+        if (options_.drawing.look.title) XG_TRY(c.Título(options_.drawing.look.title->toStdString()));
         return {};
     });
     if (!s.ok()) Notify(ControlFailure(s));
@@ -489,7 +489,7 @@ void Viewer::showEvent(QShowEvent* event) {
     sized_ = true;
     // Laid out now: the window grows or shrinks by what the chart lacks or
     // has over, so that the chart starts at the requested size.
-    resize(size() + (options_.size - chart_->size()));
+    resize(size() + (options_.drawing.size - chart_->size()));
 }
 
 Status Viewer::save() {
@@ -567,7 +567,7 @@ Status Viewer::exportPicture(const QString& path, OutputFormat format) {
         return Status(ErrorCode::ErrorDeArchivo, refused.toStdString());
     }
     chart_->waitForDrawing();
-    const Status s = ExportPicture(*chart_, path, format, options_.readableAverage);
+    const Status s = ExportPicture(*chart_, path, format, options_.drawing.readableAverage);
     Notify(s.ok() ? QStringLiteral("Imagen exportada a %1").arg(path)
                   : QStringLiteral("No se ha exportado: %1").arg(qt::DescriptionOf(s)));
     return s;
@@ -575,7 +575,7 @@ Status Viewer::exportPicture(const QString& path, OutputFormat format) {
 
 Status Viewer::copyPicture() {
     chart_->waitForDrawing();
-    const Status s = CopyPicture(*chart_, options_.readableAverage);
+    const Status s = CopyPicture(*chart_, options_.drawing.readableAverage);
     Notify(s.ok() ? QStringLiteral("Gráfico copiado al portapapeles")
                   : QStringLiteral("No se ha copiado: %1").arg(qt::DescriptionOf(s)));
     return s;
@@ -583,7 +583,7 @@ Status Viewer::copyPicture() {
 
 Status Viewer::printPicture(QPrinter& printer) {
     chart_->waitForDrawing();
-    const Status s = PrintPicture(*chart_, printer, options_.readableAverage);
+    const Status s = PrintPicture(*chart_, printer, options_.drawing.readableAverage);
     Notify(s.ok() ? QStringLiteral("Gráfico enviado a la impresora")
                   : QStringLiteral("No se ha impreso: %1").arg(qt::DescriptionOf(s)));
     return s;

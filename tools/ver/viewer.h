@@ -158,7 +158,7 @@ public:
     // (tools/dibujar/readable_average.h), or drawn as the control draws it
     // (--media-exacta). Redraws; the exports follow it.
     Status setReadableAverage(bool on);
-    bool readableAverage() const { return options_.readableAverage; }
+    bool readableAverage() const { return options_.drawing.readableAverage; }
     Status printPicture(QPrinter& printer);
 
     // Whether the look differs from what was last loaded or saved.
