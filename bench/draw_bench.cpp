@@ -28,7 +28,7 @@
 #include <QTemporaryDir>
 
 #include "bench/grafico.h"
-#include "bench/workload.h"
+#include "tests/support/workload.h"
 #include "chart/xeltgraf.h"
 #include "host/numbers.h"
 #include "qt/canvas.h"
@@ -85,9 +85,9 @@ namespace {
 
 using benchmark::State;
 
-std::string Nombre(const char* que, const char* quien, bool barras, Tamano t, int n) {
-    return std::string(que) + "/" + quien + "/" + (barras ? "barras" : "lineas") + "/" + std::to_string(t.ancho) +
-           "x" + std::to_string(t.alto) + "/" + std::to_string(n);
+std::string Nombre(const char* que, const char* quien, bool barras, PictureSize t, int n) {
+    return std::string(que) + "/" + quien + "/" + (barras ? "barras" : "lineas") + "/" + std::to_string(t.width) +
+           "x" + std::to_string(t.height) + "/" + std::to_string(n);
 }
 
 bool Fallo(State& state, const Status& s) {
@@ -101,9 +101,9 @@ bool Fallo(State& state, const Status& s) {
 // `primera`: every iteration is the canvas's first drawing, with nothing
 // measured before (as `xeltgraf dibujar` draws once); otherwise a redraw,
 // as after a size change, a menu choice or new values under the same names.
-void DibujarXelt(State& state, Tamano t, bool barras, int n, bool primera, bool suave = true) {
+void DibujarXelt(State& state, PictureSize t, bool barras, int n, bool primera, bool suave = true) {
     Status s;
-    Grafico g(t, barras, Carga(n), s);
+    Grafico g(t, barras, Workload(n), s);
     if (Fallo(state, s)) return;
     g.lienzo.setAntialiasing(suave);
     const long long vivos = g_live.load();
@@ -168,8 +168,8 @@ Escena EscenaDe(Grafico& g, bool barras) {
     double suma = 0;
     for (const CColumnas& c : *s.Columnas) {
         e.lineas.emplace_back(c.X2, s.Linea_Base - 2, c.X2, s.Linea_Base + 2);
-        const QString nombre = qt::FromUtf8(c.Nombre);
-        e.textos.push_back({QPointF((c.X1 + c.X2 - m.horizontalAdvance(nombre)) / 2, s.Linea_Base + 10 + asc), nombre});
+        const QString name = qt::FromUtf8(c.Nombre);
+        e.textos.push_back({QPointF((c.X1 + c.X2 - m.horizontalAdvance(name)) / 2, s.Linea_Base + 10 + asc), name});
         if (barras)
             e.barras.emplace_back(QPointF(c.X1, c.Y1), QPointF(c.X2, c.Y2));
         else
@@ -206,9 +206,9 @@ void PintarSuelo(QImage& imagen, const Escena& e) {
     p.drawLine(e.lineaMedia);
 }
 
-void DibujarSuelo(State& state, Tamano t, bool barras, int n) {
+void DibujarSuelo(State& state, PictureSize t, bool barras, int n) {
     Status s;
-    Grafico g(t, barras, Carga(n), s);
+    Grafico g(t, barras, Workload(n), s);
     if (Fallo(state, s) || Fallo(state, g.Dibujar())) return;
     const Escena e = EscenaDe(g, barras);
     PintarSuelo(g.imagen, e);  // the glyphs in Qt's cache, as for the others
@@ -218,8 +218,8 @@ void DibujarSuelo(State& state, Tamano t, bool barras, int n) {
     }
 }
 
-void Relleno(State& state, Tamano t) {
-    QImage imagen(t.ancho, t.alto, QImage::Format_RGB32);
+void Relleno(State& state, PictureSize t) {
+    QImage imagen(t.width, t.height, QImage::Format_RGB32);
     for (auto _ : state) {
         QPainter p(&imagen);
         p.fillRect(imagen.rect(), Qt::white);
@@ -239,18 +239,18 @@ struct GraficoQtCharts {
     QGraphicsScene escena;
     QChart* chart = new QChart;
 
-    GraficoQtCharts(Tamano t, bool barras, const std::vector<Columna>& columnas, std::int32_t tope, int divisiones)
-        : imagen(t.ancho, t.alto, QImage::Format_RGB32) {
+    GraficoQtCharts(PictureSize t, bool barras, const std::vector<Column>& columns, std::int32_t tope, int divisiones)
+        : imagen(t.width, t.height, QImage::Format_RGB32) {
         chart->setAnimationOptions(QChart::NoAnimation);
-        chart->setTitle(QString::fromUtf8(kTitulo));
+        chart->setTitle(QString::fromUtf8(kTitle));
         chart->legend()->hide();
         chart->setBackgroundRoundness(0);
         auto* ejeX = new QBarCategoryAxis;
         QStringList nombres;
         double suma = 0;
-        for (const Columna& c : columnas) {
-            nombres << qt::FromUtf8(c.nombre);
-            suma += c.valor;
+        for (const Column& c : columns) {
+            nombres << qt::FromUtf8(c.name);
+            suma += c.value;
         }
         ejeX->append(nombres);
         auto* ejeY = new QValueAxis;
@@ -263,7 +263,7 @@ struct GraficoQtCharts {
         if (barras) {
             // One bar set per column colour: every column has the defaults.
             auto* conjunto = new QBarSet(QStringLiteral("W"));
-            for (const Columna& c : columnas) *conjunto << c.valor;
+            for (const Column& c : columns) *conjunto << c.value;
             QLinearGradient degradado(0, 0, 1, 0);
             degradado.setCoordinateMode(QGradient::ObjectBoundingMode);
             degradado.setColorAt(0, c1);
@@ -283,9 +283,9 @@ struct GraficoQtCharts {
             puntos->setMarkerSize(6);
             puntos->setColor(c2);
             puntos->setBorderColor(c2);
-            for (std::size_t i = 0; i < columnas.size(); ++i) {
-                linea->append(static_cast<double>(i), columnas[i].valor);
-                puntos->append(static_cast<double>(i), columnas[i].valor);
+            for (std::size_t i = 0; i < columns.size(); ++i) {
+                linea->append(static_cast<double>(i), columns[i].value);
+                puntos->append(static_cast<double>(i), columns[i].value);
             }
             for (QAbstractSeries* s : {static_cast<QAbstractSeries*>(linea), static_cast<QAbstractSeries*>(puntos)}) {
                 chart->addSeries(s);
@@ -294,16 +294,16 @@ struct GraficoQtCharts {
             }
         }
         auto* media = new QLineSeries;
-        const double m = columnas.empty() ? 0 : suma / static_cast<double>(columnas.size());
+        const double m = columns.empty() ? 0 : suma / static_cast<double>(columns.size());
         media->append(-0.5, m);
-        media->append(static_cast<double>(columnas.size()) - 0.5, m);
+        media->append(static_cast<double>(columns.size()) - 0.5, m);
         media->setPen(QPen(Qt::black, 1, Qt::DotLine));
         chart->addSeries(media);
         media->attachAxis(ejeX);
         media->attachAxis(ejeY);
         escena.addItem(chart);
-        chart->setGeometry(0, 0, t.ancho, t.alto);
-        escena.setSceneRect(0, 0, t.ancho, t.alto);
+        chart->setGeometry(0, 0, t.width, t.height);
+        escena.setSceneRect(0, 0, t.width, t.height);
         Pintar();  // lays the chart out
     }
 
@@ -316,22 +316,22 @@ struct GraficoQtCharts {
 // `construir`: every iteration builds the chart from the data, lays it out
 // and renders it, as a new picture of new data costs; otherwise only the
 // render of a chart laid out before timing, a repaint of an unchanged one.
-void DibujarQtCharts(State& state, Tamano t, bool barras, int n, bool construir) {
+void DibujarQtCharts(State& state, PictureSize t, bool barras, int n, bool construir) {
     // The same scale as the control's, so that both show the same axis.
     Status s;
-    const std::vector<Columna> columnas = Carga(n);
-    Grafico g(t, barras, columnas, s);
+    const std::vector<Column> columns = Workload(n);
+    Grafico g(t, barras, columns, s);
     if (Fallo(state, s) || Fallo(state, g.Dibujar())) return;
     const EstadoXeltGraf& e = g.control.Estado();
     const std::int32_t tope = e.Divisiones * e.Intervalo;
     if (construir) {
         for (auto _ : state) {
-            GraficoQtCharts peer(t, barras, columnas, tope, e.Divisiones);
+            GraficoQtCharts peer(t, barras, columns, tope, e.Divisiones);
             benchmark::DoNotOptimize(peer.imagen.constBits());
         }
         return;
     }
-    GraficoQtCharts peer(t, barras, columnas, tope, e.Divisiones);
+    GraficoQtCharts peer(t, barras, columns, tope, e.Divisiones);
     for (auto _ : state) {
         peer.Pintar();
         benchmark::DoNotOptimize(peer.imagen.constBits());
@@ -347,10 +347,10 @@ void DibujarQtCharts(State& state, Tamano t, bool barras, int n, bool construir)
 // right of every column (the whole walk, then Terminar).
 void Puntero(State& state, int n, bool sobre) {
     qt::XeltGrafWidget w;
-    w.resize(kTamanos[0].ancho, kTamanos[0].alto);
-    const std::vector<Columna> columnas = Carga(n);
+    w.resize(kPictureSizes[0].width, kPictureSizes[0].height);
+    const std::vector<Column> columns = Workload(n);
     if (Fallo(state, w.call([&](XeltGraf& c) {
-            XG_TRY(Grafico::Preparar(c, true, columnas));
+            XG_TRY(Grafico::Preparar(c, true, columns));
             return c.Dibujar();
         })))
         return;
@@ -397,7 +397,7 @@ void PropiedadesEnMemoria(State& state) {
 // Bytes allocated by Introducir per column. The names "C1" ... "C32767"
 // fit in a string's own storage, so nothing here is the names' text.
 void Memoria(State& state, int n) {
-    const std::vector<Columna> columnas = Carga(n);
+    const std::vector<Column> columns = Workload(n);
     long long bytes = 0, retenidos = 0;
     for (auto _ : state) {
         Status s;
@@ -407,8 +407,8 @@ void Memoria(State& state, int n) {
         XeltGraf control(lienzo, contenedor, tips);
         if (Fallo(state, control.Initialize())) return;
         const long long antes = g_bytes.load(), vivos = g_live.load();
-        for (const Columna& c : columnas)
-            if (Fallo(state, control.Introducir(c.nombre, c.valor))) return;
+        for (const Column& c : columns)
+            if (Fallo(state, control.Introducir(c.name, c.value))) return;
         bytes = g_bytes.load() - antes;
         retenidos = g_live.load() - vivos;
     }
@@ -438,18 +438,18 @@ int Verificar() {
         {QImage::Format_RGB32, false}, {QImage::Format_RGB32, true}, {QImage::Format_RGB888, false}};
     int distintas = 0;
     for (const bool barras : {true, false})
-        for (const Tamano t : kTamanos)
+        for (const PictureSize t : kPictureSizes)
             for (const int n : {1, 3, 10, 100, 1000, 32767})
                 for (const int dpr : {1, 2})
                     for (const bool suave : {true, false}) {
-                        const std::vector<Columna> columnas = Carga(n);
-                        const std::string nombre = Nombre("dibujar", "xelt", barras, t, n) + " x" +
+                        const std::vector<Column> columns = Workload(n);
+                        const std::string name = Nombre("dibujar", "xelt", barras, t, n) + " x" +
                                                    std::to_string(dpr) + (suave ? "" : " sin suavizado");
                         QImage imagenes[3];
                         bool fallo = false;
                         const int cuantas = suave ? 2 : 3;
                         for (int i = 0; i < cuantas; ++i) {
-                            QImage img(t.ancho * dpr, t.alto * dpr, formas[i].formato);
+                            QImage img(t.width * dpr, t.height * dpr, formas[i].formato);
                             img.setDevicePixelRatio(dpr);
                             img.fill(Qt::magenta);
                             qt::PainterCanvas lienzo;
@@ -459,7 +459,7 @@ int Verificar() {
                             tools::HeadlessContainer contenedor;
                             tools::NoTooltips tips;
                             XeltGraf control(lienzo, contenedor, tips);
-                            Status s = Grafico::Preparar(control, barras, columnas);
+                            Status s = Grafico::Preparar(control, barras, columns);
                             // Three drawings: the canvas draws a text that it
                             // has printed twice before from its glyphs.
                             for (int vez = 0; vez < 3 && s.ok(); ++vez) {
@@ -468,7 +468,7 @@ int Verificar() {
                             }
                             if (!s.ok()) {
                                 fallo = true;
-                                std::fprintf(stderr, "falla: %s: %s\n", nombre.c_str(),
+                                std::fprintf(stderr, "falla: %s: %s\n", name.c_str(),
                                              std::string(s.description()).c_str());
                             }
                             lienzo.setDevice(nullptr);
@@ -477,7 +477,7 @@ int Verificar() {
                         bool iguales = true;
                         for (int i = 1; i < cuantas; ++i) iguales = iguales && imagenes[0] == imagenes[i];
                         if (fallo || !iguales) ++distintas;
-                        if (!fallo && !iguales) std::fprintf(stderr, "distinta: %s\n", nombre.c_str());
+                        if (!fallo && !iguales) std::fprintf(stderr, "distinta: %s\n", name.c_str());
                     }
     return distintas;
 }
@@ -486,8 +486,8 @@ int Verificar() {
 
 void Registrar() {
     for (const bool barras : {true, false})
-        for (const Tamano t : kTamanos)
-            for (const int n : kColumnas) {
+        for (const PictureSize t : kPictureSizes)
+            for (const int n : kColumnCounts) {
                 benchmark::RegisterBenchmark(Nombre("dibujar", "xelt", barras, t, n).c_str(),
                                              [=](State& s) { DibujarXelt(s, t, barras, n, false); })
                     ->Unit(benchmark::kMicrosecond);
@@ -513,12 +513,12 @@ void Registrar() {
                     ->Unit(benchmark::kMicrosecond);
 #endif
             }
-    for (const Tamano t : kTamanos)
+    for (const PictureSize t : kPictureSizes)
         benchmark::RegisterBenchmark(
-            ("relleno/suelo/-/" + std::to_string(t.ancho) + "x" + std::to_string(t.alto)).c_str(),
+            ("relleno/suelo/-/" + std::to_string(t.width) + "x" + std::to_string(t.height)).c_str(),
             [=](State& s) { Relleno(s, t); })
             ->Unit(benchmark::kMicrosecond);
-    for (const int n : kColumnas) {
+    for (const int n : kColumnCounts) {
         benchmark::RegisterBenchmark(("raton/xelt/sobre_ultima/579x450/" + std::to_string(n)).c_str(),
                                      [=](State& s) { Puntero(s, n, true); })
             ->Unit(benchmark::kMicrosecond);

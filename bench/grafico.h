@@ -7,7 +7,7 @@
 
 #include <QImage>
 
-#include "bench/workload.h"
+#include "tests/support/workload.h"
 #include "chart/xeltgraf.h"
 #include "qt/canvas.h"
 #include "tools/dibujar/headless_host.h"
@@ -21,18 +21,18 @@ struct Grafico {
     tools::NoTooltips tips;
     XeltGraf control{lienzo, contenedor, tips};
 
-    Grafico(Tamano t, bool barras, const std::vector<Columna>& columnas, Status& s)
-        : imagen(t.ancho, t.alto, QImage::Format_RGB32) {
+    Grafico(PictureSize t, bool barras, const std::vector<Column>& columns, Status& s)
+        : imagen(t.width, t.height, QImage::Format_RGB32) {
         lienzo.setDevice(&imagen);
-        s = Preparar(control, barras, columnas);
+        s = Preparar(control, barras, columns);
     }
 
-    static Status Preparar(XeltGraf& c, bool barras, const std::vector<Columna>& columnas) {
+    static Status Preparar(XeltGraf& c, bool barras, const std::vector<Column>& columns) {
         XG_TRY(c.Initialize());
-        XG_TRY(c.Título(kTitulo));
+        XG_TRY(c.Título(kTitle));
         XG_TRY(c.Mostrar_Media(kTrue));
         XG_TRY(c.Gráfico_Barras(barras ? kTrue : kFalse));
-        for (const Columna& col : columnas) XG_TRY(c.Introducir(col.nombre, col.valor));
+        for (const Column& col : columns) XG_TRY(c.Introducir(col.name, col.value));
         return {};
     }
 

@@ -27,7 +27,7 @@
 #include <QImage>
 
 #include "bench/grafico.h"
-#include "bench/workload.h"
+#include "tests/support/workload.h"
 #include "tools/io/png_format.h"
 #include "tools/io/png_writer.h"
 
@@ -41,13 +41,13 @@ namespace png = tools::png;
 constexpr int kColumnasPng = 100;
 
 // Drawn once each, on first use (the application exists by then).
-const QImage& Dibujo(Tamano t, bool barras, bool suave) {
+const QImage& Dibujo(PictureSize t, bool barras, bool suave) {
     static std::map<std::tuple<int, bool, bool>, QImage> dibujos;
-    const auto clave = std::make_tuple(t.ancho, barras, suave);
+    const auto clave = std::make_tuple(t.width, barras, suave);
     auto it = dibujos.find(clave);
     if (it == dibujos.end()) {
         Status s;
-        Grafico g(t, barras, Carga(kColumnasPng), s);
+        Grafico g(t, barras, Workload(kColumnasPng), s);
         g.lienzo.setAntialiasing(suave);
         if (s.ok()) s = g.Dibujar();
         g.lienzo.setDevice(nullptr);
@@ -61,7 +61,7 @@ const QImage& Dibujo(Tamano t, bool barras, bool suave) {
 enum class Motor { Herramienta, Libpng, Libdeflate, Isal, Qt };
 
 struct Eleccion {
-    const char* nombre;
+    const char* name;
     Motor motor;
     png::Filter filtro = png::Filter::Up;
     int nivel = 1;
@@ -214,7 +214,7 @@ bool Codificar(const QImage& image, const Eleccion& e, QByteArray& out) {
     return false;
 }
 
-void CodificarPng(benchmark::State& state, const Eleccion& e, Tamano t, bool barras, bool suave) {
+void CodificarPng(benchmark::State& state, const Eleccion& e, PictureSize t, bool barras, bool suave) {
     const QImage& imagen = Dibujo(t, barras, suave);
     if (imagen.isNull()) {
         state.SkipWithError("el dibujo falló");
@@ -241,12 +241,12 @@ void CodificarPng(benchmark::State& state, const Eleccion& e, Tamano t, bool bar
 [[maybe_unused]] const bool kRegistrados = [] {
     for (const Eleccion& e : kElecciones)
         for (const bool barras : {true, false})
-            for (const Tamano t : kTamanos)
+            for (const PictureSize t : kPictureSizes)
                 for (const bool suave : {true, false}) {
-                    const std::string nombre = std::string("png/") + e.nombre + "/" + (barras ? "barras" : "lineas") +
-                                               "/" + std::to_string(t.ancho) + "x" + std::to_string(t.alto) + "/" +
+                    const std::string name = std::string("png/") + e.name + "/" + (barras ? "barras" : "lineas") +
+                                               "/" + std::to_string(t.width) + "x" + std::to_string(t.height) + "/" +
                                                (suave ? "suave" : "clasico");
-                    benchmark::RegisterBenchmark(nombre.c_str(),
+                    benchmark::RegisterBenchmark(name.c_str(),
                                                  [&e, t, barras, suave](benchmark::State& s) {
                                                      CodificarPng(s, e, t, barras, suave);
                                                  })

@@ -22,7 +22,7 @@
 #include <QQuickWindow>
 
 #include "bench/grafico.h"
-#include "bench/workload.h"
+#include "tests/support/workload.h"
 #include "qt/xeltgraf_widget.h"
 #include "quick/xeltgraf_item.h"
 
@@ -48,8 +48,8 @@ std::string Nombre(const char* quien, bool barras, int n) {
 void WidgetDibujar(State& state, bool barras, int n) {
     qt::XeltGrafWidget w;
     w.resize(kAncho, kAlto);
-    const std::vector<Columna> columnas = Carga(n);
-    if (Fallo(state, w.call([&](XeltGraf& c) { return Grafico::Preparar(c, barras, columnas); }))) return;
+    const std::vector<Column> columns = Workload(n);
+    if (Fallo(state, w.call([&](XeltGraf& c) { return Grafico::Preparar(c, barras, columns); }))) return;
     for (auto _ : state) {
         if (Fallo(state, w.call([](XeltGraf& c) { return c.Dibujar(); }))) return;
         benchmark::DoNotOptimize(w.picture().constBits());
@@ -82,8 +82,8 @@ struct Escena {
 
 void ItemCuadro(State& state, bool barras, int n) {
     Escena escena;
-    const std::vector<Columna> columnas = Carga(n);
-    if (Fallo(state, escena.grafico->call([&](XeltGraf& c) { return Grafico::Preparar(c, barras, columnas); }))) return;
+    const std::vector<Column> columns = Workload(n);
+    if (Fallo(state, escena.grafico->call([&](XeltGraf& c) { return Grafico::Preparar(c, barras, columns); }))) return;
     escena.Cuadro();
     if (escena.grafico->picture().isNull()) {
         state.SkipWithError("the item drew nothing");

@@ -27,6 +27,7 @@
 
 #include "qt/property_file.h"
 #include "tests/tools/run_tool.h"
+#include "tests/tools/viewer_fixture.h"
 #include "tools/io/data_loader.h"
 #include "tools/ver/viewer.h"
 #include "tools/ver/warning_banner.h"
@@ -42,24 +43,12 @@
 namespace xelt::tools::test {
 namespace {
 
-class ViewerTest : public ::testing::Test {
+class ViewerTest : public ViewerFixture {
 protected:
-    QString Path(const QString& name) const { return dir_.filePath(name); }
-
-    Options ViewOf(const QString& data, const QString& props = {}) const {
-        Options o;
-        o.command = Command::Ver;
-        o.input = data;
-        o.drawing.propertyFile = props;
-        return o;
-    }
-
     std::int32_t ColumnCount(Viewer& v) {
         const auto& columns = v.chart().control().Estado().Columnas;
         return columns ? columns->Count() : -1;
     }
-
-    QTemporaryDir dir_;
 };
 
 QRgb Corner(Viewer& v) { return v.chart().picture().pixel(1, 1) & 0xFFFFFF; }

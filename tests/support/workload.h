@@ -11,42 +11,42 @@
 
 namespace xelt::bench {
 
-struct Columna {
-    std::string nombre;
-    float valor = 0;
+struct Column {
+    std::string name;
+    float value = 0;
 };
 
 // The sizes every benchmark is run at, and the two picture sizes.
-inline constexpr int kColumnas[] = {10, 100, 1000, 10000, 32767};
-struct Tamano {
-    int ancho, alto;
+inline constexpr int kColumnCounts[] = {10, 100, 1000, 10000, 32767};
+struct PictureSize {
+    int width, height;
 };
-inline constexpr Tamano kTamanos[] = {{579, 450}, {1920, 1080}};
-inline constexpr char kTitulo[] = "Ventas por columna";
+inline constexpr PictureSize kPictureSizes[] = {{579, 450}, {1920, 1080}};
+inline constexpr char kTitle[] = "Ventas por columna";
 
 // A 64-bit linear congruential generator (Knuth's MMIX constants): its
 // sequence is fixed by the standard arithmetic alone, unlike the
 // distributions of <random>, whose results differ between libraries.
-inline std::vector<Columna> Carga(int n, std::uint64_t semilla = 20240607) {
-    std::vector<Columna> out;
+inline std::vector<Column> Workload(int n, std::uint64_t seed = 20240607) {
+    std::vector<Column> out;
     out.reserve(static_cast<std::size_t>(n));
-    std::uint64_t s = semilla;
+    std::uint64_t s = seed;
     for (int i = 1; i <= n; ++i) {
         s = s * 6364136223846793005ULL + 1442695040888963407ULL;
-        Columna& c = out.emplace_back();
-        c.nombre.assign(1, 'C').append(std::to_string(i));
-        c.valor = static_cast<float>((s >> 33) % 1001);
+        Column& c = out.emplace_back();
+        c.name.assign(1, 'C').append(std::to_string(i));
+        c.value = static_cast<float>((s >> 33) % 1001);
     }
     return out;
 }
 
-// nombre,valor lines with a header, as `xeltgraf dibujar` and gnuplot read
+// name,value lines with a header, as `xeltgraf dibujar` and gnuplot read
 // them. Returns false when the file cannot be written.
-inline bool EscribirCsv(const std::vector<Columna>& columnas, const char* path) {
+inline bool WriteCsv(const std::vector<Column>& columns, const char* path) {
     std::FILE* f = std::fopen(path, "w");
     if (f == nullptr) return false;
     bool ok = std::fputs("nombre,valor\n", f) >= 0;
-    for (const Columna& c : columnas) ok = ok && std::fprintf(f, "%s,%g\n", c.nombre.c_str(), c.valor) > 0;
+    for (const Column& c : columns) ok = ok && std::fprintf(f, "%s,%g\n", c.name.c_str(), c.value) > 0;
     return std::fclose(f) == 0 && ok;
 }
 
