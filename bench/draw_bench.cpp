@@ -101,11 +101,11 @@ bool Fallo(State& state, const Status& s) {
 // `primera`: every iteration is the canvas's first drawing, with nothing
 // measured before (as `xeltgraf dibujar` draws once); otherwise a redraw,
 // as after a size change, a menu choice or new values under the same names.
-void DibujarXelt(State& state, PictureSize t, bool barras, int n, bool primera, bool suave = true) {
+void DibujarXelt(State& state, PictureSize t, bool barras, int n, bool primera, bool smoothing = true) {
     Status s;
     Grafico g(t, barras, Workload(n), s);
     if (Fallo(state, s)) return;
-    g.lienzo.setAntialiasing(suave);
+    g.chartCanvas.setAntialiasing(smoothing);
     const long long vivos = g_live.load();
     if (!primera) {
         // The ones before: the second one shapes the texts into glyphs.
@@ -115,9 +115,9 @@ void DibujarXelt(State& state, PictureSize t, bool barras, int n, bool primera, 
     }
     const long long bytes = g_bytes.load(), llamadas = g_allocs.load();
     for (auto _ : state) {
-        if (primera) g.lienzo.setDevice(&g.imagen);  // forgets the fonts and what they measured
+        if (primera) g.chartCanvas.setDevice(&g.chartImage);  // forgets the fonts and what they measured
         if (Fallo(state, g.Dibujar())) return;
-        benchmark::DoNotOptimize(g.imagen.constBits());
+        benchmark::DoNotOptimize(g.chartImage.constBits());
     }
     const auto vueltas = static_cast<double>(state.iterations());
     state.counters["new_por_dibujo"] = static_cast<double>(g_allocs.load() - llamadas) / vueltas;
@@ -146,16 +146,16 @@ struct Escena {
 Escena EscenaDe(Grafico& g, bool barras) {
     Escena e;
     const EstadoXeltGraf& s = g.control.Estado();
-    e.fondo = g.lienzo.backColour();
+    e.fondo = g.chartCanvas.backColour();
     e.texto = QColor(0, 0, 0);
     e.barra1 = QColor(0, 0, 0x80);
     e.barra2 = QColor(0, 0, 0);
     e.media = QColor(0, 0, 0);
-    e.fuente = g.lienzo.currentFont();
-    const QFontMetricsF m(e.fuente, &g.imagen);
+    e.fuente = g.chartCanvas.currentFont();
+    const QFontMetricsF m(e.fuente, &g.chartImage);
     const double asc = m.ascent();
     const double h = m.lineSpacing();
-    e.textos.push_back({QPointF((g.imagen.width() - m.horizontalAdvance(qt::FromUtf8(s.Título))) / 2,
+    e.textos.push_back({QPointF((g.chartImage.width() - m.horizontalAdvance(qt::FromUtf8(s.Título))) / 2,
                                 10 + asc),
                         qt::FromUtf8(s.Título)});
     e.lineas.emplace_back(s.Eje_X, s.Limite_Superior, s.Eje_X, s.Linea_Base);
@@ -183,11 +183,11 @@ Escena EscenaDe(Grafico& g, bool barras) {
     return e;
 }
 
-void PintarSuelo(QImage& imagen, const Escena& e) {
-    QPainter p(&imagen);
+void PintarSuelo(QImage& chartImage, const Escena& e) {
+    QPainter p(&chartImage);
     p.setRenderHint(QPainter::Antialiasing, false);
     p.setRenderHint(QPainter::TextAntialiasing, false);
-    p.fillRect(imagen.rect(), e.fondo);
+    p.fillRect(chartImage.rect(), e.fondo);
     p.setFont(e.fuente);
     p.setPen(e.texto);
     for (const QLineF& l : e.lineas) p.drawLine(l);
@@ -211,20 +211,20 @@ void DibujarSuelo(State& state, PictureSize t, bool barras, int n) {
     Grafico g(t, barras, Workload(n), s);
     if (Fallo(state, s) || Fallo(state, g.Dibujar())) return;
     const Escena e = EscenaDe(g, barras);
-    PintarSuelo(g.imagen, e);  // the glyphs in Qt's cache, as for the others
+    PintarSuelo(g.chartImage, e);  // the glyphs in Qt's cache, as for the others
     for (auto _ : state) {
-        PintarSuelo(g.imagen, e);
-        benchmark::DoNotOptimize(g.imagen.constBits());
+        PintarSuelo(g.chartImage, e);
+        benchmark::DoNotOptimize(g.chartImage.constBits());
     }
 }
 
 void Relleno(State& state, PictureSize t) {
-    QImage imagen(t.width, t.height, QImage::Format_RGB32);
+    QImage chartImage(t.width, t.height, QImage::Format_RGB32);
     for (auto _ : state) {
-        QPainter p(&imagen);
-        p.fillRect(imagen.rect(), Qt::white);
+        QPainter p(&chartImage);
+        p.fillRect(chartImage.rect(), Qt::white);
         p.end();
-        benchmark::DoNotOptimize(imagen.constBits());
+        benchmark::DoNotOptimize(chartImage.constBits());
     }
 }
 
@@ -235,12 +235,12 @@ void Relleno(State& state, PictureSize t) {
 // timed part is the scene rendered into an existing image, its best case:
 // the chart is laid out once before timing starts.
 struct GraficoQtCharts {
-    QImage imagen;
+    QImage chartImage;
     QGraphicsScene escena;
     QChart* chart = new QChart;
 
     GraficoQtCharts(PictureSize t, bool barras, const std::vector<Column>& columns, std::int32_t tope, int divisiones)
-        : imagen(t.width, t.height, QImage::Format_RGB32) {
+        : chartImage(t.width, t.height, QImage::Format_RGB32) {
         chart->setAnimationOptions(QChart::NoAnimation);
         chart->setTitle(QString::fromUtf8(kTitle));
         chart->legend()->hide();
@@ -308,8 +308,8 @@ struct GraficoQtCharts {
     }
 
     void Pintar() {
-        QPainter p(&imagen);
-        escena.render(&p, QRectF(0, 0, imagen.width(), imagen.height()), escena.sceneRect());
+        QPainter p(&chartImage);
+        escena.render(&p, QRectF(0, 0, chartImage.width(), chartImage.height()), escena.sceneRect());
     }
 };
 
@@ -327,14 +327,14 @@ void DibujarQtCharts(State& state, PictureSize t, bool barras, int n, bool const
     if (construir) {
         for (auto _ : state) {
             GraficoQtCharts peer(t, barras, columns, tope, e.Divisiones);
-            benchmark::DoNotOptimize(peer.imagen.constBits());
+            benchmark::DoNotOptimize(peer.chartImage.constBits());
         }
         return;
     }
     GraficoQtCharts peer(t, barras, columns, tope, e.Divisiones);
     for (auto _ : state) {
         peer.Pintar();
-        benchmark::DoNotOptimize(peer.imagen.constBits());
+        benchmark::DoNotOptimize(peer.chartImage.constBits());
     }
 }
 #endif
@@ -350,7 +350,7 @@ void Puntero(State& state, int n, bool sobre) {
     w.resize(kPictureSizes[0].width, kPictureSizes[0].height);
     const std::vector<Column> columns = Workload(n);
     if (Fallo(state, w.call([&](XeltGraf& c) {
-            XG_TRY(Grafico::Preparar(c, true, columns));
+            XG_TRY(Grafico::Prepare(c, true, columns));
             return c.Dibujar();
         })))
         return;
@@ -401,10 +401,10 @@ void Memoria(State& state, int n) {
     long long bytes = 0, retenidos = 0;
     for (auto _ : state) {
         Status s;
-        tools::HeadlessContainer contenedor;
+        tools::HeadlessContainer container;
         tools::NoTooltips tips;
-        qt::PainterCanvas lienzo;
-        XeltGraf control(lienzo, contenedor, tips);
+        qt::PainterCanvas chartCanvas;
+        XeltGraf control(chartCanvas, container, tips);
         if (Fallo(state, control.Initialize())) return;
         const long long antes = g_bytes.load(), vivos = g_live.load();
         for (const Column& c : columns)
@@ -429,41 +429,41 @@ void Memoria(State& state, int n) {
 // edges of smooth shapes blend one level apart). Returns the number of
 // pictures that differ or whose drawing failed (two equally partial
 // pictures prove nothing), naming each on the standard error.
-int Verificar() {
+int CheckFastPaths() {
     struct Forma {
         QImage::Format formato;
         bool soloQPainter;
     };
     const Forma formas[3] = {
         {QImage::Format_RGB32, false}, {QImage::Format_RGB32, true}, {QImage::Format_RGB888, false}};
-    int distintas = 0;
+    int mismatches = 0;
     for (const bool barras : {true, false})
         for (const PictureSize t : kPictureSizes)
             for (const int n : {1, 3, 10, 100, 1000, 32767})
                 for (const int dpr : {1, 2})
-                    for (const bool suave : {true, false}) {
+                    for (const bool smoothing : {true, false}) {
                         const std::vector<Column> columns = Workload(n);
                         const std::string name = Nombre("dibujar", "xelt", barras, t, n) + " x" +
-                                                   std::to_string(dpr) + (suave ? "" : " sin suavizado");
+                                                   std::to_string(dpr) + (smoothing ? "" : " sin suavizado");
                         QImage imagenes[3];
                         bool fallo = false;
-                        const int cuantas = suave ? 2 : 3;
+                        const int cuantas = smoothing ? 2 : 3;
                         for (int i = 0; i < cuantas; ++i) {
                             QImage img(t.width * dpr, t.height * dpr, formas[i].formato);
                             img.setDevicePixelRatio(dpr);
                             img.fill(Qt::magenta);
-                            qt::PainterCanvas lienzo;
-                            lienzo.setAntialiasing(suave);
-                            lienzo.setPainterOnly(formas[i].soloQPainter);
-                            lienzo.setDevice(&img);
-                            tools::HeadlessContainer contenedor;
+                            qt::PainterCanvas chartCanvas;
+                            chartCanvas.setAntialiasing(smoothing);
+                            chartCanvas.setPainterOnly(formas[i].soloQPainter);
+                            chartCanvas.setDevice(&img);
+                            tools::HeadlessContainer container;
                             tools::NoTooltips tips;
-                            XeltGraf control(lienzo, contenedor, tips);
-                            Status s = Grafico::Preparar(control, barras, columns);
+                            XeltGraf control(chartCanvas, container, tips);
+                            Status s = Grafico::Prepare(control, barras, columns);
                             // Three drawings: the canvas draws a text that it
                             // has printed twice before from its glyphs.
                             for (int vez = 0; vez < 3 && s.ok(); ++vez) {
-                                qt::PainterCanvas::Session sesion(lienzo);
+                                qt::PainterCanvas::Session session(chartCanvas);
                                 s = control.Dibujar();
                             }
                             if (!s.ok()) {
@@ -471,15 +471,15 @@ int Verificar() {
                                 std::fprintf(stderr, "falla: %s: %s\n", name.c_str(),
                                              std::string(s.description()).c_str());
                             }
-                            lienzo.setDevice(nullptr);
+                            chartCanvas.setDevice(nullptr);
                             imagenes[i] = img.convertToFormat(QImage::Format_RGB32);
                         }
                         bool iguales = true;
                         for (int i = 1; i < cuantas; ++i) iguales = iguales && imagenes[0] == imagenes[i];
-                        if (fallo || !iguales) ++distintas;
+                        if (fallo || !iguales) ++mismatches;
                         if (!fallo && !iguales) std::fprintf(stderr, "distinta: %s\n", name.c_str());
                     }
-    return distintas;
+    return mismatches;
 }
 
 // ---- Registration and main ----
@@ -547,9 +547,9 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     if (argc > 1 && std::strcmp(argv[1], "--verificar") == 0) {
-        const int distintas = xelt::bench::Verificar();
-        std::printf("%s\n", distintas == 0 ? "iguales" : "DISTINTAS");
-        return distintas == 0 ? 0 : 1;
+        const int mismatches = xelt::bench::CheckFastPaths();
+        std::printf("%s\n", mismatches == 0 ? "iguales" : "DISTINTAS");
+        return mismatches == 0 ? 0 : 1;
     }
     xelt::bench::Registrar();
     benchmark::Initialize(&argc, argv);

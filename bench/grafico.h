@@ -15,19 +15,19 @@
 namespace xelt::bench {
 
 struct Grafico {
-    QImage imagen;
-    qt::PainterCanvas lienzo;
-    tools::HeadlessContainer contenedor;
+    QImage chartImage;
+    qt::PainterCanvas chartCanvas;
+    tools::HeadlessContainer container;
     tools::NoTooltips tips;
-    XeltGraf control{lienzo, contenedor, tips};
+    XeltGraf control{chartCanvas, container, tips};
 
     Grafico(PictureSize t, bool barras, const std::vector<Column>& columns, Status& s)
-        : imagen(t.width, t.height, QImage::Format_RGB32) {
-        lienzo.setDevice(&imagen);
-        s = Preparar(control, barras, columns);
+        : chartImage(t.width, t.height, QImage::Format_RGB32) {
+        chartCanvas.setDevice(&chartImage);
+        s = Prepare(control, barras, columns);
     }
 
-    static Status Preparar(XeltGraf& c, bool barras, const std::vector<Column>& columns) {
+    static Status Prepare(XeltGraf& c, bool barras, const std::vector<Column>& columns) {
         XG_TRY(c.Initialize());
         XG_TRY(c.Título(kTitle));
         XG_TRY(c.Mostrar_Media(kTrue));
@@ -37,7 +37,7 @@ struct Grafico {
     }
 
     Status Dibujar() {
-        qt::PainterCanvas::Session sesion(lienzo);
+        qt::PainterCanvas::Session session(chartCanvas);
         return control.Dibujar();
     }
 };

@@ -117,7 +117,7 @@ XeltGrafWidget::XeltGrafWidget(TooltipPlatform& tooltips, const CanvasLayer& lay
       host_(std::make_unique<Host>(*this)),
       tooltips_(tooltips),
       chooser_(ShowQMenu),
-      separators_(SeparadoresDelSistema()),
+      separators_(SystemSeparators()),
       layer_(layer ? layer(canvas_) : nullptr),
       control_(layer_ ? *layer_ : canvas_, *host_, tooltips_) {
     handle_ = HandleForWidget(this);
@@ -425,7 +425,7 @@ void XeltGrafWidget::changeEvent(QEvent* event) {
         break;
     case QEvent::LocaleChange:
         if (busy_) localeDirty_ = true;
-        else separators_ = SeparadoresDelSistema();
+        else separators_ = SystemSeparators();
         break;
     default:
         break;

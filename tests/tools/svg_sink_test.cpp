@@ -208,7 +208,7 @@ TEST(SvgSinkTest, ALargeDrawingReachesTheDeviceInBoundedChunks) {
     drawing.size = {1920, 1080};
     WriteLog device;
     QString message;
-    ASSERT_EQ(RenderTo(drawing, nullptr, columns, device, message), kSalidaCorrecta) << message.toStdString();
+    ASSERT_EQ(RenderTo(drawing, nullptr, columns, device, message), kExitOk) << message.toStdString();
     ASSERT_GT(device.writes.size(), 10u);
     constexpr qint64 kBound = 1 << 20;  // the writer's chunk, in UTF-8, with its last element
     EXPECT_LE(*std::max_element(device.writes.begin(), device.writes.end()), kBound);

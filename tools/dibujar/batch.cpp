@@ -104,19 +104,19 @@ int DrawOne(const BatchItem& item, const Options& options, PropertyStore* look, 
     t.reading += reading;
     t.encoding += encoding;
     t.drawing += renderEnd - start - reading - encoding;
-    if (code != kSalidaCorrecta) {
+    if (code != kExitOk) {
         // A data error names its file already.
         if (step != FailedStep::Input) message = ShownPath(item.input) + QStringLiteral(": ") + message;
         return code;
     }
     const QStringList warnings = ChartWarnings(facts);
     for (const QString& w : warnings) warned.push_back(ShownPath(item.input) + QStringLiteral(": ") + w);
-    if (options.strict && !warnings.isEmpty()) return kErrorDeEntrada;
+    if (options.strict && !warnings.isEmpty()) return kExitInputError;
     QString why;
     const bool written = out.finish(why, rest);
     if (!written) message = WriteFailure(item.output, why);
     t.writing += ThreadCpuNow() - renderEnd;
-    return written ? kSalidaCorrecta : kErrorDeEntrada;
+    return written ? kExitOk : kExitInputError;
 }
 
 // ---- Reporter ----
@@ -236,15 +236,15 @@ std::vector<BatchItem> PlanBatch(const QStringList& inputs, const QString& folde
     std::vector<BatchItem> listed;
     for (const QString& input : inputs) {
         if (!QFileInfo(input).isDir()) {
-            listed.push_back({input, {}, {}, kSalidaCorrecta});
+            listed.push_back({input, {}, {}, kExitOk});
             continue;
         }
         const QDir dir(input);
         const QStringList names = dir.entryList({QStringLiteral("*.csv")}, QDir::Files, QDir::Name);
         if (names.isEmpty())
             listed.push_back({input, {}, QStringLiteral("%1: la carpeta no tiene archivos .csv").arg(ShownPath(input)),
-                              kErrorDeEntrada});
-        for (const QString& name : names) listed.push_back({dir.filePath(name), {}, {}, kSalidaCorrecta});
+                              kExitInputError});
+        for (const QString& name : names) listed.push_back({dir.filePath(name), {}, {}, kExitOk});
     }
     std::map<FileKey, QString> read;  // every file the run reads -> the name it was given
     for (const BatchItem& item : listed)
@@ -270,7 +270,7 @@ std::vector<BatchItem> PlanBatch(const QStringList& inputs, const QString& folde
         item.output = outDir.filePath(name + QLatin1Char('.') + suffix);
         const auto refuse = [&](const QString& why) {
             item.error = QStringLiteral("%1: no se dibuja: su salida %2 %3").arg(ShownPath(input), ShownPath(item.output), why);
-            item.code = kErrorDeEntrada;
+            item.code = kExitInputError;
         };
         const QString key = QDir::cleanPath(QFileInfo(item.output).absoluteFilePath());
         const std::optional<FileKey> outKey = KeyOf(item.output);
@@ -329,7 +329,7 @@ bool MakeFolder(const QString& path, QString& why) {
 int RunBatch(const Options& options) {
     const auto fail = [](const QString& message) {
         Print(QStringLiteral("xeltgraf: ") + Printable(message) + QLatin1Char('\n'));
-        return kErrorDeEntrada;
+        return kExitInputError;
     };
     qt::PropertyFile look;
     if (!options.drawing.propertyFile.isEmpty())
@@ -349,7 +349,7 @@ int RunBatch(const Options& options) {
     // what the other does.
     (void)QGuiApplication::palette();
     (void)QGuiApplication::font();
-    (void)qt::SeparadoresDelSistema();
+    (void)qt::SystemSeparators();
     const auto warmUp = [&] {
         QByteArray ignored;
         QString why;
@@ -374,7 +374,7 @@ int RunBatch(const Options& options) {
     const std::vector<BatchItem> items =
         PlanBatch(options.inputs, options.folder, options.drawing.format, options.drawing.propertyFile);
     Reporter reporter(items.size(), isatty(STDERR_FILENO) == 1);
-    std::vector<int> codes(items.size(), kSalidaCorrecta);
+    std::vector<int> codes(items.size(), kExitOk);
     // By default a thread per core, but none for fewer than kChartsPerThread
     // charts: a thread's first chart builds its own fonts (Qt keeps them per
     // thread, built under one lock for all), about as much work as eight
@@ -409,13 +409,13 @@ int RunBatch(const Options& options) {
             std::unique_ptr<FinishedOutput> rest;
             codes[i] = item.error.isEmpty() ? DrawOne(item, options, store, message, warned, rest, mine) : item.code;
             if (!rest) {
-                reporter.Finished(codes[i] == kSalidaCorrecta ? QString() : message, warned, options.strict);
+                reporter.Finished(codes[i] == kExitOk ? QString() : message, warned, options.strict);
                 continue;
             }
             // Reported once on the disk, or failed with the old file kept.
             const long long before = ThreadCpuNow();
             commits.Add(std::move(rest), [&, i, warned](bool written, const QString& why) {
-                codes[i] = written ? kSalidaCorrecta : kErrorDeEntrada;
+                codes[i] = written ? kExitOk : kExitInputError;
                 reporter.Finished(written ? QString() : WriteFailure(items[i].output, why), warned, options.strict);
             });
             mine.writing += ThreadCpuNow() - before;
@@ -432,8 +432,8 @@ int RunBatch(const Options& options) {
     times.writing += commits.CpuNanoseconds();
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
 
-    const auto written = static_cast<std::size_t>(std::count(codes.begin(), codes.end(), kSalidaCorrecta));
-    const int worst = codes.empty() ? kSalidaCorrecta : *std::max_element(codes.begin(), codes.end());
+    const auto written = static_cast<std::size_t>(std::count(codes.begin(), codes.end(), kExitOk));
+    const int worst = codes.empty() ? kExitOk : *std::max_element(codes.begin(), codes.end());
     QString summary = QStringLiteral("xeltgraf: %1 de %2 gráficos escritos en %3").arg(written).arg(items.size())
                           .arg(ShownPath(options.folder));
     if (written < items.size()) summary += QStringLiteral(" (%1 con errores)").arg(items.size() - written);

@@ -22,7 +22,7 @@ struct BatchItem {
     QString input;
     QString output;
     QString error;
-    int code = kSalidaCorrecta;
+    int code = kExitOk;
 };
 
 // The charts of `inputs`, in order: folders expanded to their *.csv (a

@@ -22,7 +22,7 @@ public:
     }
     // The axis labels follow the user's locale, as in the viewer.
     Status NumberSeparators(Separadores& out) override {
-        out = qt::SeparadoresDelSistema();
+        out = qt::SystemSeparators();
         return {};
     }
 };

@@ -17,9 +17,9 @@ namespace xelt::tools {
 
 // Exit codes, as --help documents them.
 enum ExitCode : int {
-    kSalidaCorrecta = 0,
-    kFalloDelControl = 1,  // the control reported an error
-    kErrorDeEntrada = 2,   // usage, input data, property file or output file
+    kExitOk = 0,
+    kExitControlFailed = 1,  // the control reported an error
+    kExitInputError = 2,   // usage, input data, property file or output file
 };
 
 enum class Command { Dibujar, Ver };
@@ -50,7 +50,7 @@ enum class ParseResult {
     Run,       // `options` is complete
     Help,      // print `text` to standard output and exit 0
     Version,   // likewise
-    Error,     // print `text` to standard error and exit kErrorDeEntrada
+    Error,     // print `text` to standard error and exit kExitInputError
 };
 
 // `arguments` is the whole argv, program name first.

@@ -43,8 +43,8 @@ namespace {
 // ---- Failures ----
 
 int ExitFor(FailedStep step, const Drawing& drawing) {
-    if (step == FailedStep::Input) return kErrorDeEntrada;
-    return step == FailedStep::Look && !drawing.propertyFile.isEmpty() ? kErrorDeEntrada : kFalloDelControl;
+    if (step == FailedStep::Input) return kExitInputError;
+    return step == FailedStep::Look && !drawing.propertyFile.isEmpty() ? kExitInputError : kExitControlFailed;
 }
 
 // A value the control refused is the user's to change, an option or a
@@ -56,7 +56,7 @@ QString Failure(const Status& s, FailedStep step, const Drawing& drawing, Proper
     if (s.code() == ErrorCode::ValorDePropiedadNoValido) {
         const QString refused = RefusedValue(drawing, dynamic_cast<const qt::PropertyFile*>(file));
         if (!refused.isEmpty()) {
-            exit = kErrorDeEntrada;
+            exit = kExitInputError;
             return QStringLiteral("%1 (error %2)").arg(refused).arg(s.number());
         }
     }
@@ -353,13 +353,13 @@ int RenderTo(const Drawing& drawing, PropertyStore* file, const ColumnSource& co
         if (const Status read = columns([](InputColumn&) { return Status{}; }); !read.ok()) {
             if (failedAt) *failedAt = FailedStep::Input;
             message = qt::DescriptionOf(read);
-            return kErrorDeEntrada;
+            return kExitInputError;
         }
         if (failedAt) *failedAt = FailedStep::Control;
         message = QStringLiteral("no hay memoria para un dibujo de %1x%2 píxeles")
                       .arg(drawing.size.width())
                       .arg(drawing.size.height());
-        return kErrorDeEntrada;
+        return kExitInputError;
     }
     Status drawn;
     bool finished = false;
@@ -378,16 +378,16 @@ int RenderTo(const Drawing& drawing, PropertyStore* file, const ColumnSource& co
         // as it ends, before it.
         if (failedAt) *failedAt = FailedStep::Control;
         message = QStringLiteral("no hay memoria suficiente para terminar el dibujo");
-        return kErrorDeEntrada;
+        return kExitInputError;
     }
     if (facts) *facts = seen;
     if (failedAt) *failedAt = step;
     if (!drawn.ok()) {
-        int exit = kFalloDelControl;
+        int exit = kExitControlFailed;
         message = Failure(drawn, step, drawing, file, seen, exit);
         return exit;
     }
-    return finished ? kSalidaCorrecta : kErrorDeEntrada;
+    return finished ? kExitOk : kExitInputError;
 }
 
 int RenderTo(const Drawing& drawing, PropertyStore* file, const std::vector<InputColumn>& columns,
@@ -402,7 +402,7 @@ int RenderToBytes(const Drawing& drawing, PropertyStore* file, const std::vector
     buffer.open(QIODevice::WriteOnly);
     const int code = RenderTo(drawing, file, columns, buffer, message, facts);
     buffer.close();
-    if (code != kSalidaCorrecta) out.clear();
+    if (code != kExitOk) out.clear();
     return code;
 }
 
@@ -417,11 +417,11 @@ int RunDibujar(const Options& options, QString& message, QStringList& warnings) 
     // nowhere, and the data would be empty.
     if (toStdout && StandardDescriptorWasClosed(STDOUT_FILENO)) {
         message = QStringLiteral("la salida estándar está cerrada");
-        return kErrorDeEntrada;
+        return kExitInputError;
     }
     if (options.input == QLatin1String("-") && StandardDescriptorWasClosed(STDIN_FILENO)) {
         message = QStringLiteral("la entrada estándar está cerrada");
-        return kErrorDeEntrada;
+        return kExitInputError;
     }
     // Checked before anything is drawn: a run must never write its picture
     // over its own data or look, under whatever name (links, ./, the
@@ -438,13 +438,13 @@ int RunDibujar(const Options& options, QString& message, QStringList& warnings) 
                            : QStringLiteral("la salida %1 es el mismo archivo que %2 %3: no se sobrescribe; "
                                             "elija otro nombre con -o")
                                  .arg(Quoted(ShownPath(options.output), kShownPathChars + 1), QLatin1String(what), named);
-        return kErrorDeEntrada;
+        return kExitInputError;
     }
     std::optional<QDateTime> date;
     if (options.drawing.format == OutputFormat::Pdf && !SourceDate(date)) {
         message = QStringLiteral("SOURCE_DATE_EPOCH no es un número de segundos desde 1970 («%1»)")
                       .arg(Shown(QString::fromLocal8Bit(qgetenv("SOURCE_DATE_EPOCH")), 40));
-        return kErrorDeEntrada;
+        return kExitInputError;
     }
     // The data goes from the reader into the control row by row: no copy
     // of the whole file is ever held beside the control's columns. Once it
@@ -465,7 +465,7 @@ int RunDibujar(const Options& options, QString& message, QStringList& warnings) 
             // read before the look.
             const Status result = read([](InputColumn&) { return Status{}; });
             message = qt::DescriptionOf(result.ok() ? s : result);
-            return kErrorDeEntrada;
+            return kExitInputError;
         }
     }
     // The reader of a stream that got part of the picture must know it has
@@ -481,17 +481,17 @@ int RunDibujar(const Options& options, QString& message, QStringList& warnings) 
     ChartFacts facts;
     if (const int code =
             RenderTo(options.drawing, options.drawing.propertyFile.isEmpty() ? nullptr : &file, data, out, message, &facts, nullptr);
-        code != kSalidaCorrecta)
+        code != kExitOk)
         return incomplete(code);
     warnings = ChartWarnings(facts);
-    if (options.strict && !warnings.isEmpty()) return kErrorDeEntrada;
+    if (options.strict && !warnings.isEmpty()) return kExitInputError;
 
     QString why;
     if (!out.commit(why)) {
         message = WriteFailure(options.output, why);
-        return incomplete(kErrorDeEntrada);
+        return incomplete(kExitInputError);
     }
-    return kSalidaCorrecta;
+    return kExitOk;
 }
 
 }  // namespace xelt::tools

@@ -342,8 +342,8 @@ private:
                                                                                : nullptr;
     }
     std::size_t kept() const;
-    static void OnField(void* data, std::size_t len, void* user);
-    static void OnRecordEnd(int, void* user);
+    static void onField(void* data, std::size_t len, void* user);
+    static void onRecordEnd(int, void* user);
 
     QString source_;
     CsvFormat format_;
@@ -499,7 +499,7 @@ Status ColumnReader::parsePiece(std::string_view piece) {
         }
         piece = squeezed_;
     }
-    const std::size_t used = csv_parse(&parser_, piece.data(), piece.size(), OnField, OnRecordEnd, this);
+    const std::size_t used = csv_parse(&parser_, piece.data(), piece.size(), onField, onRecordEnd, this);
     XG_TRY(status_);
     if (used != piece.size()) {
         if (csv_error(&parser_) == CSV_ENOMEM || csv_error(&parser_) == CSV_ETOOBIG)
@@ -532,7 +532,7 @@ Status ColumnReader::limitError(bool record) const {
                       QStringLiteral("%1 pasa del límite de %2 bytes (64 KiB)").arg(fieldName(fieldCount_)).arg(kMaxFieldBytes));
 }
 
-void ColumnReader::OnField(void* data, std::size_t len, void* user) {
+void ColumnReader::onField(void* data, std::size_t len, void* user) {
     auto& r = *static_cast<ColumnReader*>(user);
     if (!r.status_.ok()) return;
     // libcsv hands over a field only when it ends, up to a piece past the
@@ -552,7 +552,7 @@ void ColumnReader::OnField(void* data, std::size_t len, void* user) {
     ++r.fieldCount_;
 }
 
-void ColumnReader::OnRecordEnd(int, void* user) {
+void ColumnReader::onRecordEnd(int, void* user) {
     auto& r = *static_cast<ColumnReader*>(user);
     if (r.recordLine_ == 0) r.recordLine_ = r.line_;
     if (r.status_.ok()) r.status_ = r.checkRecord();
@@ -786,7 +786,7 @@ Status ColumnReader::finish() {
     if (!ok_) return Status(ErrorCode::MemoriaInsuficiente);
     XG_TRY(status_);
     if (!started_) XG_TRY(start());
-    if (csv_fini(&parser_, OnField, OnRecordEnd, this) != 0)
+    if (csv_fini(&parser_, onField, onRecordEnd, this) != 0)
         return InputError(source_, recordLine_ ? recordLine_ : line_,
                           QStringLiteral("comillas sin cerrar al final del archivo"));
     XG_TRY(status_);

@@ -62,7 +62,7 @@ Status PictureBytes(qt::XeltGrafWidget& chart, OutputFormat format, QByteArray& 
     XG_TRY(TakeSnapshot(chart, readableAverage, snap));
     snap.drawing.format = format;
     QString message;
-    if (RenderToBytes(snap.drawing, &snap.look, snap.columns, out, message) != kSalidaCorrecta)
+    if (RenderToBytes(snap.drawing, &snap.look, snap.columns, out, message) != kExitOk)
         return HostError(message);
     return {};
 }
@@ -74,7 +74,7 @@ Status ExportPicture(qt::XeltGrafWidget& chart, const QString& path, OutputForma
     // Streamed to the file and committed as `dibujar` writes it.
     OutputFile out(path);
     QString message;
-    if (RenderTo(snap.drawing, &snap.look, snap.columns, out, message) != kSalidaCorrecta) return HostError(message);
+    if (RenderTo(snap.drawing, &snap.look, snap.columns, out, message) != kExitOk) return HostError(message);
     QString why;
     if (!out.commit(why))
         return Status(ErrorCode::ErrorDeArchivo, WriteFailure(path, why).toStdString());

@@ -856,7 +856,7 @@ int RunVer(const Options& options, QString& message) {
     Viewer viewer(options);
     if (Status s = viewer.open(); !s.ok()) {
         message = qt::DescriptionOf(s);
-        return kErrorDeEntrada;
+        return kExitInputError;
     }
     viewer.show();
     return QApplication::exec();
