@@ -8,22 +8,13 @@ namespace xelt::tools {
 
 namespace {
 
+// The switches and colours the command line gives, by their property.
 std::optional<Variant> Override(const Appearance& look, std::string_view key) {
-    const auto colour = [](const std::optional<Colour>& c) -> std::optional<Variant> {
-        if (c) return Variant(*c);
-        return std::nullopt;
-    };
-    const auto boolean = [](const std::optional<bool>& b) -> std::optional<Variant> {
-        if (b) return Variant(ToBoolean(*b));
-        return std::nullopt;
-    };
-    if (key == "Color_Fondo") return colour(look.background);
-    if (key == "Color_Texto") return colour(look.text);
-    if (key == "Color_Barra1") return colour(look.bar1);
-    if (key == "Color_Barra2") return colour(look.bar2);
-    if (key == "Color_Media") return colour(look.averageColour);
-    if (key == "Gráfico_Barras") return boolean(look.bars);
-    if (key == "Mostrar_Media") return boolean(look.average);
+    for (const qt::detail::LookRow& row : qt::detail::LookRows()) {
+        if (key != row.property) continue;
+        if (row.kind == qt::detail::LookKind::Switch && look.*row.flag) return Variant(ToBoolean(*(look.*row.flag)));
+        if (row.kind == qt::detail::LookKind::Colour && look.*row.colour) return Variant(*(look.*row.colour));
+    }
     return std::nullopt;
 }
 

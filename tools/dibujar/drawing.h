@@ -4,25 +4,16 @@
 // columns come beside it as a ColumnSource (render.h).
 #pragma once
 
-#include <optional>
-
 #include <QSize>
 #include <QString>
 
 #include "host/types.h"
+#include "qt/detail/look_table.h"
 
 namespace xelt::tools {
 
-// What the command line says about the look. Each value that is set wins
-// over the property file and the control's defaults.
-struct Appearance {
-    std::optional<QString> title;
-    std::optional<bool> bars;     // -b (true) / -l (false)
-    std::optional<bool> average;  // -m (true) / --sin-media (false)
-    std::optional<Colour> background, text, bar1, bar2, averageColour;
-    std::optional<QString> fontName;
-    std::optional<Single> fontSize;
-};
+// What the command line says about the look (qt/detail/look_table.h).
+using Appearance = qt::detail::Appearance;
 
 enum class OutputFormat { Png, Svg, Pdf };
 

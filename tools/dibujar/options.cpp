@@ -15,6 +15,7 @@
 #include <QRegularExpression>
 
 #include "qt/canvas.h"
+#include "qt/detail/look_table.h"
 #include "tools/io/csv_input.h"
 #include "tools/io/message_text.h"
 
@@ -30,8 +31,32 @@ struct OptionRow {
     bool view = true;   // offered by `ver`
 };
 
+// The look's options are the look table's rows (qt/detail/look_table.h),
+// between the batch's and the property file's, with -s after -t.
+QList<OptionRow> LookOptionRows() {
+    QList<OptionRow> out;
+    const auto add = [&](const qt::detail::LookOptionName& o, const char* valueName) {
+        if (o.name == nullptr) return;
+        QStringList names;
+        if (o.letter) names << QString::fromUtf8(o.letter);
+        names << QString::fromUtf8(o.name);
+        QString help = QString::fromUtf8(o.help);
+        if (help.contains(QLatin1String("%1"))) help = help.arg(qt::PainterCanvas::kMaxFontPoints);
+        out.push_back({names, valueName ? QString::fromUtf8(valueName) : QString(), help});
+    };
+    for (const qt::detail::LookRow& row : qt::detail::LookRows()) {
+        add(row.on, row.valueName);
+        add(row.off, nullptr);
+        if (out.size() == 1)
+            out.push_back({{"s", "tamano"}, "ANCHOxALTO",
+                           "Tamaño del gráfico en píxeles, de 1 a 10000 cada lado (579x450 si no se da). Ej.: -s 800x600"});
+    }
+    return out;
+}
+
 const QList<OptionRow>& OptionTable() {
-    static const QList<OptionRow> table = {
+    static const QList<OptionRow> table = [] {
+    QList<OptionRow> rows = {
         {{"o", "salida"}, "archivo",
          "Archivo de salida; su extensión .png, .svg o .pdf da el formato. Se escribe entero o no se toca: "
          "un error nunca deja un archivo a medias. \"-\" es la salida estándar; una tubería con nombre o un "
@@ -51,24 +76,9 @@ const QList<OptionRow>& OptionTable() {
          "dibujar, codificar y escribir. "
          "Ej.: --tiempos",
          true, false},
-        {{"t", "titulo"}, "texto", "Título, centrado arriba. Ej.: -t \"Ventas de 2024\""},
-        {{"s", "tamano"}, "ANCHOxALTO",
-         "Tamaño del gráfico en píxeles, de 1 a 10000 cada lado (579x450 si no se da). Ej.: -s 800x600"},
-        {{"b", "barras"}, "", "Gráfico de barras (el de partida). Ej.: -b"},
-        {{"l", "lineas"}, "", "Gráfico de líneas en lugar de barras. Ej.: -l"},
-        {{"m", "media"}, "", "Dibuja la línea de la media, punteada, con su rótulo \"Media: \". Ej.: -m"},
-        {{"sin-media"}, "", "No dibuja la línea de la media aunque el archivo de propiedades la pida. Ej.: --sin-media"},
-        {{"color-fondo"}, "color", "Color del fondo. Ej.: --color-fondo \"#FFFFFF\""},
-        {{"color-texto"}, "color", "Color del título, los rótulos, los ejes y los bordes. Ej.: --color-texto \"#202020\""},
-        {{"color-barra1"}, "color",
-         "Primer color (izquierdo) de las barras sin color propio; color de la línea. Ej.: --color-barra1 \"#000080\""},
-        {{"color-barra2"}, "color",
-         "Segundo color (derecho) de las barras sin color propio; color de los puntos. Ej.: --color-barra2 0"},
-        {{"color-media"}, "color", "Color de la línea de la media y de su rótulo. Ej.: --color-media \"#C00000\""},
-        {{"fuente"}, "nombre", "Nombre de la fuente de los textos. Ej.: --fuente \"DejaVu Sans\""},
-        {{"tamano-fuente"}, "puntos",
-         QStringLiteral("Tamaño de la fuente en puntos, de más de 0 y hasta %1. Ej.: --tamano-fuente 10")
-             .arg(qt::PainterCanvas::kMaxFontPoints)},
+    };
+    rows += LookOptionRows();
+    rows += QList<OptionRow>{
         {{"p", "propiedades"}, "archivo",
          "Archivo de propiedades guardado por \"xeltgraf ver\" (botón Guardar): fondo, colores, tipo de gráfico, "
          "media y fuente; no guarda el título. Las opciones de esta línea de órdenes mandan sobre él. En \"ver\" "
@@ -110,6 +120,8 @@ const QList<OptionRow>& OptionTable() {
         {{"h", "help", "ayuda"}, "", "Muestra esta ayuda. Ej.: xeltgraf dibujar --help"},
         {{"version"}, "", "Muestra la versión. Ej.: xeltgraf --version"},
     };
+    return rows;
+    }();
     return table;
 }
 
@@ -290,6 +302,50 @@ QString ColourError(const QString& option, const QString& value) {
         .arg(option, Quoted(value));
 }
 
+// A look row's option into its field; an empty result when it is sound or
+// not given.
+QString ParseLookOption(const QCommandLineParser& parser, const qt::detail::LookRow& row, Appearance& look) {
+    using qt::detail::LookKind;
+    const QString name = row.on.name ? QString::fromUtf8(row.on.name) : QString();
+    if (row.kind == LookKind::None || (!parser.isSet(name) && (row.off.name == nullptr || !parser.isSet(row.off.name))))
+        return {};
+    const QString value = row.kind == LookKind::Switch ? QString() : parser.value(name);
+    switch (row.kind) {
+    case LookKind::None: break;
+    case LookKind::Text: look.*row.text = value; break;
+    case LookKind::Switch: {
+        const auto shown = [](const qt::detail::LookOptionName& o) {
+            return Dashed(QString::fromUtf8(o.letter ? o.letter : o.name));
+        };
+        const bool on = parser.isSet(name), off = parser.isSet(row.off.name);
+        if (on && off) return QStringLiteral("las opciones %1 y %2 se excluyen").arg(shown(row.on), shown(row.off));
+        look.*row.flag = on;
+        break;
+    }
+    case LookKind::Colour: {
+        Colour c = 0;
+        if (!ParseColour(value.toStdString(), c)) return ColourError(name, value);
+        look.*row.colour = c;
+        break;
+    }
+    case LookKind::FontName:
+        if (value.trimmed().isEmpty()) return QStringLiteral("opción --%1: falta el nombre de la fuente").arg(name);
+        look.*row.text = value;
+        break;
+    case LookKind::FontSize: {
+        Single points = 0;
+        if (ParseSingle(value.toStdString(), points) != ValueParse::Ok || !(points > 0) ||
+            points > qt::PainterCanvas::kMaxFontPoints)
+            return QStringLiteral("opción --%1: %2 no es un tamaño en puntos de más de 0 y hasta %3")
+                .arg(name, Quoted(value))
+                .arg(qt::PainterCanvas::kMaxFontPoints);
+        look.*row.points = points;
+        break;
+    }
+    }
+    return {};
+}
+
 }  // namespace
 
 bool ParseFormat(const QString& name, OutputFormat& out) {
@@ -384,52 +440,8 @@ ParseResult ParseCommandLine(const QStringList& arguments, Options& options, QSt
         return ParseResult::Error;
     }
 
-    Appearance& look = options.drawing.look;
-    if (parser.isSet("titulo")) look.title = parser.value("titulo");
-    if (parser.isSet("barras") && parser.isSet("lineas")) {
-        text = QStringLiteral("las opciones -b y -l se excluyen");
-        return ParseResult::Error;
-    }
-    if (parser.isSet("barras")) look.bars = true;
-    if (parser.isSet("lineas")) look.bars = false;
-    if (parser.isSet("media") && parser.isSet("sin-media")) {
-        text = QStringLiteral("las opciones -m y --sin-media se excluyen");
-        return ParseResult::Error;
-    }
-    if (parser.isSet("media")) look.average = true;
-    if (parser.isSet("sin-media")) look.average = false;
-
-    const std::pair<const char*, std::optional<Colour>*> colours[] = {
-        {"color-fondo", &look.background}, {"color-texto", &look.text},          {"color-barra1", &look.bar1},
-        {"color-barra2", &look.bar2},      {"color-media", &look.averageColour},
-    };
-    for (const auto& [name, field] : colours) {
-        if (!parser.isSet(name)) continue;
-        Colour c = 0;
-        if (!ParseColour(parser.value(name).toStdString(), c)) {
-            text = ColourError(name, parser.value(name));
-            return ParseResult::Error;
-        }
-        *field = c;
-    }
-    if (parser.isSet("fuente")) {
-        if (parser.value("fuente").trimmed().isEmpty()) {
-            text = QStringLiteral("opción --fuente: falta el nombre de la fuente");
-            return ParseResult::Error;
-        }
-        look.fontName = parser.value("fuente");
-    }
-    if (parser.isSet("tamano-fuente")) {
-        Single points = 0;
-        if (ParseSingle(parser.value("tamano-fuente").toStdString(), points) != ValueParse::Ok || !(points > 0) ||
-            points > qt::PainterCanvas::kMaxFontPoints) {
-            text = QStringLiteral("opción --tamano-fuente: %1 no es un tamaño en puntos de más de 0 y hasta %2")
-                       .arg(Quoted(parser.value("tamano-fuente")))
-                       .arg(qt::PainterCanvas::kMaxFontPoints);
-            return ParseResult::Error;
-        }
-        look.fontSize = points;
-    }
+    for (const qt::detail::LookRow& row : qt::detail::LookRows())
+        if (text = ParseLookOption(parser, row, options.drawing.look); !text.isEmpty()) return ParseResult::Error;
     if (parser.isSet("tamano")) {
         if (!ParseSize(parser.value("tamano"), options.drawing.size)) {
             text = QStringLiteral("opción --tamano: %1 no es un tamaño ANCHOxALTO de 1 a 10000 píxeles, "

@@ -41,43 +41,41 @@ QString SizeRule() {
     return QStringLiteral("se espera un tamaño de más de 0 y hasta %1 puntos").arg(qt::PainterCanvas::kMaxFontPoints);
 }
 
-struct ColourKey {
-    const char* option;
-    const char* property;
-    std::optional<Colour> Appearance::*field;
-};
+using qt::detail::LookKind;
+using qt::detail::LookRow;
+using qt::detail::LookRows;
 
-const ColourKey kColours[] = {
-    {"color-fondo", "Color_Fondo", &Appearance::background},
-    {"color-texto", "Color_Texto", &Appearance::text},
-    {"color-barra1", "Color_Barra1", &Appearance::bar1},
-    {"color-barra2", "Color_Barra2", &Appearance::bar2},
-    {"color-media", "Color_Media", &Appearance::averageColour},
-};
+const char* FontSizeOption() {
+    for (const LookRow& row : LookRows())
+        if (row.kind == LookKind::FontSize) return row.on.name;
+    return "";
+}
 
 }  // namespace
 
 QString RefusedValue(const Drawing& drawing, const qt::PropertyFile* file) {
     const Appearance& look = drawing.look;
-    for (const ColourKey& k : kColours) {
-        const std::optional<Colour>& given = look.*(k.field);
+    for (const LookRow& row : LookRows()) {
+        if (row.kind != LookKind::Colour) continue;
+        const std::optional<Colour>& given = look.*(row.colour);
         if (given && !ColourAccepted(*given))
             return QStringLiteral("opción --%1: el control no acepta el color %2: %3")
-                .arg(QLatin1String(k.option), ColourText(*given), ColourRule());
+                .arg(QLatin1String(row.on.name), ColourText(*given), ColourRule());
     }
     if (look.fontSize && !FontSizeAccepted(*look.fontSize))
-        return QStringLiteral("opción --tamano-fuente: el control no acepta el tamaño %1: %2")
+        return QStringLiteral("opción --%1: el control no acepta el tamaño %2: %3")
+            .arg(QLatin1String(FontSizeOption()))
             .arg(static_cast<double>(*look.fontSize))
             .arg(SizeRule());
     if (!file) return {};
     const auto& values = file->values();
-    for (const ColourKey& k : kColours) {
-        if ((look.*(k.field)).has_value()) continue;
-        const auto it = values.find(k.property);
+    for (const LookRow& row : LookRows()) {
+        if (row.kind != LookKind::Colour || (look.*(row.colour)).has_value()) continue;
+        const auto it = values.find(row.property);
         std::int32_t c = 0;
         if (it == values.end() || !ToInt32(it->second, c).ok() || ColourAccepted(c)) continue;
         return QStringLiteral("%1: propiedad «%2»: el control no acepta el color %3: %4")
-            .arg(ShownPath(drawing.propertyFile), QLatin1String(k.property), ColourText(c), ColourRule());
+            .arg(ShownPath(drawing.propertyFile), QString::fromUtf8(row.property), ColourText(c), ColourRule());
     }
     if (!look.fontSize) {
         const auto it = values.find("Font");

@@ -51,9 +51,11 @@ namespace {
 
 QString ControlFailure(const Status& s) { return QStringLiteral("el control falló: %1").arg(qt::Described(s)); }
 
+// Any option of the look but the title, which is not stored.
 bool AnyLook(const Appearance& a) {
-    return a.bars || a.average || a.background || a.text || a.bar1 || a.bar2 || a.averageColour || a.fontName ||
-           a.fontSize;
+    for (const qt::detail::LookRow& row : qt::detail::LookRows())
+        if (row.kind != qt::detail::LookKind::Text && qt::detail::IsSet(row, a)) return true;
+    return false;
 }
 
 // Notices of one write come within this; a file that never rests is
