@@ -27,7 +27,7 @@
 #include "qt/locale_separators.h"
 #include "qt/model_columns.h"
 #include "qt/property_file.h"
-#include "qt/property_values.h"
+#include "qt/conversions.h"
 #include "qt/tooltip_windows.h"
 #include "qt/detail/window_handles.h"
 #include "qt/xeltgraf_accessible.h"
@@ -440,7 +440,7 @@ void XeltGrafWidget::ApplyWidgetFont() {
         fontDirty_ = true;  // the surface is the worker's: applied when it ends
         return;
     }
-    const FontObject want = FromQFont(QWidget::font());
+    const FontObject want = FontObjectFrom(QWidget::font());
     if (control_.Font() && *control_.Font() == want) return;
     // Saving and reading back is how the control puts a font on its surface.
     PropertyFile store;

@@ -7,6 +7,11 @@
 // in its steps (finish(), then a FinishedOutput's sync and rename, then one
 // FolderSync per folder), so that many files share their waits for the
 // disk (tools/io/group_commit.h).
+//
+// The property file has a writer of its own in the widget library
+// (qt::detail::WriteFileAtomically, qt/property_file.cpp): it writes a few
+// hundred bytes whole with QSaveFile, and a library the tool is not part of
+// cannot use this one, nor would a picture streamed to a FIFO fit that one.
 #pragma once
 
 #include <sys/types.h>

@@ -263,7 +263,7 @@ void PropertyPanel::PickFont(const Row& row) {
     QFont initial = font();
     if (chart_.call([&](XeltGraf& x) { return Invoke(x, row.get->dispid, MemberKind::PropertyGet, {}, value); }).ok() &&
         std::holds_alternative<FontRef>(value) && std::get<FontRef>(value))
-        initial = qt::QFontFrom(*std::get<FontRef>(value));
+        initial = qt::PropertyQFontFrom(*std::get<FontRef>(value));  // its weight too, as the widget shows it
     bool ok = false;
     const QFont chosen = QFontDialog::getFont(&ok, initial, this, QStringLiteral("Fuente"));
     if (!ok) return;
