@@ -226,13 +226,30 @@ struct DataLoader::Shared {
     DataLoader* owner = nullptr;  // null once the loader is gone
     std::atomic<std::uint64_t> current{0};
 
+    // What the workers posted, for the owner's thread. The work itself
+    // crosses under `mutex`; Qt's event only wakes the owner and carries
+    // nothing of ours, since its queue locks in a way ThreadSanitizer does
+    // not see (RELIABILITY.md).
+    std::vector<std::function<void()>> posted;
+
     // Runs `post` on the owner's thread, if there is an owner still.
     template <class F>
     void Post(F&& post) {
         const std::lock_guard lock(mutex);
-        if (owner) QMetaObject::invokeMethod(owner, std::forward<F>(post), Qt::QueuedConnection);
+        if (!owner) return;
+        posted.emplace_back(std::forward<F>(post));
+        QMetaObject::invokeMethod(owner, "deliver", Qt::QueuedConnection);
     }
 };
+
+void DataLoader::deliver() {
+    std::vector<std::function<void()>> due;
+    {
+        const std::lock_guard lock(shared_->mutex);
+        due.swap(shared_->posted);
+    }
+    for (const std::function<void()>& f : due) f();
+}
 
 DataLoader::DataLoader(QObject* parent) : QObject(parent), shared_(std::make_shared<Shared>()) {
     shared_->owner = this;
@@ -241,9 +258,12 @@ DataLoader::DataLoader(QObject* parent) : QObject(parent), shared_(std::make_sha
 DataLoader::~DataLoader() {
     cancel();
     // What a worker posts from now on goes nowhere; what it posted before
-    // goes with this object. Nothing waits for a worker that cannot end.
+    // goes with this object (dropped outside the lock: the posts hold the
+    // shared state). Nothing waits for a worker that cannot end.
+    std::vector<std::function<void()>> dropped;
     const std::lock_guard lock(shared_->mutex);
     shared_->owner = nullptr;
+    dropped.swap(shared_->posted);
 }
 
 void DataLoader::cancel() {
@@ -280,7 +300,9 @@ std::uint64_t DataLoader::start(const QString& path, const CsvFormat& format, Da
         }
         ++shared_->running;
     }
-    std::thread([shared = shared_, read, path, format, kind] {
+    // The worker's own copy of the path: a QString shared across threads
+    // is counted by Qt's atomics, which ThreadSanitizer does not see.
+    std::thread([shared = shared_, read, path = QString(path.constData(), path.size()), format, kind] {
         const auto wanted = [&] { return shared->current.load() == read; };
         if (wanted()) {
             int shown = -1;

@@ -123,6 +123,9 @@ signals:
                   const std::shared_ptr<const xelt::tools::LoadedData>& data, const xelt::tools::CsvLayout& layout);
 
 private:
+    // Runs what the workers posted, in order (Shared::Post).
+    Q_INVOKABLE void deliver();
+
     struct Shared;
     std::shared_ptr<Shared> shared_;
     bool busy_ = false;
