@@ -28,14 +28,14 @@
 #include <QTemporaryDir>
 
 #include "bench/grafico.h"
-#include "bench/workload.h"
+#include "tests/support/workload.h"
 #include "chart/xeltgraf.h"
 #include "host/numbers.h"
 #include "qt/canvas.h"
 #include "qt/conversions.h"
 #include "qt/property_file.h"
 #include "qt/xeltgraf_widget.h"
-#include "tools/headless_host.h"
+#include "tools/dibujar/headless_host.h"
 
 #ifdef XELT_BENCH_QTCHARTS
 #include <QBarCategoryAxis>
@@ -85,9 +85,9 @@ namespace {
 
 using benchmark::State;
 
-std::string Nombre(const char* que, const char* quien, bool barras, Tamano t, int n) {
-    return std::string(que) + "/" + quien + "/" + (barras ? "barras" : "lineas") + "/" + std::to_string(t.ancho) +
-           "x" + std::to_string(t.alto) + "/" + std::to_string(n);
+std::string Nombre(const char* que, const char* quien, bool barras, PictureSize t, int n) {
+    return std::string(que) + "/" + quien + "/" + (barras ? "barras" : "lineas") + "/" + std::to_string(t.width) +
+           "x" + std::to_string(t.height) + "/" + std::to_string(n);
 }
 
 bool Fallo(State& state, const Status& s) {
@@ -101,11 +101,11 @@ bool Fallo(State& state, const Status& s) {
 // `primera`: every iteration is the canvas's first drawing, with nothing
 // measured before (as `xeltgraf dibujar` draws once); otherwise a redraw,
 // as after a size change, a menu choice or new values under the same names.
-void DibujarXelt(State& state, Tamano t, bool barras, int n, bool primera, bool suave = true) {
+void DibujarXelt(State& state, PictureSize t, bool barras, int n, bool primera, bool smoothing = true) {
     Status s;
-    Grafico g(t, barras, Carga(n), s);
+    Grafico g(t, barras, Workload(n), s);
     if (Fallo(state, s)) return;
-    g.lienzo.setAntialiasing(suave);
+    g.chartCanvas.setAntialiasing(smoothing);
     const long long vivos = g_live.load();
     if (!primera) {
         // The ones before: the second one shapes the texts into glyphs.
@@ -115,9 +115,9 @@ void DibujarXelt(State& state, Tamano t, bool barras, int n, bool primera, bool 
     }
     const long long bytes = g_bytes.load(), llamadas = g_allocs.load();
     for (auto _ : state) {
-        if (primera) g.lienzo.setDevice(&g.imagen);  // forgets the fonts and what they measured
+        if (primera) g.chartCanvas.setDevice(&g.chartImage);  // forgets the fonts and what they measured
         if (Fallo(state, g.Dibujar())) return;
-        benchmark::DoNotOptimize(g.imagen.constBits());
+        benchmark::DoNotOptimize(g.chartImage.constBits());
     }
     const auto vueltas = static_cast<double>(state.iterations());
     state.counters["new_por_dibujo"] = static_cast<double>(g_allocs.load() - llamadas) / vueltas;
@@ -146,16 +146,16 @@ struct Escena {
 Escena EscenaDe(Grafico& g, bool barras) {
     Escena e;
     const EstadoXeltGraf& s = g.control.Estado();
-    e.fondo = g.lienzo.backColour();
+    e.fondo = g.chartCanvas.backColour();
     e.texto = QColor(0, 0, 0);
     e.barra1 = QColor(0, 0, 0x80);
     e.barra2 = QColor(0, 0, 0);
     e.media = QColor(0, 0, 0);
-    e.fuente = g.lienzo.currentFont();
-    const QFontMetricsF m(e.fuente, &g.imagen);
+    e.fuente = g.chartCanvas.currentFont();
+    const QFontMetricsF m(e.fuente, &g.chartImage);
     const double asc = m.ascent();
     const double h = m.lineSpacing();
-    e.textos.push_back({QPointF((g.imagen.width() - m.horizontalAdvance(qt::FromUtf8(s.Título))) / 2,
+    e.textos.push_back({QPointF((g.chartImage.width() - m.horizontalAdvance(qt::FromUtf8(s.Título))) / 2,
                                 10 + asc),
                         qt::FromUtf8(s.Título)});
     e.lineas.emplace_back(s.Eje_X, s.Limite_Superior, s.Eje_X, s.Linea_Base);
@@ -168,8 +168,8 @@ Escena EscenaDe(Grafico& g, bool barras) {
     double suma = 0;
     for (const CColumnas& c : *s.Columnas) {
         e.lineas.emplace_back(c.X2, s.Linea_Base - 2, c.X2, s.Linea_Base + 2);
-        const QString nombre = qt::FromUtf8(c.Nombre);
-        e.textos.push_back({QPointF((c.X1 + c.X2 - m.horizontalAdvance(nombre)) / 2, s.Linea_Base + 10 + asc), nombre});
+        const QString name = qt::FromUtf8(c.Nombre);
+        e.textos.push_back({QPointF((c.X1 + c.X2 - m.horizontalAdvance(name)) / 2, s.Linea_Base + 10 + asc), name});
         if (barras)
             e.barras.emplace_back(QPointF(c.X1, c.Y1), QPointF(c.X2, c.Y2));
         else
@@ -183,11 +183,11 @@ Escena EscenaDe(Grafico& g, bool barras) {
     return e;
 }
 
-void PintarSuelo(QImage& imagen, const Escena& e) {
-    QPainter p(&imagen);
+void PintarSuelo(QImage& chartImage, const Escena& e) {
+    QPainter p(&chartImage);
     p.setRenderHint(QPainter::Antialiasing, false);
     p.setRenderHint(QPainter::TextAntialiasing, false);
-    p.fillRect(imagen.rect(), e.fondo);
+    p.fillRect(chartImage.rect(), e.fondo);
     p.setFont(e.fuente);
     p.setPen(e.texto);
     for (const QLineF& l : e.lineas) p.drawLine(l);
@@ -206,25 +206,25 @@ void PintarSuelo(QImage& imagen, const Escena& e) {
     p.drawLine(e.lineaMedia);
 }
 
-void DibujarSuelo(State& state, Tamano t, bool barras, int n) {
+void DibujarSuelo(State& state, PictureSize t, bool barras, int n) {
     Status s;
-    Grafico g(t, barras, Carga(n), s);
+    Grafico g(t, barras, Workload(n), s);
     if (Fallo(state, s) || Fallo(state, g.Dibujar())) return;
     const Escena e = EscenaDe(g, barras);
-    PintarSuelo(g.imagen, e);  // the glyphs in Qt's cache, as for the others
+    PintarSuelo(g.chartImage, e);  // the glyphs in Qt's cache, as for the others
     for (auto _ : state) {
-        PintarSuelo(g.imagen, e);
-        benchmark::DoNotOptimize(g.imagen.constBits());
+        PintarSuelo(g.chartImage, e);
+        benchmark::DoNotOptimize(g.chartImage.constBits());
     }
 }
 
-void Relleno(State& state, Tamano t) {
-    QImage imagen(t.ancho, t.alto, QImage::Format_RGB32);
+void Relleno(State& state, PictureSize t) {
+    QImage chartImage(t.width, t.height, QImage::Format_RGB32);
     for (auto _ : state) {
-        QPainter p(&imagen);
-        p.fillRect(imagen.rect(), Qt::white);
+        QPainter p(&chartImage);
+        p.fillRect(chartImage.rect(), Qt::white);
         p.end();
-        benchmark::DoNotOptimize(imagen.constBits());
+        benchmark::DoNotOptimize(chartImage.constBits());
     }
 }
 
@@ -235,22 +235,22 @@ void Relleno(State& state, Tamano t) {
 // timed part is the scene rendered into an existing image, its best case:
 // the chart is laid out once before timing starts.
 struct GraficoQtCharts {
-    QImage imagen;
+    QImage chartImage;
     QGraphicsScene escena;
     QChart* chart = new QChart;
 
-    GraficoQtCharts(Tamano t, bool barras, const std::vector<Columna>& columnas, std::int32_t tope, int divisiones)
-        : imagen(t.ancho, t.alto, QImage::Format_RGB32) {
+    GraficoQtCharts(PictureSize t, bool barras, const std::vector<Column>& columns, std::int32_t tope, int divisiones)
+        : chartImage(t.width, t.height, QImage::Format_RGB32) {
         chart->setAnimationOptions(QChart::NoAnimation);
-        chart->setTitle(QString::fromUtf8(kTitulo));
+        chart->setTitle(QString::fromUtf8(kTitle));
         chart->legend()->hide();
         chart->setBackgroundRoundness(0);
         auto* ejeX = new QBarCategoryAxis;
         QStringList nombres;
         double suma = 0;
-        for (const Columna& c : columnas) {
-            nombres << qt::FromUtf8(c.nombre);
-            suma += c.valor;
+        for (const Column& c : columns) {
+            nombres << qt::FromUtf8(c.name);
+            suma += c.value;
         }
         ejeX->append(nombres);
         auto* ejeY = new QValueAxis;
@@ -263,7 +263,7 @@ struct GraficoQtCharts {
         if (barras) {
             // One bar set per column colour: every column has the defaults.
             auto* conjunto = new QBarSet(QStringLiteral("W"));
-            for (const Columna& c : columnas) *conjunto << c.valor;
+            for (const Column& c : columns) *conjunto << c.value;
             QLinearGradient degradado(0, 0, 1, 0);
             degradado.setCoordinateMode(QGradient::ObjectBoundingMode);
             degradado.setColorAt(0, c1);
@@ -283,9 +283,9 @@ struct GraficoQtCharts {
             puntos->setMarkerSize(6);
             puntos->setColor(c2);
             puntos->setBorderColor(c2);
-            for (std::size_t i = 0; i < columnas.size(); ++i) {
-                linea->append(static_cast<double>(i), columnas[i].valor);
-                puntos->append(static_cast<double>(i), columnas[i].valor);
+            for (std::size_t i = 0; i < columns.size(); ++i) {
+                linea->append(static_cast<double>(i), columns[i].value);
+                puntos->append(static_cast<double>(i), columns[i].value);
             }
             for (QAbstractSeries* s : {static_cast<QAbstractSeries*>(linea), static_cast<QAbstractSeries*>(puntos)}) {
                 chart->addSeries(s);
@@ -294,47 +294,47 @@ struct GraficoQtCharts {
             }
         }
         auto* media = new QLineSeries;
-        const double m = columnas.empty() ? 0 : suma / static_cast<double>(columnas.size());
+        const double m = columns.empty() ? 0 : suma / static_cast<double>(columns.size());
         media->append(-0.5, m);
-        media->append(static_cast<double>(columnas.size()) - 0.5, m);
+        media->append(static_cast<double>(columns.size()) - 0.5, m);
         media->setPen(QPen(Qt::black, 1, Qt::DotLine));
         chart->addSeries(media);
         media->attachAxis(ejeX);
         media->attachAxis(ejeY);
         escena.addItem(chart);
-        chart->setGeometry(0, 0, t.ancho, t.alto);
-        escena.setSceneRect(0, 0, t.ancho, t.alto);
+        chart->setGeometry(0, 0, t.width, t.height);
+        escena.setSceneRect(0, 0, t.width, t.height);
         Pintar();  // lays the chart out
     }
 
     void Pintar() {
-        QPainter p(&imagen);
-        escena.render(&p, QRectF(0, 0, imagen.width(), imagen.height()), escena.sceneRect());
+        QPainter p(&chartImage);
+        escena.render(&p, QRectF(0, 0, chartImage.width(), chartImage.height()), escena.sceneRect());
     }
 };
 
 // `construir`: every iteration builds the chart from the data, lays it out
 // and renders it, as a new picture of new data costs; otherwise only the
 // render of a chart laid out before timing, a repaint of an unchanged one.
-void DibujarQtCharts(State& state, Tamano t, bool barras, int n, bool construir) {
+void DibujarQtCharts(State& state, PictureSize t, bool barras, int n, bool construir) {
     // The same scale as the control's, so that both show the same axis.
     Status s;
-    const std::vector<Columna> columnas = Carga(n);
-    Grafico g(t, barras, columnas, s);
+    const std::vector<Column> columns = Workload(n);
+    Grafico g(t, barras, columns, s);
     if (Fallo(state, s) || Fallo(state, g.Dibujar())) return;
     const EstadoXeltGraf& e = g.control.Estado();
     const std::int32_t tope = e.Divisiones * e.Intervalo;
     if (construir) {
         for (auto _ : state) {
-            GraficoQtCharts peer(t, barras, columnas, tope, e.Divisiones);
-            benchmark::DoNotOptimize(peer.imagen.constBits());
+            GraficoQtCharts peer(t, barras, columns, tope, e.Divisiones);
+            benchmark::DoNotOptimize(peer.chartImage.constBits());
         }
         return;
     }
-    GraficoQtCharts peer(t, barras, columnas, tope, e.Divisiones);
+    GraficoQtCharts peer(t, barras, columns, tope, e.Divisiones);
     for (auto _ : state) {
         peer.Pintar();
-        benchmark::DoNotOptimize(peer.imagen.constBits());
+        benchmark::DoNotOptimize(peer.chartImage.constBits());
     }
 }
 #endif
@@ -347,10 +347,10 @@ void DibujarQtCharts(State& state, Tamano t, bool barras, int n, bool construir)
 // right of every column (the whole walk, then Terminar).
 void Puntero(State& state, int n, bool sobre) {
     qt::XeltGrafWidget w;
-    w.resize(kTamanos[0].ancho, kTamanos[0].alto);
-    const std::vector<Columna> columnas = Carga(n);
+    w.resize(kPictureSizes[0].width, kPictureSizes[0].height);
+    const std::vector<Column> columns = Workload(n);
     if (Fallo(state, w.call([&](XeltGraf& c) {
-            XG_TRY(Grafico::Preparar(c, true, columnas));
+            XG_TRY(Grafico::Prepare(c, true, columns));
             return c.Dibujar();
         })))
         return;
@@ -397,18 +397,18 @@ void PropiedadesEnMemoria(State& state) {
 // Bytes allocated by Introducir per column. The names "C1" ... "C32767"
 // fit in a string's own storage, so nothing here is the names' text.
 void Memoria(State& state, int n) {
-    const std::vector<Columna> columnas = Carga(n);
+    const std::vector<Column> columns = Workload(n);
     long long bytes = 0, retenidos = 0;
     for (auto _ : state) {
         Status s;
-        tools::HeadlessContainer contenedor;
+        tools::HeadlessContainer container;
         tools::NoTooltips tips;
-        qt::PainterCanvas lienzo;
-        XeltGraf control(lienzo, contenedor, tips);
+        qt::PainterCanvas chartCanvas;
+        XeltGraf control(chartCanvas, container, tips);
         if (Fallo(state, control.Initialize())) return;
         const long long antes = g_bytes.load(), vivos = g_live.load();
-        for (const Columna& c : columnas)
-            if (Fallo(state, control.Introducir(c.nombre, c.valor))) return;
+        for (const Column& c : columns)
+            if (Fallo(state, control.Introducir(c.name, c.value))) return;
         bytes = g_bytes.load() - antes;
         retenidos = g_live.load() - vivos;
     }
@@ -429,65 +429,65 @@ void Memoria(State& state, int n) {
 // edges of smooth shapes blend one level apart). Returns the number of
 // pictures that differ or whose drawing failed (two equally partial
 // pictures prove nothing), naming each on the standard error.
-int Verificar() {
+int CheckFastPaths() {
     struct Forma {
         QImage::Format formato;
         bool soloQPainter;
     };
     const Forma formas[3] = {
         {QImage::Format_RGB32, false}, {QImage::Format_RGB32, true}, {QImage::Format_RGB888, false}};
-    int distintas = 0;
+    int mismatches = 0;
     for (const bool barras : {true, false})
-        for (const Tamano t : kTamanos)
+        for (const PictureSize t : kPictureSizes)
             for (const int n : {1, 3, 10, 100, 1000, 32767})
                 for (const int dpr : {1, 2})
-                    for (const bool suave : {true, false}) {
-                        const std::vector<Columna> columnas = Carga(n);
-                        const std::string nombre = Nombre("dibujar", "xelt", barras, t, n) + " x" +
-                                                   std::to_string(dpr) + (suave ? "" : " sin suavizado");
+                    for (const bool smoothing : {true, false}) {
+                        const std::vector<Column> columns = Workload(n);
+                        const std::string name = Nombre("dibujar", "xelt", barras, t, n) + " x" +
+                                                   std::to_string(dpr) + (smoothing ? "" : " sin suavizado");
                         QImage imagenes[3];
                         bool fallo = false;
-                        const int cuantas = suave ? 2 : 3;
+                        const int cuantas = smoothing ? 2 : 3;
                         for (int i = 0; i < cuantas; ++i) {
-                            QImage img(t.ancho * dpr, t.alto * dpr, formas[i].formato);
+                            QImage img(t.width * dpr, t.height * dpr, formas[i].formato);
                             img.setDevicePixelRatio(dpr);
                             img.fill(Qt::magenta);
-                            qt::PainterCanvas lienzo;
-                            lienzo.setAntialiasing(suave);
-                            lienzo.setPainterOnly(formas[i].soloQPainter);
-                            lienzo.setDevice(&img);
-                            tools::HeadlessContainer contenedor;
+                            qt::PainterCanvas chartCanvas;
+                            chartCanvas.setAntialiasing(smoothing);
+                            chartCanvas.setPainterOnly(formas[i].soloQPainter);
+                            chartCanvas.setDevice(&img);
+                            tools::HeadlessContainer container;
                             tools::NoTooltips tips;
-                            XeltGraf control(lienzo, contenedor, tips);
-                            Status s = Grafico::Preparar(control, barras, columnas);
+                            XeltGraf control(chartCanvas, container, tips);
+                            Status s = Grafico::Prepare(control, barras, columns);
                             // Three drawings: the canvas draws a text that it
                             // has printed twice before from its glyphs.
                             for (int vez = 0; vez < 3 && s.ok(); ++vez) {
-                                qt::PainterCanvas::Session sesion(lienzo);
+                                qt::PainterCanvas::Session session(chartCanvas);
                                 s = control.Dibujar();
                             }
                             if (!s.ok()) {
                                 fallo = true;
-                                std::fprintf(stderr, "falla: %s: %s\n", nombre.c_str(),
+                                std::fprintf(stderr, "falla: %s: %s\n", name.c_str(),
                                              std::string(s.description()).c_str());
                             }
-                            lienzo.setDevice(nullptr);
+                            chartCanvas.setDevice(nullptr);
                             imagenes[i] = img.convertToFormat(QImage::Format_RGB32);
                         }
                         bool iguales = true;
                         for (int i = 1; i < cuantas; ++i) iguales = iguales && imagenes[0] == imagenes[i];
-                        if (fallo || !iguales) ++distintas;
-                        if (!fallo && !iguales) std::fprintf(stderr, "distinta: %s\n", nombre.c_str());
+                        if (fallo || !iguales) ++mismatches;
+                        if (!fallo && !iguales) std::fprintf(stderr, "distinta: %s\n", name.c_str());
                     }
-    return distintas;
+    return mismatches;
 }
 
 // ---- Registration and main ----
 
 void Registrar() {
     for (const bool barras : {true, false})
-        for (const Tamano t : kTamanos)
-            for (const int n : kColumnas) {
+        for (const PictureSize t : kPictureSizes)
+            for (const int n : kColumnCounts) {
                 benchmark::RegisterBenchmark(Nombre("dibujar", "xelt", barras, t, n).c_str(),
                                              [=](State& s) { DibujarXelt(s, t, barras, n, false); })
                     ->Unit(benchmark::kMicrosecond);
@@ -513,12 +513,12 @@ void Registrar() {
                     ->Unit(benchmark::kMicrosecond);
 #endif
             }
-    for (const Tamano t : kTamanos)
+    for (const PictureSize t : kPictureSizes)
         benchmark::RegisterBenchmark(
-            ("relleno/suelo/-/" + std::to_string(t.ancho) + "x" + std::to_string(t.alto)).c_str(),
+            ("relleno/suelo/-/" + std::to_string(t.width) + "x" + std::to_string(t.height)).c_str(),
             [=](State& s) { Relleno(s, t); })
             ->Unit(benchmark::kMicrosecond);
-    for (const int n : kColumnas) {
+    for (const int n : kColumnCounts) {
         benchmark::RegisterBenchmark(("raton/xelt/sobre_ultima/579x450/" + std::to_string(n)).c_str(),
                                      [=](State& s) { Puntero(s, n, true); })
             ->Unit(benchmark::kMicrosecond);
@@ -547,9 +547,9 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     if (argc > 1 && std::strcmp(argv[1], "--verificar") == 0) {
-        const int distintas = xelt::bench::Verificar();
-        std::printf("%s\n", distintas == 0 ? "iguales" : "DISTINTAS");
-        return distintas == 0 ? 0 : 1;
+        const int mismatches = xelt::bench::CheckFastPaths();
+        std::printf("%s\n", mismatches == 0 ? "iguales" : "DISTINTAS");
+        return mismatches == 0 ? 0 : 1;
     }
     xelt::bench::Registrar();
     benchmark::Initialize(&argc, argv);

@@ -7,37 +7,37 @@
 
 #include <QImage>
 
-#include "bench/workload.h"
+#include "tests/support/workload.h"
 #include "chart/xeltgraf.h"
 #include "qt/canvas.h"
-#include "tools/headless_host.h"
+#include "tools/dibujar/headless_host.h"
 
 namespace xelt::bench {
 
 struct Grafico {
-    QImage imagen;
-    qt::PainterCanvas lienzo;
-    tools::HeadlessContainer contenedor;
+    QImage chartImage;
+    qt::PainterCanvas chartCanvas;
+    tools::HeadlessContainer container;
     tools::NoTooltips tips;
-    XeltGraf control{lienzo, contenedor, tips};
+    XeltGraf control{chartCanvas, container, tips};
 
-    Grafico(Tamano t, bool barras, const std::vector<Columna>& columnas, Status& s)
-        : imagen(t.ancho, t.alto, QImage::Format_RGB32) {
-        lienzo.setDevice(&imagen);
-        s = Preparar(control, barras, columnas);
+    Grafico(PictureSize t, bool barras, const std::vector<Column>& columns, Status& s)
+        : chartImage(t.width, t.height, QImage::Format_RGB32) {
+        chartCanvas.setDevice(&chartImage);
+        s = Prepare(control, barras, columns);
     }
 
-    static Status Preparar(XeltGraf& c, bool barras, const std::vector<Columna>& columnas) {
+    static Status Prepare(XeltGraf& c, bool barras, const std::vector<Column>& columns) {
         XG_TRY(c.Initialize());
-        XG_TRY(c.Título(kTitulo));
+        XG_TRY(c.Título(kTitle));
         XG_TRY(c.Mostrar_Media(kTrue));
         XG_TRY(c.Gráfico_Barras(barras ? kTrue : kFalse));
-        for (const Columna& col : columnas) XG_TRY(c.Introducir(col.nombre, col.valor));
+        for (const Column& col : columns) XG_TRY(c.Introducir(col.name, col.value));
         return {};
     }
 
     Status Dibujar() {
-        qt::PainterCanvas::Session sesion(lienzo);
+        qt::PainterCanvas::Session session(chartCanvas);
         return control.Dibujar();
     }
 };

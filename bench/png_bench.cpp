@@ -6,7 +6,7 @@
 // 579 x 450 and 1920 x 1080, smooth and classic. Every benchmark checks that
 // its file decodes to the picture it encoded.
 //
-// Names: png/<choice>/<chart>/<width>x<height>/<suave|clasico>, with the
+// Names: png/<choice>/<chart>/<width>x<height>/<smoothing|clasico>, with the
 // file's size in the `bytes` counter; bench/run.sh makes the encoder table.
 //
 // Sections: the pictures; the choices; the encoders; registration.
@@ -27,9 +27,9 @@
 #include <QImage>
 
 #include "bench/grafico.h"
-#include "bench/workload.h"
-#include "tools/png_format.h"
-#include "tools/png_writer.h"
+#include "tests/support/workload.h"
+#include "tools/io/png_format.h"
+#include "tools/io/png_writer.h"
 
 namespace xelt::bench {
 namespace {
@@ -41,17 +41,17 @@ namespace png = tools::png;
 constexpr int kColumnasPng = 100;
 
 // Drawn once each, on first use (the application exists by then).
-const QImage& Dibujo(Tamano t, bool barras, bool suave) {
+const QImage& Dibujo(PictureSize t, bool barras, bool smoothing) {
     static std::map<std::tuple<int, bool, bool>, QImage> dibujos;
-    const auto clave = std::make_tuple(t.ancho, barras, suave);
+    const auto clave = std::make_tuple(t.width, barras, smoothing);
     auto it = dibujos.find(clave);
     if (it == dibujos.end()) {
         Status s;
-        Grafico g(t, barras, Carga(kColumnasPng), s);
-        g.lienzo.setAntialiasing(suave);
+        Grafico g(t, barras, Workload(kColumnasPng), s);
+        g.chartCanvas.setAntialiasing(smoothing);
         if (s.ok()) s = g.Dibujar();
-        g.lienzo.setDevice(nullptr);
-        it = dibujos.emplace(clave, s.ok() ? g.imagen : QImage()).first;
+        g.chartCanvas.setDevice(nullptr);
+        it = dibujos.emplace(clave, s.ok() ? g.chartImage : QImage()).first;
     }
     return it->second;
 }
@@ -61,7 +61,7 @@ const QImage& Dibujo(Tamano t, bool barras, bool suave) {
 enum class Motor { Herramienta, Libpng, Libdeflate, Isal, Qt };
 
 struct Eleccion {
-    const char* nombre;
+    const char* name;
     Motor motor;
     png::Filter filtro = png::Filter::Up;
     int nivel = 1;
@@ -214,22 +214,22 @@ bool Codificar(const QImage& image, const Eleccion& e, QByteArray& out) {
     return false;
 }
 
-void CodificarPng(benchmark::State& state, const Eleccion& e, Tamano t, bool barras, bool suave) {
-    const QImage& imagen = Dibujo(t, barras, suave);
-    if (imagen.isNull()) {
+void CodificarPng(benchmark::State& state, const Eleccion& e, PictureSize t, bool barras, bool smoothing) {
+    const QImage& chartImage = Dibujo(t, barras, smoothing);
+    if (chartImage.isNull()) {
         state.SkipWithError("el dibujo falló");
         return;
     }
     QByteArray bytes;
     for (auto _ : state) {
         bytes.clear();
-        if (!Codificar(imagen, e, bytes)) {
+        if (!Codificar(chartImage, e, bytes)) {
             state.SkipWithError("la codificación falló");
             return;
         }
         benchmark::DoNotOptimize(bytes.constData());
     }
-    if (QImage::fromData(bytes, "PNG").convertToFormat(QImage::Format_RGB32) != imagen) {
+    if (QImage::fromData(bytes, "PNG").convertToFormat(QImage::Format_RGB32) != chartImage) {
         state.SkipWithError("el archivo no da la imagen");
         return;
     }
@@ -241,14 +241,14 @@ void CodificarPng(benchmark::State& state, const Eleccion& e, Tamano t, bool bar
 [[maybe_unused]] const bool kRegistrados = [] {
     for (const Eleccion& e : kElecciones)
         for (const bool barras : {true, false})
-            for (const Tamano t : kTamanos)
-                for (const bool suave : {true, false}) {
-                    const std::string nombre = std::string("png/") + e.nombre + "/" + (barras ? "barras" : "lineas") +
-                                               "/" + std::to_string(t.ancho) + "x" + std::to_string(t.alto) + "/" +
-                                               (suave ? "suave" : "clasico");
-                    benchmark::RegisterBenchmark(nombre.c_str(),
-                                                 [&e, t, barras, suave](benchmark::State& s) {
-                                                     CodificarPng(s, e, t, barras, suave);
+            for (const PictureSize t : kPictureSizes)
+                for (const bool smoothing : {true, false}) {
+                    const std::string name = std::string("png/") + e.name + "/" + (barras ? "barras" : "lineas") +
+                                               "/" + std::to_string(t.width) + "x" + std::to_string(t.height) + "/" +
+                                               (smoothing ? "suave" : "clasico");
+                    benchmark::RegisterBenchmark(name.c_str(),
+                                                 [&e, t, barras, smoothing](benchmark::State& s) {
+                                                     CodificarPng(s, e, t, barras, smoothing);
                                                  })
                         ->Unit(benchmark::kMicrosecond);
                 }

@@ -22,7 +22,7 @@
 #include <QQuickWindow>
 
 #include "bench/grafico.h"
-#include "bench/workload.h"
+#include "tests/support/workload.h"
 #include "qt/xeltgraf_widget.h"
 #include "quick/xeltgraf_item.h"
 
@@ -48,8 +48,8 @@ std::string Nombre(const char* quien, bool barras, int n) {
 void WidgetDibujar(State& state, bool barras, int n) {
     qt::XeltGrafWidget w;
     w.resize(kAncho, kAlto);
-    const std::vector<Columna> columnas = Carga(n);
-    if (Fallo(state, w.call([&](XeltGraf& c) { return Grafico::Preparar(c, barras, columnas); }))) return;
+    const std::vector<Column> columns = Workload(n);
+    if (Fallo(state, w.call([&](XeltGraf& c) { return Grafico::Prepare(c, barras, columns); }))) return;
     for (auto _ : state) {
         if (Fallo(state, w.call([](XeltGraf& c) { return c.Dibujar(); }))) return;
         benchmark::DoNotOptimize(w.picture().constBits());
@@ -60,10 +60,10 @@ void WidgetDibujar(State& state, bool barras, int n) {
 struct Escena {
     Escena() : ventana(&control) {
         ventana.setGeometry(0, 0, kAncho, kAlto);
-        imagen.fill(Qt::white);
+        chartImage.fill(Qt::white);
         // The software renderer needs no initialize(), which sets up a
         // graphics device.
-        ventana.setRenderTarget(QQuickRenderTarget::fromPaintDevice(&imagen));
+        ventana.setRenderTarget(QQuickRenderTarget::fromPaintDevice(&chartImage));
         grafico = new quick::XeltGrafItem(ventana.contentItem());
         grafico->setSize(QSizeF(kAncho, kAlto));
     }
@@ -74,7 +74,7 @@ struct Escena {
         control.render();
         control.endFrame();
     }
-    QImage imagen{kAncho, kAlto, QImage::Format_ARGB32_Premultiplied};
+    QImage chartImage{kAncho, kAlto, QImage::Format_ARGB32_Premultiplied};
     QQuickRenderControl control;
     QQuickWindow ventana;
     quick::XeltGrafItem* grafico = nullptr;  // the window's content item's
@@ -82,8 +82,8 @@ struct Escena {
 
 void ItemCuadro(State& state, bool barras, int n) {
     Escena escena;
-    const std::vector<Columna> columnas = Carga(n);
-    if (Fallo(state, escena.grafico->call([&](XeltGraf& c) { return Grafico::Preparar(c, barras, columnas); }))) return;
+    const std::vector<Column> columns = Workload(n);
+    if (Fallo(state, escena.grafico->call([&](XeltGraf& c) { return Grafico::Prepare(c, barras, columns); }))) return;
     escena.Cuadro();
     if (escena.grafico->picture().isNull()) {
         state.SkipWithError("the item drew nothing");
@@ -94,7 +94,7 @@ void ItemCuadro(State& state, bool barras, int n) {
         // A property's change: one drawing at the next frame.
         escena.grafico->setTitulo((a = !a) ? QStringLiteral("A") : QStringLiteral("B"));
         escena.Cuadro();
-        benchmark::DoNotOptimize(escena.imagen.constBits());
+        benchmark::DoNotOptimize(escena.chartImage.constBits());
     }
 }
 

@@ -4,7 +4,7 @@
 // With the same coordinates for every column (columns narrower than a
 // pixel, as in a chart of a million) and with new ones for each.
 //
-// Names: svg/columna/<repetidas|distintas>.
+// Names: svg/columna/<repetidas|mismatches>.
 #include <vector>
 
 #include <benchmark/benchmark.h>
@@ -14,7 +14,7 @@
 #include <QString>
 
 #include "host/font.h"
-#include "tools/svg_sink.h"
+#include "tools/io/svg_sink.h"
 
 namespace xelt::bench {
 namespace {
@@ -28,7 +28,7 @@ protected:
     qint64 writeData(const char*, qint64 size) override { return size; }
 };
 
-void Columnas(benchmark::State& state, bool distintas) {
+void Columnas(benchmark::State& state, bool mismatches) {
     Discard device;
     tools::SvgSink sink(device, {579, 450});
     QFont font(QStringLiteral("DejaVu Sans"));
@@ -44,7 +44,7 @@ void Columnas(benchmark::State& state, bool distintas) {
     const qt::SinkStroke stroke;
     std::size_t i = 0;
     for (auto _ : state) {
-        const double x = distintas ? 54.3125 + static_cast<double>(i % 8192) * 0.0625 : 54.3125;
+        const double x = mismatches ? 54.3125 + static_cast<double>(i % 8192) * 0.0625 : 54.3125;
         sink.Line({x, 414.03125}, {x, 418.03125}, Qt::black, stroke);
         text.origin = {x - 0.65625, 420.5};
         text.baseline = 426.953125;

@@ -28,7 +28,7 @@ namespace {
 using benchmark::State;
 
 struct Textos {
-    QImage imagen{579, 450, QImage::Format_RGB32};
+    QImage chartImage{579, 450, QImage::Format_RGB32};
     QFont fuente;
     std::vector<QString> nombres;
 
@@ -42,14 +42,14 @@ struct Textos {
 
 void AnchoQt(State& state) {
     Textos t;
-    const QFontMetricsF metricas(t.fuente, &t.imagen);
+    const QFontMetricsF metricas(t.fuente, &t.chartImage);
     std::size_t i = 0;
     for (auto _ : state) benchmark::DoNotOptimize(metricas.horizontalAdvance(t.Nombre(i++)));
 }
 
 void AnchoMoldeador(State& state) {
     Textos t;
-    const auto moldeador = qt::TextShaper::For(t.fuente, &t.imagen);
+    const auto moldeador = qt::TextShaper::For(t.fuente, &t.chartImage);
     qt::ShapedLine linea;
     std::size_t i = 0;
     for (auto _ : state) {
@@ -60,7 +60,7 @@ void AnchoMoldeador(State& state) {
 
 void ImprimirQt(State& state) {
     Textos t;
-    QPainter p(&t.imagen);
+    QPainter p(&t.chartImage);
     p.setRenderHint(QPainter::TextAntialiasing, false);
     p.setFont(t.fuente);
     std::size_t i = 0;
@@ -73,9 +73,9 @@ void ImprimirQt(State& state) {
 // Shaped and printed, as the canvas prints a name it has not seen.
 void ImprimirMoldeador(State& state) {
     Textos t;
-    const auto moldeador = qt::TextShaper::For(t.fuente, &t.imagen);
+    const auto moldeador = qt::TextShaper::For(t.fuente, &t.chartImage);
     qt::ShapedLine linea;
-    QPainter p(&t.imagen);
+    QPainter p(&t.chartImage);
     p.setRenderHint(QPainter::TextAntialiasing, false);
     std::size_t i = 0;
     for (auto _ : state) {
@@ -100,7 +100,7 @@ struct Impresos {
     explicit Impresos(double puntos) {
         fuente.setPointSizeF(puntos);
         fuente.setStyleStrategy(QFont::StyleStrategy(QFont::PreferAntialias | QFont::NoSubpixelAntialias));
-        moldeador = qt::TextShaper::For(fuente, &t.imagen);
+        moldeador = qt::TextShaper::For(fuente, &t.chartImage);
         lineas.resize(t.nombres.size());
         for (std::size_t i = 0; i < lineas.size(); ++i) moldeador->Shape(t.nombres[i], lineas[i]);
     }
@@ -110,7 +110,7 @@ struct Impresos {
 
 void GlifosQt(State& state) {
     Impresos im(static_cast<double>(state.range(0)));
-    QPainter p(&im.t.imagen);
+    QPainter p(&im.t.chartImage);
     p.setPen(Qt::black);
     QGlyphRun run;
     run.setRawFont(im.moldeador->rawFont());
@@ -124,9 +124,9 @@ void GlifosQt(State& state) {
 
 void GlifosEscritor(State& state) {
     Impresos im(static_cast<double>(state.range(0)));
-    QPainter p(&im.t.imagen);
+    QPainter p(&im.t.chartImage);
     p.setPen(Qt::black);
-    qt::detail::GlyphWriter escritor(im.t.imagen);
+    qt::detail::GlyphWriter escritor(im.t.chartImage);
     std::size_t i = 0;
     for (auto _ : state) {
         const qt::ShapedLine& l = im.Linea(i);

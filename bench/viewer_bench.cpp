@@ -21,20 +21,20 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
-#include "bench/workload.h"
-#include "tools/csv_input.h"
-#include "tools/viewer.h"
+#include "tests/support/workload.h"
+#include "tools/io/csv_input.h"
+#include "tools/ver/viewer.h"
 
 namespace xelt::bench {
 namespace {
 
 // W(N), with every value raised by `version` so that each version is a
 // new picture.
-QByteArray Version(const std::vector<Columna>& w, int version) {
+QByteArray Version(const std::vector<Column>& w, int version) {
     QByteArray csv = "nombre,valor\n";
     csv.reserve(static_cast<qsizetype>(w.size() * 14));
-    for (const Columna& c : w)
-        csv.append(c.nombre.c_str()).append(',').append(QByteArray::number(c.valor + static_cast<float>(version))).append('\n');
+    for (const Column& c : w)
+        csv.append(c.name.c_str()).append(',').append(QByteArray::number(c.value + static_cast<float>(version))).append('\n');
     return csv;
 }
 
@@ -78,7 +78,7 @@ void Settle(int ms) {
 
 void ChangeToPicture(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
-    const std::vector<Columna> w = Carga(n);
+    const std::vector<Column> w = Workload(n);
     QTemporaryDir dir;
     const QString data = dir.filePath("datos.csv");
     if (!Replace(data, Version(w, 0))) return state.SkipWithError("no se puede escribir el archivo de datos");
@@ -104,7 +104,7 @@ void ChangeToPicture(benchmark::State& state) {
         // The writer's own time (another program's, in use) is no stall of
         // the viewer's: the probe starts once the file is in place.
         probe.start();
-        const float want = w.front().valor + static_cast<float>(version);
+        const float want = w.front().value + static_cast<float>(version);
         while (!(arrived && viewer.chart().control().Estado().Columnas->begin()->Valor == want)) {
             QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
             if (t.elapsed() > 120000) return state.SkipWithError("el visor no muestra la versión nueva");
@@ -123,7 +123,7 @@ void Read(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
     QTemporaryDir dir;
     const QString data = dir.filePath("datos.csv");
-    if (!Replace(data, Version(Carga(n), 0))) return state.SkipWithError("no se puede escribir el archivo de datos");
+    if (!Replace(data, Version(Workload(n), 0))) return state.SkipWithError("no se puede escribir el archivo de datos");
     for (auto _ : state) {
         std::vector<tools::InputColumn> columns;
         if (!tools::ReadColumns(data, columns).ok()) return state.SkipWithError("no se leen los datos");
@@ -137,7 +137,7 @@ void HandOff(benchmark::State& state, bool draw) {
     QTemporaryDir dir;
     const QString data = dir.filePath("datos.csv");
     std::vector<tools::InputColumn> columns;
-    if (!Replace(data, Version(Carga(n), 0)) || !tools::ReadColumns(data, columns).ok())
+    if (!Replace(data, Version(Workload(n), 0)) || !tools::ReadColumns(data, columns).ok())
         return state.SkipWithError("no se leen los datos");
     tools::Options options;
     options.command = tools::Command::Ver;

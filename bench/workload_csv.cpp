@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "bench/workload.h"
+#include "tests/support/workload.h"
 
 int main(int argc, char** argv) {
     if (argc != 3) {
@@ -11,6 +11,6 @@ int main(int argc, char** argv) {
         return 2;
     }
     const int n = std::atoi(argv[1]);
-    if (n < 1 || !xelt::bench::EscribirCsv(xelt::bench::Carga(n), argv[2])) return 1;
+    if (n < 1 || !xelt::bench::WriteCsv(xelt::bench::Workload(n), argv[2])) return 1;
     return 0;
 }

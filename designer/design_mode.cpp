@@ -14,6 +14,7 @@
 #include <QtDesigner/QDesignerFormWindowManagerInterface>
 #include <QtDesigner/QDesignerPropertySheetExtension>
 
+#include "qt/detail/look_table.h"
 #include "qt/xeltgraf_widget.h"
 
 namespace xelt::designer {
@@ -53,23 +54,16 @@ void RedrawSoon(xelt::qt::XeltGrafWidget& chart) {
 void SetGroups(QDesignerFormEditorInterface& core, QWidget* widget) {
     auto* sheet = qt_extension<QDesignerPropertySheetExtension*>(core.extensionManager(), widget);
     if (sheet == nullptr) return;
-    const char* const apariencia[] = {"Título",
-                                      "Mostrar_Leyenda",
-                                      "Color_Fondo",
-                                      "Color_Fondo_Sistema",
-                                      "Color_Barra1",
-                                      "Color_Barra1_Sistema",
-                                      "Color_Barra2",
-                                      "Color_Barra2_Sistema",
-                                      "Gráfico_Barras",
-                                      "Color_Texto",
-                                      "Color_Texto_Sistema",
-                                      "Mostrar_Media",
-                                      "Color_Media",
-                                      "Color_Media_Sistema"};
-    for (const char* name : apariencia) {
+    // The look's properties and their system-colour twins, as the tool's
+    // options name them (qt/detail/look_table.h).
+    const auto group = [&](const char* name) {
         const int i = sheet->indexOf(QString::fromUtf8(name));
         if (i >= 0) sheet->setPropertyGroup(i, QStringLiteral("Apariencia"));
+    };
+    for (const xelt::qt::detail::LookRow& row : xelt::qt::detail::LookRows()) {
+        if (!xelt::qt::detail::InAppearanceGroup(row)) continue;
+        group(row.property);
+        if (row.systemTwin) group(row.systemTwin);
     }
     // QWidget's font is the chart's Font: one row for both, Qt's own (which
     // Designer always shows, and edits with its inheritance from the form;

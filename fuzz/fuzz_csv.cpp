@@ -16,7 +16,7 @@
 #include <QString>
 
 #include "fuzz/fuzz_support.h"
-#include "tools/csv_input.h"
+#include "tools/io/csv_input.h"
 
 namespace {
 

@@ -1,5 +1,6 @@
 // Conversions between the control's values and Qt's.
 #include "qt/conversions.h"
+#include "qt/system_colours.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -26,6 +27,17 @@ Colour ColourFromQColor(const QColor& colour) {
                                (static_cast<std::uint32_t>(rgb.blue()) << 16));
 }
 
+QColor ShownQColorFrom(Colour c, const QPalette& palette) {
+    QColor out;
+    if (!ResolveColour(c, palette, out).ok()) return {};
+    return out;
+}
+
+std::optional<Colour> PlainColourFrom(const QColor& colour) {
+    if (colour.alpha() == 0) return std::nullopt;
+    return ColourFromQColor(colour);
+}
+
 QFont QFontFrom(const FontObject& a, double scale) {
     QFont f(QString::fromStdString(a.Name));
     f.setPointSizeF((a.Size > 0 ? a.Size : FontObject{}.Size) * scale);
@@ -33,6 +45,15 @@ QFont QFontFrom(const FontObject& a, double scale) {
     f.setItalic(a.Italic);
     f.setStrikeOut(a.Strikethrough);
     f.setUnderline(a.Underline);
+    return f;
+}
+
+QFont PropertyQFontFrom(const FontObject& font) {
+    QFont f = QFontFrom(font);
+    // The property keeps its weight; the Bold flag, which the canvas draws
+    // with, stays what it says.
+    if (font.Weight >= 1 && font.Weight <= 1000) f.setWeight(static_cast<QFont::Weight>(font.Weight));
+    if (font.Bold != f.bold()) f.setBold(font.Bold);
     return f;
 }
 

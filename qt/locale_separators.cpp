@@ -3,13 +3,13 @@
 
 namespace xelt::qt {
 
-Separadores SeparadoresDe(const QLocale& locale) {
+Separadores SeparatorsOf(const QLocale& locale) {
     const QString decimal = locale.decimalPoint();
     const QString grupo = locale.groupSeparator();
     if (decimal.isEmpty() || grupo.isEmpty() || decimal == grupo) return {};
     return {decimal.toStdString(), grupo.toStdString()};
 }
 
-Separadores SeparadoresDelSistema() { return SeparadoresDe(QLocale::system()); }
+Separadores SystemSeparators() { return SeparatorsOf(QLocale::system()); }
 
 }  // namespace xelt::qt

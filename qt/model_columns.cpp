@@ -10,7 +10,7 @@
 
 #include "qt/column_values.h"
 #include "qt/conversions.h"
-#include "qt/property_values.h"
+#include "qt/conversions.h"
 
 namespace xelt::qt {
 namespace {
@@ -66,7 +66,7 @@ CellColour ColourOfCell(const QVariant& v, Colour& out) {
         return CellColour::Refused;
     }
     if (!c.isValid()) return CellColour::Refused;
-    const std::optional<Colour> plain = PlainColour(c);
+    const std::optional<Colour> plain = PlainColourFrom(c);
     if (!plain) return CellColour::Refused;
     out = *plain;
     return CellColour::Taken;

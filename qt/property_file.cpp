@@ -309,6 +309,11 @@ Status PropertyFile::WriteProperty(std::string_view key, const Variant& value) {
 
 namespace detail {
 
+// Not tools/io/output_file.cpp's writer: that one is the tool's (FIFOs and
+// devices written in place, a folder handle held for a run, chunks synced
+// on threads, group commits), and the widget library ships without the
+// tool. A property file is a few hundred bytes written whole, which
+// QSaveFile does; the tool's viewer saves its look through this one.
 Status WriteFileAtomically(const QString& path, const QByteArray& data, bool (*beforeCommit)()) {
     QSaveFile file(path);
     const auto fallo = [&](const QString& what) {

@@ -137,7 +137,7 @@ void XeltGrafWidget::EndJob() {
         canvas_.setPalette(palette());
         SystemColoursShowAnew();
     }
-    if (localeDirty_) separators_ = SeparadoresDelSistema();
+    if (localeDirty_) separators_ = SystemSeparators();
     paletteDirty_ = localeDirty_ = false;
 
     // The change signals each step calls for, from the look signalled

@@ -14,7 +14,7 @@
 #include "qt/column_values.h"
 #include "qt/conversions.h"
 #include "qt/property_file.h"
-#include "qt/property_values.h"
+#include "qt/conversions.h"
 #include "qt/xeltgraf_widget.h"
 
 namespace xelt::qt {
@@ -37,7 +37,7 @@ class XeltGrafWidget::PropertyBridge final : public QObject {
 public:
     explicit PropertyBridge(XeltGrafWidget& w) : QObject(&w), w_(w), last_(LookOf(w.control_)) {
         Mirror(kTitleName, QString::fromStdString(last_.Título));
-        Mirror(kBarChartName, ToBool(last_.Gráfico_Barras));
+        Mirror(kBarChartName, BoolFrom(last_.Gráfico_Barras));
         w.installEventFilter(this);
     }
 
@@ -71,7 +71,7 @@ public:
         if (changes & kLookColor_Barra1) emit w_.Color_Barra1Changed();
         if (changes & kLookColor_Barra2) emit w_.Color_Barra2Changed();
         if (changes & kLookGrafico_Barras) {
-            Mirror(kBarChartName, ToBool(to.Gráfico_Barras));
+            Mirror(kBarChartName, BoolFrom(to.Gráfico_Barras));
             emit w_.Grafico_BarrasChanged();
         }
         if (changes & kLookColor_Texto) emit w_.Color_TextoChanged();
@@ -99,7 +99,7 @@ protected:
         if (name == kTitleName) {
             Mirror(kTitleName, QString::fromStdString(w_.control_.Título()));
         } else {
-            Mirror(kBarChartName, ToBool(w_.control_.Gráfico_Barras()));
+            Mirror(kBarChartName, BoolFrom(w_.control_.Gráfico_Barras()));
         }
         return false;
     }
@@ -116,9 +116,9 @@ private:
     // QWidget's already is left alone, so that a font inherited from the
     // parent stays inherited.
     void PushFont(const FontObject& font) {
-        if (FromQFont(w_.QWidget::font()) == font) return;
+        if (FontObjectFrom(w_.QWidget::font()) == font) return;
         w_.pushingFont_ = true;
-        w_.QWidget::setFont(ToQFont(font));
+        w_.QWidget::setFont(PropertyQFontFrom(font));
         w_.pushingFont_ = false;
     }
 
@@ -185,7 +185,7 @@ void XeltGrafWidget::Set(std::function<Status(XeltGraf&)> change) {
 
 void XeltGrafWidget::SetColour(const char* name, const QColor& value, Colour initial, ColourSetter set) {
     if (!value.isValid()) return Set([set, initial](XeltGraf& c) { return set(c, initial); });
-    const std::optional<Colour> plain = PlainColour(value);
+    const std::optional<Colour> plain = PlainColourFrom(value);
     if (!plain) {
         const Status refused(ErrorCode::ValorDePropiedadNoValido,
                              std::string(name) + ": el gráfico no dibuja colores transparentes; el color no cambia");
@@ -213,7 +213,7 @@ void XeltGrafWidget::SetSystemColour(const char* name, SystemColour::Index index
 
 // ---- Properties ----
 
-QFont XeltGrafWidget::Font() const { return ToQFont(ShownLook().Font); }
+QFont XeltGrafWidget::Font() const { return PropertyQFontFrom(ShownLook().Font); }
 
 void XeltGrafWidget::setFont(const QFont& font) {
     if (!OnGuiThread()) {
@@ -229,17 +229,17 @@ void XeltGrafWidget::setTitulo(const QString& value) {
     Set([v = value.toStdString()](XeltGraf& c) { return c.Título(v); });
 }
 
-bool XeltGrafWidget::Mostrar_Leyenda() const { return ToBool(ShownLook().Mostrar_Leyenda); }
+bool XeltGrafWidget::Mostrar_Leyenda() const { return BoolFrom(ShownLook().Mostrar_Leyenda); }
 void XeltGrafWidget::setMostrar_Leyenda(bool value) {
     Set([value](XeltGraf& c) { return c.Mostrar_Leyenda(ToBoolean(value)); });
 }
 
-bool XeltGrafWidget::Grafico_Barras() const { return ToBool(ShownLook().Gráfico_Barras); }
+bool XeltGrafWidget::Grafico_Barras() const { return BoolFrom(ShownLook().Gráfico_Barras); }
 void XeltGrafWidget::setGrafico_Barras(bool value) {
     Set([value](XeltGraf& c) { return c.Gráfico_Barras(ToBoolean(value)); });
 }
 
-bool XeltGrafWidget::Mostrar_Media() const { return ToBool(ShownLook().Mostrar_Media); }
+bool XeltGrafWidget::Mostrar_Media() const { return BoolFrom(ShownLook().Mostrar_Media); }
 void XeltGrafWidget::setMostrar_Media(bool value) {
     Set([value](XeltGraf& c) { return c.Mostrar_Media(ToBoolean(value)); });
 }
@@ -247,7 +247,7 @@ void XeltGrafWidget::setMostrar_Media(bool value) {
 // The five colours alike: the shown colour, the system colour's index, the
 // setters of both and the reset.
 #define XELT_COLOUR_PROPERTY(Name, Initial)                                                                  \
-    QColor XeltGrafWidget::Name() const { return ShownColour(ShownLook().Name, palette()); }                 \
+    QColor XeltGrafWidget::Name() const { return ShownQColorFrom(ShownLook().Name, palette()); }                 \
     void XeltGrafWidget::set##Name(const QColor& value) {                                                    \
         SetColour(#Name, value, Initial, [](XeltGraf& c, Colour v) { return c.Name(v); });                   \
     }                                                                                                        \
@@ -279,7 +279,7 @@ bool XeltGrafWidget::Introducir(const QString& Nombre, double Valor, const QColo
     const QColor* given[2] = {&Color_Fondo1, &Color_Fondo2};
     for (int i = 0; i < 2; ++i) {
         if (!given[i]->isValid()) continue;  // omitted
-        const std::optional<Colour> plain = PlainColour(*given[i]);
+        const std::optional<Colour> plain = PlainColourFrom(*given[i]);
         if (!plain) {
             return Remember(Status(ErrorCode::ValorDePropiedadNoValido,
                                    "«" + name + "»: el gráfico no dibuja colores transparentes (Color_Fondo" +

@@ -27,7 +27,7 @@
 #include "qt/locale_separators.h"
 #include "qt/model_columns.h"
 #include "qt/property_file.h"
-#include "qt/property_values.h"
+#include "qt/conversions.h"
 #include "qt/tooltip_windows.h"
 #include "qt/detail/window_handles.h"
 #include "qt/xeltgraf_accessible.h"
@@ -117,7 +117,7 @@ XeltGrafWidget::XeltGrafWidget(TooltipPlatform& tooltips, const CanvasLayer& lay
       host_(std::make_unique<Host>(*this)),
       tooltips_(tooltips),
       chooser_(ShowQMenu),
-      separators_(SeparadoresDelSistema()),
+      separators_(SystemSeparators()),
       layer_(layer ? layer(canvas_) : nullptr),
       control_(layer_ ? *layer_ : canvas_, *host_, tooltips_) {
     handle_ = HandleForWidget(this);
@@ -425,7 +425,7 @@ void XeltGrafWidget::changeEvent(QEvent* event) {
         break;
     case QEvent::LocaleChange:
         if (busy_) localeDirty_ = true;
-        else separators_ = SeparadoresDelSistema();
+        else separators_ = SystemSeparators();
         break;
     default:
         break;
@@ -440,7 +440,7 @@ void XeltGrafWidget::ApplyWidgetFont() {
         fontDirty_ = true;  // the surface is the worker's: applied when it ends
         return;
     }
-    const FontObject want = FromQFont(QWidget::font());
+    const FontObject want = FontObjectFrom(QWidget::font());
     if (control_.Font() && *control_.Font() == want) return;
     // Saving and reading back is how the control puts a font on its surface.
     PropertyFile store;

@@ -125,7 +125,7 @@ XeltGrafItem::XeltGrafItem(TooltipPlatform& tooltips, QQuickItem* parent)
     : QQuickItem(parent),
       host_(std::make_unique<Host>(*this)),
       tooltips_(tooltips),
-      separators_(qt::SeparadoresDelSistema()),
+      separators_(qt::SystemSeparators()),
       control_(canvas_, *host_, tooltips_) {
     setFlag(ItemHasContents);
     setFlag(ItemAcceptsInputMethod, false);

@@ -10,7 +10,7 @@
 #include "qt/conversions.h"
 #include "qt/model_columns.h"
 #include "qt/property_file.h"
-#include "qt/property_values.h"
+#include "qt/conversions.h"
 #include "quick/xeltgraf_item.h"
 
 namespace xelt::quick {
@@ -62,7 +62,7 @@ void XeltGrafItem::Set(const std::function<Status(XeltGraf&)>& change) {
 
 void XeltGrafItem::SetColour(const char* name, const QColor& value, Colour initial, ColourSetter set) {
     if (!value.isValid()) return Set([set, initial](XeltGraf& c) { return set(c, initial); });
-    const std::optional<Colour> plain = qt::PlainColour(value);
+    const std::optional<Colour> plain = qt::PlainColourFrom(value);
     if (!plain) {
         const Status refused(ErrorCode::ValorDePropiedadNoValido,
                              std::string(name) + ": el gráfico no dibuja colores transparentes; el color no cambia");
@@ -87,9 +87,9 @@ void XeltGrafItem::SetSystemColour(const char* name, qt::SystemColour::Index ind
 
 // ---- Properties ----
 
-QFont XeltGrafItem::font() const { return qt::ToQFont(look_.Font); }
+QFont XeltGrafItem::font() const { return qt::PropertyQFontFrom(look_.Font); }
 
-void XeltGrafItem::setFont(const QFont& font) { ApplyFont(qt::FromQFont(font)); }
+void XeltGrafItem::setFont(const QFont& font) { ApplyFont(qt::FontObjectFrom(font)); }
 
 void XeltGrafItem::ApplyFont(const FontObject& font) {
     if (control_.Font() && *control_.Font() == font) return;
@@ -107,17 +107,17 @@ void XeltGrafItem::setTitulo(const QString& value) {
     Set([v = value.toStdString()](XeltGraf& c) { return c.Título(v); });
 }
 
-bool XeltGrafItem::mostrarLeyenda() const { return qt::ToBool(look_.Mostrar_Leyenda); }
+bool XeltGrafItem::mostrarLeyenda() const { return qt::BoolFrom(look_.Mostrar_Leyenda); }
 void XeltGrafItem::setMostrarLeyenda(bool value) {
     Set([value](XeltGraf& c) { return c.Mostrar_Leyenda(ToBoolean(value)); });
 }
 
-bool XeltGrafItem::graficoBarras() const { return qt::ToBool(look_.Gráfico_Barras); }
+bool XeltGrafItem::graficoBarras() const { return qt::BoolFrom(look_.Gráfico_Barras); }
 void XeltGrafItem::setGraficoBarras(bool value) {
     Set([value](XeltGraf& c) { return c.Gráfico_Barras(ToBoolean(value)); });
 }
 
-bool XeltGrafItem::mostrarMedia() const { return qt::ToBool(look_.Mostrar_Media); }
+bool XeltGrafItem::mostrarMedia() const { return qt::BoolFrom(look_.Mostrar_Media); }
 void XeltGrafItem::setMostrarMedia(bool value) {
     Set([value](XeltGraf& c) { return c.Mostrar_Media(ToBoolean(value)); });
 }
@@ -125,7 +125,7 @@ void XeltGrafItem::setMostrarMedia(bool value) {
 // The five colours alike: the shown colour, the system colour's index, the
 // setters of both and the reset.
 #define XELT_COLOUR_PROPERTY(name, Name, Field, Initial)                                                      \
-    QColor XeltGrafItem::name() const { return qt::ShownColour(look_.Field, QGuiApplication::palette()); }     \
+    QColor XeltGrafItem::name() const { return qt::ShownQColorFrom(look_.Field, QGuiApplication::palette()); }     \
     void XeltGrafItem::set##Name(const QColor& value) {                                                        \
         SetColour(#name, value, Initial, [](XeltGraf& c, Colour v) { return c.Field(v); });                    \
     }                                                                                                          \

@@ -12,12 +12,12 @@
 #include <QLocale>
 #include <QTranslator>
 
-#include "tools/batch.h"
-#include "tools/message_text.h"
-#include "tools/options.h"
-#include "tools/output_file.h"
-#include "tools/render.h"
-#include "tools/viewer.h"
+#include "tools/dibujar/batch.h"
+#include "tools/io/message_text.h"
+#include "tools/dibujar/options.h"
+#include "tools/io/output_file.h"
+#include "tools/dibujar/render.h"
+#include "tools/ver/viewer.h"
 
 namespace {
 
@@ -109,10 +109,10 @@ int main(int argc, char** argv) {
     case xelt::tools::ParseResult::Help:
     case xelt::tools::ParseResult::Version:
         Print(stdout, text);
-        return xelt::tools::kSalidaCorrecta;
+        return xelt::tools::kExitOk;
     case xelt::tools::ParseResult::Error:
         Print(stderr, "xeltgraf: " + text + "\n");
-        return xelt::tools::kErrorDeEntrada;
+        return xelt::tools::kExitInputError;
     case xelt::tools::ParseResult::Run:
         break;
     }
@@ -122,7 +122,7 @@ int main(int argc, char** argv) {
         Print(stderr, QStringLiteral("xeltgraf: la ventana de «ver» necesita una pantalla, y %1; para dibujar sin "
                                      "pantalla use «xeltgraf dibujar -o grafico.png DATOS»\n")
                           .arg(noDisplay));
-        return xelt::tools::kErrorDeEntrada;
+        return xelt::tools::kExitInputError;
     }
     // Qt's own texts (its dialogs, any message of its own that reaches the
     // user) in the product's language; the tool's messages are its own.
@@ -135,7 +135,7 @@ int main(int argc, char** argv) {
         return xelt::tools::RunBatch(options);
 
     QString message;
-    int code = xelt::tools::kSalidaCorrecta;
+    int code = xelt::tools::kExitOk;
     if (options.command == xelt::tools::Command::Dibujar) {
         QStringList warnings;
         try {
@@ -143,7 +143,7 @@ int main(int argc, char** argv) {
         } catch (const std::bad_alloc&) {
             // What no step caught itself; the output was left as it was.
             message = QStringLiteral("no hay memoria suficiente para terminar el dibujo");
-            code = xelt::tools::kErrorDeEntrada;
+            code = xelt::tools::kExitInputError;
         }
         // One line each; with --estricto they are the errors themselves.
         for (const QString& w : warnings)
@@ -152,6 +152,6 @@ int main(int argc, char** argv) {
     } else {
         code = xelt::tools::RunVer(options, message);
     }
-    if (code != xelt::tools::kSalidaCorrecta && !message.isEmpty()) Print(stderr, "xeltgraf: " + message + "\n");
+    if (code != xelt::tools::kExitOk && !message.isEmpty()) Print(stderr, "xeltgraf: " + message + "\n");
     return code;
 }

@@ -243,11 +243,7 @@ bool Probe(const GlyphSet& set) {
 }  // namespace
 
 GlyphWriter::GlyphWriter(QImage& image)
-    : bits_(image.bits()),
-      stride_(image.bytesPerLine() / 4),
-      width_(image.width()),
-      height_(image.height()),
-      scale_(static_cast<int>(image.devicePixelRatio())),
+    : view_(image),
       premultiplied_(image.format() != QImage::Format_ARGB32) {}
 
 bool GlyphWriter::PainterAllows(const QPainter& p) {
@@ -270,7 +266,7 @@ bool GlyphWriter::Write(const QRawFont& font, const quint32* glyphs, const QPoin
     long long baseline = 0;
     int rise = 0;
     if (!OnGrid(at.y() + positions[0].y(), baseline, rise)) return false;
-    GlyphSet& set = SetFor(font, antialiased, scale_, rise);
+    GlyphSet& set = SetFor(font, antialiased, view_.scale, rise);
     if (!set.usable) return false;
     // Forgotten before a run points into them, never while.
     if (set.masks.size() >= kKeptMasks) {
@@ -287,7 +283,7 @@ bool GlyphWriter::Write(const QRawFont& font, const quint32* glyphs, const QPoin
         many.resize(static_cast<std::size_t>(count));
         placed = many.data();
     }
-    const long long k = scale_;
+    const long long k = view_.scale;
     const double firstY = positions[0].y();
     for (int i = 0; i < count; ++i) {
         long long px = 0, py = baseline;
@@ -307,11 +303,11 @@ bool GlyphWriter::Write(const QRawFont& font, const quint32* glyphs, const QPoin
             const Mask& m = *placed[i].mask;
             for (int y = 0; y < m.height; ++y) {
                 const long long dy = placed[i].y + m.top + y;
-                if (dy < 0 || dy >= height_) continue;
-                const auto* row = reinterpret_cast<const quint32*>(bits_) + dy * stride_;
+                if (dy < 0 || dy >= view_.height) continue;
+                const auto* row = reinterpret_cast<const quint32*>(view_.bits) + dy * view_.stride;
                 for (int x = 0; x < m.width; ++x) {
                     const long long dx = placed[i].x + m.left + x;
-                    if (dx >= 0 && dx < width_ && m.coverage[static_cast<std::size_t>(y * m.width + x)] != 0 &&
+                    if (dx >= 0 && dx < view_.width && m.coverage[static_cast<std::size_t>(y * m.width + x)] != 0 &&
                         qAlpha(row[dx]) != 255)
                         return false;
                 }
@@ -324,10 +320,10 @@ bool GlyphWriter::Write(const QRawFont& font, const quint32* glyphs, const QPoin
         // Clipped to the image, as the raster engine clips to the device.
         const long long x0 = placed[i].x + m.left, y0 = placed[i].y + m.top;
         const long long c0 = std::max(0LL, -x0), r0 = std::max(0LL, -y0);
-        const long long c1 = std::min<long long>(m.width, width_ - x0);
-        const long long r1 = std::min<long long>(m.height, height_ - y0);
+        const long long c1 = std::min<long long>(m.width, view_.width - x0);
+        const long long r1 = std::min<long long>(m.height, view_.height - y0);
         for (long long y = r0; y < r1; ++y) {
-            auto* row = reinterpret_cast<quint32*>(bits_) + (y0 + y) * stride_ + x0;
+            auto* row = reinterpret_cast<quint32*>(view_.bits) + (y0 + y) * view_.stride + x0;
             const uchar* cov = m.coverage.data() + y * m.width;
             for (long long x = c0; x < c1; ++x) {
                 const quint32 c = cov[x];

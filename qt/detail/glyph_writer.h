@@ -26,6 +26,7 @@
 #include <QPointF>
 #include <QRgb>
 
+#include "qt/detail/pixel_view.h"
 #include "qt/export.h"
 
 class QImage;
@@ -55,9 +56,7 @@ public:
     static void ForgetMasks();
 
 private:
-    uchar* bits_ = nullptr;
-    qsizetype stride_ = 0;  // in pixels
-    int width_ = 0, height_ = 0, scale_ = 1;
+    PixelView view_;
     bool premultiplied_ = true;  // false: ARGB32, whose pixels must be opaque
     // An ink's share of a pixel per coverage, for the last ink; 0: not yet.
     std::array<quint32, 256> inkShares_{};

@@ -25,26 +25,22 @@ bool RasterWriter::Takes(const QImage& image) {
 }
 
 RasterWriter::RasterWriter(QImage& image)
-    : bits_(image.bits()),
-      stride_(image.bytesPerLine() / 4),
-      width_(image.width()),
-      height_(image.height()),
-      scale_(static_cast<int>(image.devicePixelRatio())),
+    : view_(image),
       blendsAsWritten_(image.format() == QImage::Format_RGB32 ||
                        image.format() == QImage::Format_ARGB32_Premultiplied) {}
 
 void RasterWriter::Flush() {
     if (run_.empty()) return;
-    auto* row = reinterpret_cast<quint32*>(bits_) + runTop_ * stride_ + runX_;
+    auto* row = reinterpret_cast<quint32*>(view_.bits) + runTop_ * view_.stride + runX_;
     const std::size_t width = run_.size();
     if (width <= 4) {
         // Bars a pixel or two wide, as with many columns: a copy call per
         // row would cost more than its pixels.
         const quint32* from = run_.data();
-        for (long long y = runTop_; y < runBottom_; ++y, row += stride_)
+        for (long long y = runTop_; y < runBottom_; ++y, row += view_.stride)
             for (std::size_t i = 0; i < width; ++i) row[i] = from[i];
     } else {
-        for (long long y = runTop_; y < runBottom_; ++y, row += stride_) std::copy(run_.begin(), run_.end(), row);
+        for (long long y = runTop_; y < runBottom_; ++y, row += view_.stride) std::copy(run_.begin(), run_.end(), row);
     }
     run_.clear();
 }
@@ -52,10 +48,10 @@ void RasterWriter::Flush() {
 void RasterWriter::Fill(int l, int t, int w, int h, quint32 value) {
     // In device pixels, clipped to the image: what the raster engine fills
     // for this rectangle at a whole pixel ratio.
-    const long long k = scale_;
+    const long long k = view_.scale;
     const long long x0 = std::max<long long>(0, l * k), y0 = std::max<long long>(0, t * k);
-    const long long x1 = std::min<long long>(width_, (static_cast<long long>(l) + w) * k);
-    const long long y1 = std::min<long long>(height_, (static_cast<long long>(t) + h) * k);
+    const long long x1 = std::min<long long>(view_.width, (static_cast<long long>(l) + w) * k);
+    const long long y1 = std::min<long long>(view_.height, (static_cast<long long>(t) + h) * k);
     if (x0 >= x1 || y0 >= y1) return;
     if (w == 1 && h > 1) {
         const bool extends = !run_.empty() && runTop_ == y0 && runBottom_ == y1 &&
@@ -70,14 +66,14 @@ void RasterWriter::Fill(int l, int t, int w, int h, quint32 value) {
         return;
     }
     Flush();
-    if (x0 == 0 && y0 == 0 && x1 == width_ && y1 == height_) {
+    if (x0 == 0 && y0 == 0 && x1 == view_.width && y1 == view_.height) {
         background_ = value;
         hasBackground_ = true;
     }
-    auto* row = reinterpret_cast<quint32*>(bits_) + y0 * stride_ + x0;
+    auto* row = reinterpret_cast<quint32*>(view_.bits) + y0 * view_.stride + x0;
     const auto n = static_cast<std::size_t>(x1 - x0);
     if (n <= kNarrow) {
-        for (long long y = y0; y < y1; ++y, row += stride_) std::fill(row, row + n, value);
+        for (long long y = y0; y < y1; ++y, row += view_.stride) std::fill(row, row + n, value);
         return;
     }
     // The library's copy writes wide rows faster than a loop of stores,
@@ -91,40 +87,40 @@ void RasterWriter::Fill(int l, int t, int w, int h, quint32 value) {
         done += c;
     }
     for (long long y = y0 + 1; y < y1; ++y) {
-        row += stride_;
+        row += view_.stride;
         std::memcpy(row, first, n * sizeof(quint32));
     }
 }
 
 bool RasterWriter::Line(int x1, int y1, int x2, int y2, quint32 value) {
-    if (scale_ != 1) return false;
+    if (view_.scale != 1) return false;
     Flush();
-    return WritePixelLine(reinterpret_cast<quint32*>(bits_), stride_, width_, height_, x1, y1, x2, y2, value);
+    return WritePixelLine(reinterpret_cast<quint32*>(view_.bits), view_.stride, view_.width, view_.height, x1, y1, x2, y2, value);
 }
 
 bool RasterWriter::SmoothLine(int x1, int y1, int x2, int y2, quint32 value) {
-    if (scale_ != 1 || !blendsAsWritten_) return false;
+    if (view_.scale != 1 || !blendsAsWritten_) return false;
     Flush();
     // Without a background yet, the ink's own colour stands for it.
     const quint32 under = hasBackground_ ? background_ : value;
     if (!ink_ || ink_->value != value || ink_->background != under) ink_.emplace(value, under);
-    return WriteSmoothPixelLine(reinterpret_cast<quint32*>(bits_), stride_, width_, height_, x1, y1, x2, y2, *ink_);
+    return WriteSmoothPixelLine(reinterpret_cast<quint32*>(view_.bits), view_.stride, view_.width, view_.height, x1, y1, x2, y2, *ink_);
 }
 
 // Source over, as the engine blends a premultiplied image: an opaque pixel
 // replaces, a zero one leaves, any other adds to the pixel under it its
 // share of what shows through.
 bool RasterWriter::BlendImage(int l, int t, const QImage& image) {
-    if (scale_ != 1 || !blendsAsWritten_ || image.format() != QImage::Format_ARGB32_Premultiplied ||
+    if (view_.scale != 1 || !blendsAsWritten_ || image.format() != QImage::Format_ARGB32_Premultiplied ||
         image.devicePixelRatio() != 1)
         return false;
     Flush();
     const long long x0 = std::max(0, l), y0 = std::max(0, t);
-    const long long x1 = std::min<long long>(width_, static_cast<long long>(l) + image.width());
-    const long long y1 = std::min<long long>(height_, static_cast<long long>(t) + image.height());
+    const long long x1 = std::min<long long>(view_.width, static_cast<long long>(l) + image.width());
+    const long long y1 = std::min<long long>(view_.height, static_cast<long long>(t) + image.height());
     for (long long y = y0; y < y1; ++y) {
         const auto* from = reinterpret_cast<const quint32*>(image.constScanLine(static_cast<int>(y - t)));
-        auto* row = reinterpret_cast<quint32*>(bits_) + y * stride_;
+        auto* row = reinterpret_cast<quint32*>(view_.bits) + y * view_.stride;
         for (long long x = x0; x < x1; ++x) {
             const quint32 s = from[x - l];
             if (s >= 0xff000000u)

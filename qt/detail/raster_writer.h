@@ -18,6 +18,7 @@
 
 #include <QtGlobal>
 
+#include "qt/detail/pixel_view.h"
 #include "qt/detail/pixel_line.h"
 #include "qt/export.h"
 
@@ -60,9 +61,7 @@ public:
     void Flush();
 
 private:
-    uchar* bits_ = nullptr;
-    qsizetype stride_ = 0;  // in pixels
-    int width_ = 0, height_ = 0, scale_ = 1;
+    PixelView view_;
     bool blendsAsWritten_ = false;  // smooth lines: see SmoothLine
     std::optional<SmoothInk> ink_;  // of the last smooth line's colour over the background
     quint32 background_ = 0;        // the colour of the last fill of the whole image

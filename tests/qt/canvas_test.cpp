@@ -455,12 +455,12 @@ TEST(LocaleSeparators, TakenFromTheLocale) {
         {QLocale::c(), ".", ","},
     };
     for (const Case& c : cases) {
-        const Separadores s = SeparadoresDe(c.locale);
+        const Separadores s = SeparatorsOf(c.locale);
         EXPECT_EQ(s.decimal, c.decimal) << c.locale.name().toStdString();
         EXPECT_EQ(s.grupo, c.group) << c.locale.name().toStdString();
     }
-    const Separadores sys = SeparadoresDelSistema();
-    const Separadores expected = SeparadoresDe(QLocale::system());
+    const Separadores sys = SystemSeparators();
+    const Separadores expected = SeparatorsOf(QLocale::system());
     EXPECT_EQ(sys.decimal, expected.decimal);
     EXPECT_EQ(sys.grupo, expected.grupo);
 }

@@ -13,7 +13,7 @@
 
 #include <QImage>
 
-#include "bench/workload.h"
+#include "tests/support/workload.h"
 #include "chart/xeltgraf.h"
 #include "qt/canvas.h"
 #include "tests/support/fake_container.h"
@@ -27,9 +27,9 @@ struct Picture {
     Status status;
 };
 
-Picture Draw(QImage::Format format, bool painterOnly, bench::Tamano size, int ratio, bool barras, bool smooth,
-             const std::vector<bench::Columna>& columnas) {
-    Picture out{QImage(size.ancho * ratio, size.alto * ratio, format), {}};
+Picture Draw(QImage::Format format, bool painterOnly, bench::PictureSize size, int ratio, bool barras, bool smooth,
+             const std::vector<bench::Column>& columns) {
+    Picture out{QImage(size.width * ratio, size.height * ratio, format), {}};
     out.image.setDevicePixelRatio(ratio);
     out.image.fill(Qt::magenta);
     PainterCanvas canvas;
@@ -41,11 +41,11 @@ Picture Draw(QImage::Format format, bool painterOnly, bench::Tamano size, int ra
     XeltGraf control(canvas, container, tips);
     Status& s = out.status;
     s = control.Initialize();
-    if (s.ok()) s = control.Título(bench::kTitulo);
+    if (s.ok()) s = control.Título(bench::kTitle);
     if (s.ok()) s = control.Mostrar_Media(kTrue);
     if (s.ok()) s = control.Gráfico_Barras(barras ? kTrue : kFalse);
-    for (const bench::Columna& c : columnas)
-        if (s.ok()) s = control.Introducir(c.nombre, c.valor);
+    for (const bench::Column& c : columns)
+        if (s.ok()) s = control.Introducir(c.name, c.value);
     for (int vez = 0; vez < 3 && s.ok(); ++vez) {
         PainterCanvas::Session session(canvas);
         s = control.Dibujar();
@@ -57,11 +57,11 @@ Picture Draw(QImage::Format format, bool painterOnly, bench::Tamano size, int ra
 
 struct Chart {
     bool barras;
-    bench::Tamano size;
+    bench::PictureSize size;
 };
 
 void PrintTo(const Chart& c, std::ostream* os) {
-    *os << (c.barras ? "barras " : "lineas ") << c.size.ancho << "x" << c.size.alto;
+    *os << (c.barras ? "barras " : "lineas ") << c.size.width << "x" << c.size.height;
 }
 
 class FastPaths : public ::testing::TestWithParam<Chart> {};
@@ -73,26 +73,26 @@ TEST_P(FastPaths, DrawWhatQPainterDraws) {
             for (const bool smooth : {true, false}) {
                 SCOPED_TRACE("N = " + std::to_string(n) + ", ratio " + std::to_string(ratio) +
                              (smooth ? ", smooth" : ", aliased"));
-                const std::vector<bench::Columna> columnas = bench::Carga(n);
-                const Picture fast = Draw(QImage::Format_RGB32, false, chart.size, ratio, chart.barras, smooth, columnas);
-                const Picture plain = Draw(QImage::Format_RGB32, true, chart.size, ratio, chart.barras, smooth, columnas);
+                const std::vector<bench::Column> columns = bench::Workload(n);
+                const Picture fast = Draw(QImage::Format_RGB32, false, chart.size, ratio, chart.barras, smooth, columns);
+                const Picture plain = Draw(QImage::Format_RGB32, true, chart.size, ratio, chart.barras, smooth, columns);
                 ASSERT_TRUE(fast.status.ok()) << fast.status.description();
                 ASSERT_TRUE(plain.status.ok()) << plain.status.description();
                 EXPECT_TRUE(fast.image == plain.image);
                 if (smooth) continue;
-                const Picture other = Draw(QImage::Format_RGB888, false, chart.size, ratio, chart.barras, smooth, columnas);
+                const Picture other = Draw(QImage::Format_RGB888, false, chart.size, ratio, chart.barras, smooth, columns);
                 ASSERT_TRUE(other.status.ok()) << other.status.description();
                 EXPECT_TRUE(fast.image == other.image);
             }
 }
 
 INSTANTIATE_TEST_SUITE_P(Graficos, FastPaths,
-                         ::testing::Values(Chart{true, bench::kTamanos[0]}, Chart{true, bench::kTamanos[1]},
-                                           Chart{false, bench::kTamanos[0]}, Chart{false, bench::kTamanos[1]}),
+                         ::testing::Values(Chart{true, bench::kPictureSizes[0]}, Chart{true, bench::kPictureSizes[1]},
+                                           Chart{false, bench::kPictureSizes[0]}, Chart{false, bench::kPictureSizes[1]}),
                          [](const ::testing::TestParamInfo<Chart>& info) {
                              return std::string(info.param.barras ? "barras_" : "lineas_") +
-                                    std::to_string(info.param.size.ancho) + "x" +
-                                    std::to_string(info.param.size.alto);
+                                    std::to_string(info.param.size.width) + "x" +
+                                    std::to_string(info.param.size.height);
                          });
 
 }  // namespace

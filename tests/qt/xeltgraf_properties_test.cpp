@@ -22,7 +22,7 @@
 #include <string>
 #include <string_view>
 
-#include "qt/property_values.h"
+#include "qt/conversions.h"
 #include "qt/system_colours.h"
 #include "qt/xeltgraf_widget.h"
 #include "tests/qt/pixels.h"
@@ -54,15 +54,15 @@ TEST(PropertyValues, ColoursShowAsRealColoursAndNoQColorIsASystemColour) {
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(r.colour);
-        EXPECT_EQ(ShownColour(r.colour, palette), r.shown);
+        EXPECT_EQ(ShownQColorFrom(r.colour, palette), r.shown);
         EXPECT_EQ(SystemIndexOf(r.colour), r.index);
     }
     // Any alpha but 0 is dropped; a fully transparent colour is no colour
     // the chart can draw, and never a system colour.
-    EXPECT_EQ(PlainColour(QColor(10, 20, 30, 128)), Colour{0x1E140A});
-    EXPECT_EQ(PlainColour(QColor(0, 0, 8)), Colour{0x080000});
+    EXPECT_EQ(PlainColourFrom(QColor(10, 20, 30, 128)), Colour{0x1E140A});
+    EXPECT_EQ(PlainColourFrom(QColor(0, 0, 8)), Colour{0x080000});
     for (const QColor& transparent : {QColor(Qt::transparent), QColor(0, 0, 8, 0), QColor(255, 0, 0, 0)}) {
-        EXPECT_EQ(PlainColour(transparent), std::nullopt) << transparent.name(QColor::HexArgb).toStdString();
+        EXPECT_EQ(PlainColourFrom(transparent), std::nullopt) << transparent.name(QColor::HexArgb).toStdString();
     }
 }
 
@@ -74,18 +74,18 @@ TEST(PropertyValues, FontsBothWays) {
     f.Italic = true;
     f.Underline = true;
     f.Weight = 700;
-    const QFont q = ToQFont(f);
+    const QFont q = PropertyQFontFrom(f);
     EXPECT_EQ(q.family(), "DejaVu Serif");
     EXPECT_DOUBLE_EQ(q.pointSizeF(), 14);
     EXPECT_TRUE(q.bold());
     EXPECT_TRUE(q.italic());
     EXPECT_TRUE(q.underline());
     EXPECT_FALSE(q.strikeOut());
-    EXPECT_EQ(FromQFont(q), f);
+    EXPECT_EQ(FontObjectFrom(q), f);
 
     QFont pixels("DejaVu Sans");
     pixels.setPixelSize(24);
-    EXPECT_FLOAT_EQ(FromQFont(pixels).Size, 18);
+    EXPECT_FLOAT_EQ(FontObjectFrom(pixels).Size, 18);
 }
 
 class PropertiesTest : public ::testing::Test {

@@ -40,8 +40,8 @@
 #include <QTimer>
 
 #include "qt/tooltip_windows.h"
-#include "tools/options.h"
-#include "tools/viewer.h"
+#include "tools/dibujar/options.h"
+#include "tools/ver/viewer.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #define XELT_UNDER_ASAN 1

@@ -10,7 +10,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tools/chunk_writer.h"
+#include "tools/io/chunk_writer.h"
 
 namespace xelt::tools::test {
 namespace {

@@ -7,7 +7,7 @@
 #include <QTemporaryDir>
 
 #include "tests/tools/run_tool.h"
-#include "tools/csv_input.h"
+#include "tools/io/csv_input.h"
 
 namespace xelt::tools::test {
 namespace {

@@ -25,8 +25,8 @@
 
 #include <gtest/gtest.h>
 
-#include "tools/group_commit.h"
-#include "tools/output_file.h"
+#include "tools/io/group_commit.h"
+#include "tools/io/output_file.h"
 
 namespace xelt::tools::test {
 namespace {

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "tools/message_text.h"
+#include "tools/io/message_text.h"
 
 namespace xelt::tools::test {
 namespace {

@@ -27,7 +27,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tools/output_file.h"
+#include "tools/io/output_file.h"
 
 namespace xelt::tools::test {
 namespace {

@@ -26,9 +26,9 @@
 
 #include "chart/xeltgraf.h"
 #include "qt/canvas.h"
-#include "tools/headless_host.h"
-#include "tools/png_format.h"
-#include "tools/png_writer.h"
+#include "tools/dibujar/headless_host.h"
+#include "tools/io/png_format.h"
+#include "tools/io/png_writer.h"
 
 namespace xelt::tools::test {
 namespace {

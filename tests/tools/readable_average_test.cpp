@@ -11,7 +11,7 @@
 #include <QTemporaryDir>
 
 #include "tests/tools/run_tool.h"
-#include "tools/viewer.h"
+#include "tools/ver/viewer.h"
 
 namespace xelt::tools::test {
 namespace {
@@ -159,8 +159,8 @@ TEST_F(ReadableAverageTest, TheViewerSwitchesBetweenTheTwoAndItsExportsFollow) {
     Options o;
     o.command = Command::Ver;
     o.input = Example("ventas.csv");
-    o.look.average = true;
-    o.smooth = false;
+    o.drawing.look.average = true;
+    o.drawing.smooth = false;
     Viewer viewer(o);
     ASSERT_TRUE(viewer.open().ok());
     QAction* readable = nullptr;
@@ -181,7 +181,7 @@ TEST_F(ReadableAverageTest, TheViewerSwitchesBetweenTheTwoAndItsExportsFollow) {
     EXPECT_EQ(QImage(Path("off.png")).convertToFormat(QImage::Format_RGB32), off.convertToFormat(QImage::Format_RGB32));
 
     // Started with --media-exacta, the viewer shows the same as switched off.
-    o.readableAverage = false;
+    o.drawing.readableAverage = false;
     Viewer exact(o);
     ASSERT_TRUE(exact.open().ok());
     EXPECT_EQ(exact.chart().picture(), off);

@@ -12,9 +12,9 @@
 
 #include <gtest/gtest.h>
 
-#include "tools/render.h"
+#include "tools/dibujar/render.h"
 #include "qt/canvas.h"
-#include "tools/svg_sink.h"
+#include "tools/io/svg_sink.h"
 
 namespace xelt::tools::test {
 namespace {
@@ -131,15 +131,15 @@ TEST(SvgSinkTest, EachDrawingCallIsOneElementInOrderAtTheControlsCoordinates) {
     };
     for (const Row row : {Row{"bars", true}, Row{"lines", false}}) {
         SCOPED_TRACE(row.what);
-        Options options;
-        options.size = {431, 257};  // not the default, and odd
-        options.look.title = QStringLiteral("Título & <prueba>");
-        options.look.bars = row.bars;
-        options.look.average = true;
-        SvgRecord svg(options.size);
+        Drawing drawing;
+        drawing.size = {431, 257};  // not the default, and odd
+        drawing.look.title = QStringLiteral("Título & <prueba>");
+        drawing.look.bars = row.bars;
+        drawing.look.average = true;
+        SvgRecord svg(drawing.size);
         LoggingCanvas logging(svg.canvas);
         FailedStep step = FailedStep::None;
-        ASSERT_TRUE(DrawChart(logging, options, nullptr, columns, step).ok());
+        ASSERT_TRUE(DrawChart(logging, drawing, nullptr, columns, step).ok());
 
         QString error;
         const std::vector<Element> elements = Elements(svg.document(), &error);
@@ -203,12 +203,12 @@ TEST(SvgSinkTest, ALargeDrawingReachesTheDeviceInBoundedChunks) {
     std::vector<InputColumn> columns;
     for (int i = 0; i < 20000; ++i)
         columns.push_back({"Columna " + std::to_string(i), static_cast<Single>(i % 97), -1, -1, i + 1});
-    Options options;
-    options.format = OutputFormat::Svg;
-    options.size = {1920, 1080};
+    Drawing drawing;
+    drawing.format = OutputFormat::Svg;
+    drawing.size = {1920, 1080};
     WriteLog device;
     QString message;
-    ASSERT_EQ(RenderTo(options, nullptr, columns, device, message), kSalidaCorrecta) << message.toStdString();
+    ASSERT_EQ(RenderTo(drawing, nullptr, columns, device, message), kExitOk) << message.toStdString();
     ASSERT_GT(device.writes.size(), 10u);
     constexpr qint64 kBound = 1 << 20;  // the writer's chunk, in UTF-8, with its last element
     EXPECT_LE(*std::max_element(device.writes.begin(), device.writes.end()), kBound);

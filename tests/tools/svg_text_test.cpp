@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tools/svg_text.h"
+#include "tools/io/svg_text.h"
 
 namespace xelt::tools::svg::test {
 namespace {

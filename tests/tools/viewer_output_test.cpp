@@ -26,23 +26,19 @@
 
 #include "qt/property_file.h"
 #include "tests/tools/run_tool.h"
-#include "tools/data_loader.h"
-#include "tools/export.h"
-#include "tools/viewer.h"
+#include "tests/tools/viewer_fixture.h"
+#include "tools/io/data_loader.h"
+#include "tools/ver/export.h"
+#include "tools/ver/viewer.h"
 
 namespace xelt::tools::test {
 namespace {
 
-class ViewerOutputTest : public ::testing::Test {
+class ViewerOutputTest : public ViewerFixture {
 protected:
-    QString Path(const QString& name) const { return dir_.filePath(name); }
-
     Options ViewOf(const QString& data, const QString& props = {}) const {
-        Options o;
-        o.command = Command::Ver;
-        o.input = data;
-        o.propertyFile = props;
-        o.look.title = QStringLiteral("Ventas del año");
+        Options o = ViewerFixture::ViewOf(data, props);
+        o.drawing.look.title = QStringLiteral("Ventas del año");
         return o;
     }
 
@@ -59,8 +55,6 @@ protected:
         if (!p.waitForFinished(30000)) return {};
         return QString::fromUtf8(p.readAllStandardOutput());
     }
-
-    QTemporaryDir dir_;
 };
 
 TEST_F(ViewerOutputTest, ExportsEachFormatThroughTheRenderer) {

@@ -27,9 +27,10 @@
 
 #include "qt/property_file.h"
 #include "tests/tools/run_tool.h"
-#include "tools/data_loader.h"
-#include "tools/viewer.h"
-#include "tools/warning_banner.h"
+#include "tests/tools/viewer_fixture.h"
+#include "tools/io/data_loader.h"
+#include "tools/ver/viewer.h"
+#include "tools/ver/warning_banner.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #define XELT_UNDER_ASAN 1
@@ -42,24 +43,12 @@
 namespace xelt::tools::test {
 namespace {
 
-class ViewerTest : public ::testing::Test {
+class ViewerTest : public ViewerFixture {
 protected:
-    QString Path(const QString& name) const { return dir_.filePath(name); }
-
-    Options ViewOf(const QString& data, const QString& props = {}) const {
-        Options o;
-        o.command = Command::Ver;
-        o.input = data;
-        o.propertyFile = props;
-        return o;
-    }
-
     std::int32_t ColumnCount(Viewer& v) {
         const auto& columns = v.chart().control().Estado().Columnas;
         return columns ? columns->Count() : -1;
     }
-
-    QTemporaryDir dir_;
 };
 
 QRgb Corner(Viewer& v) { return v.chart().picture().pixel(1, 1) & 0xFFFFFF; }
@@ -73,7 +62,7 @@ TEST_F(ViewerTest, StartsAndShowsTheLoadedLookInTheChartAndThePanel) {
     ASSERT_TRUE(look.save(Path("look.json")).ok());
 
     Options options = ViewOf(Example("ventas.csv"), Path("look.json"));
-    options.size = {500, 380};
+    options.drawing.size = {500, 380};
     options.sizeGiven = true;
     Viewer viewer(options);
     ASSERT_TRUE(viewer.open().ok());
@@ -93,7 +82,7 @@ TEST_F(ViewerTest, StartsAndShowsTheLoadedLookInTheChartAndThePanel) {
 
 TEST_F(ViewerTest, PanelEditsRedrawAndSaveWritesEveryKeyButTheTitle) {
     Options options = ViewOf(Example("ventas.csv"), Path("nuevo.json"));
-    options.look.title = QStringLiteral("Ventas");
+    options.drawing.look.title = QStringLiteral("Ventas");
     Viewer viewer(options);
     ASSERT_TRUE(viewer.open().ok());  // the property file need not exist yet
     ASSERT_FALSE(QFile::exists(Path("nuevo.json")));

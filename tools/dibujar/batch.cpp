@@ -1,0 +1,454 @@
+// The batch renderer. Sections:
+//
+//   PlanBatch   inputs to charts: folders expanded, outputs named, clashes
+//   MakeFolder  the output folder, with the cause when it cannot be made
+//   DrawOne     one chart, drawn and written whole to its temporary
+//   Reporter    failures, the progress line and the summary on stderr
+//   RunBatch    the threads
+//
+// Nothing is shared between the threads while they draw but the read-only
+// options and the index of the next chart: each chart is read, drawn on its
+// own image and canvas, encoded and written to its temporary by one
+// thread; the text shaper's caches are per thread already, and each thread
+// has its own copy of the property file, whose reads build new font
+// objects. The temporaries then go to one GroupCommit, which syncs,
+// renames and reports them in groups while the threads draw on, so that no
+// drawing thread waits for the disk.
+#include "tools/dibujar/batch.h"
+
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cerrno>
+#include <cstdio>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <system_error>
+#include <thread>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QFont>
+#include <QGuiApplication>
+#include <QHash>
+#include <QPalette>
+#include <QSet>
+#include <QThread>
+
+#include "qt/conversions.h"
+#include "qt/locale_separators.h"
+#include "qt/property_file.h"
+#include "tools/dibujar/chart_warnings.h"
+#include "tools/io/csv_input.h"
+#include "tools/io/group_commit.h"
+#include "tools/io/message_text.h"
+#include "tools/io/output_file.h"
+#include "tools/io/png_writer.h"
+#include "tools/dibujar/render.h"
+
+namespace xelt::tools {
+
+namespace {
+
+long long ThreadCpuNow() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<long long>(t.tv_sec) * 1000000000LL + t.tv_nsec;
+}
+
+// CPU time of one thread's charts, in nanoseconds.
+struct CpuTimes {
+    long long reading = 0, drawing = 0, encoding = 0, writing = 0;
+    void Add(const CpuTimes& o) {
+        reading += o.reading;
+        drawing += o.drawing;
+        encoding += o.encoding;
+        writing += o.writing;
+    }
+};
+
+// ---- DrawOne ----
+
+// One chart, streamed to its output and finished there: whole in its
+// temporary, which `rest` takes to be synced and renamed with others (a
+// special file is written whole here and leaves `rest` empty). Messages
+// name the input (data errors name its line too). `warned` gets the lines
+// saying where the picture cannot show the data.
+int DrawOne(const BatchItem& item, const Options& options, PropertyStore* look, QString& message,
+            QStringList& warned, std::unique_ptr<FinishedOutput>& rest, CpuTimes& t) {
+    const long long start = ThreadCpuNow();
+    // Read as it is drawn: the reading's time holds the control's taking
+    // of each column too.
+    long long reading = 0;
+    const ColumnSource data = [&](const ColumnSink& sink) {
+        const long long before = ThreadCpuNow();
+        const Status read = StreamColumns(item.input, sink, options.csv);
+        reading += ThreadCpuNow() - before;
+        return read;
+    };
+    OutputFile out(item.output);
+    const long long encodedBefore = EncodingCpuNanoseconds();
+    ChartFacts facts;
+    FailedStep step = FailedStep::None;
+    const int code = RenderTo(options.drawing, look, data, out, message, &facts, &step);
+    const long long renderEnd = ThreadCpuNow();
+    const long long encoding = EncodingCpuNanoseconds() - encodedBefore;
+    t.reading += reading;
+    t.encoding += encoding;
+    t.drawing += renderEnd - start - reading - encoding;
+    if (code != kExitOk) {
+        // A data error names its file already.
+        if (step != FailedStep::Input) message = ShownPath(item.input) + QStringLiteral(": ") + message;
+        return code;
+    }
+    const QStringList warnings = ChartWarnings(facts);
+    for (const QString& w : warnings) warned.push_back(ShownPath(item.input) + QStringLiteral(": ") + w);
+    if (options.strict && !warnings.isEmpty()) return kExitInputError;
+    QString why;
+    const bool written = out.finish(why, rest);
+    if (!written) message = WriteFailure(item.output, why);
+    t.writing += ThreadCpuNow() - renderEnd;
+    return written ? kExitOk : kExitInputError;
+}
+
+// ---- Reporter ----
+
+void Print(const QString& text) {
+    const QByteArray bytes = text.toUtf8();
+    std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stderr);
+    std::fflush(stderr);
+}
+
+// Shared by the threads: each failure is printed whole, never in the middle
+// of another, and the progress line is cleared before and redrawn after.
+class Reporter {
+public:
+    Reporter(std::size_t total, bool terminal) : total_(total), terminal_(terminal) {}
+
+    // With --estricto the warnings are the failure itself, printed as errors.
+    void Finished(const QString& failure, const QStringList& warnings, bool strict) {
+        {
+            const std::lock_guard lock(mutex_);
+            if (!failure.isEmpty() || !warnings.isEmpty()) {
+                ClearLine();
+                for (const QString& w : warnings)
+                    Print(QStringLiteral("xeltgraf: ") + (strict ? QString() : QStringLiteral("aviso: ")) +
+                          Printable(w) + QLatin1Char('\n'));
+                if (!failure.isEmpty()) Print(QStringLiteral("xeltgraf: ") + Printable(failure) + QLatin1Char('\n'));
+                if (shown_) DrawLine();
+            }
+            ++done_;
+        }
+        changed_.notify_one();
+    }
+
+    // On the main thread until every chart is finished. The progress line
+    // appears only on a terminal and only once the run has lasted a while.
+    void Wait() {
+        using namespace std::chrono;
+        const auto start = steady_clock::now();
+        std::unique_lock lock(mutex_);
+        while (done_ < total_) {
+            changed_.wait_for(lock, milliseconds(200), [&] { return done_ == total_; });
+            if (terminal_ && done_ < total_ && steady_clock::now() - start >= milliseconds(700)) {
+                shown_ = true;
+                DrawLine();
+            }
+        }
+        ClearLine();
+        shown_ = false;
+    }
+
+private:
+    void DrawLine() { Print(QStringLiteral("\rxeltgraf: %1 de %2 gráficos…\x1b[K").arg(done_).arg(total_)); }
+    void ClearLine() {
+        if (shown_) Print(QStringLiteral("\r\x1b[K"));
+    }
+
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::size_t total_;
+    std::size_t done_ = 0;
+    bool terminal_;
+    bool shown_ = false;
+};
+
+// Threads that sync and rename a group's files side by side: renames over
+// old files wait for the old blocks to be freed (discarded, on some
+// disks), and files off the output's file system are synced each alone;
+// few enough to stay out of the drawing's way.
+constexpr std::size_t kCommitHelpers = 8;
+
+constexpr std::size_t kChartsPerThread = 24;
+
+// How many finished charts may wait for their commit, each holding two
+// descriptors: within the descriptors left beside the drawing threads'
+// own. Enough that the drawing goes on through a slow group (the first
+// one's renames took 50 ms on the development machine's disk, while 15
+// threads finished 250 charts), few enough that a group stays short.
+std::size_t PendingBound(std::size_t threads) {
+    rlimit limit{};
+    long long budget = 1024;
+    if (::getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY)
+        budget = static_cast<long long>(limit.rlim_cur);
+    const long long spare = (budget - 64 - 4 * static_cast<long long>(threads)) / 2;
+    return static_cast<std::size_t>(std::clamp<long long>(spare, 1, 1024));
+}
+
+QString Milliseconds(long long nanoseconds, std::size_t charts) {
+    const double ms = charts == 0 ? 0 : static_cast<double>(nanoseconds) / 1e6 / static_cast<double>(charts);
+    return QString::number(ms, 'f', 3).replace(QLatin1Char('.'), QLatin1Char(',')) + QStringLiteral(" ms");
+}
+
+}  // namespace
+
+// ---- PlanBatch ----
+
+namespace {
+
+// A file's identity on its device, links and spellings alike; none for a
+// path that does not name an existing file.
+using FileKey = std::pair<quint64, quint64>;
+std::optional<FileKey> KeyOf(const QString& path) {
+    struct stat st {};
+    if (path.isEmpty() || path == QLatin1String("-") || ::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return std::nullopt;
+    return FileKey{static_cast<quint64>(st.st_dev), static_cast<quint64>(st.st_ino)};
+}
+
+}  // namespace
+
+std::vector<BatchItem> PlanBatch(const QStringList& inputs, const QString& folder, OutputFormat format,
+                                 const QString& propertyFile) {
+    const QDir outDir(folder);
+    const QString suffix = FormatName(format);
+
+    // Folders expanded first: an output must not be any file the run
+    // reads, whichever input names it.
+    std::vector<BatchItem> listed;
+    for (const QString& input : inputs) {
+        if (!QFileInfo(input).isDir()) {
+            listed.push_back({input, {}, {}, kExitOk});
+            continue;
+        }
+        const QDir dir(input);
+        const QStringList names = dir.entryList({QStringLiteral("*.csv")}, QDir::Files, QDir::Name);
+        if (names.isEmpty())
+            listed.push_back({input, {}, QStringLiteral("%1: la carpeta no tiene archivos .csv").arg(ShownPath(input)),
+                              kExitInputError});
+        for (const QString& name : names) listed.push_back({dir.filePath(name), {}, {}, kExitOk});
+    }
+    std::map<FileKey, QString> read;  // every file the run reads -> the name it was given
+    for (const BatchItem& item : listed)
+        if (item.error.isEmpty())
+            if (const auto key = KeyOf(item.input)) read.emplace(*key, item.input);
+    const std::optional<FileKey> lookKey = KeyOf(propertyFile);
+
+    std::vector<BatchItem> items;
+    QSet<QString> seen;              // inputs, by their real path
+    QHash<QString, QString> owners;  // output, by its absolute path -> the input that has it
+    for (BatchItem& item : listed) {
+        if (!item.error.isEmpty()) {
+            items.push_back(std::move(item));
+            continue;
+        }
+        const QString& input = item.input;
+        const QFileInfo info(input);
+        const QString real = info.canonicalFilePath();  // empty when it does not exist
+        const QString identity = real.isEmpty() ? info.absoluteFilePath() : real;
+        if (seen.contains(identity)) continue;  // the same file again: the same chart
+        seen.insert(identity);
+        const QString name = info.completeBaseName().isEmpty() ? info.fileName() : info.completeBaseName();
+        item.output = outDir.filePath(name + QLatin1Char('.') + suffix);
+        const auto refuse = [&](const QString& why) {
+            item.error = QStringLiteral("%1: no se dibuja: su salida %2 %3").arg(ShownPath(input), ShownPath(item.output), why);
+            item.code = kExitInputError;
+        };
+        const QString key = QDir::cleanPath(QFileInfo(item.output).absoluteFilePath());
+        const std::optional<FileKey> outKey = KeyOf(item.output);
+        const auto source = outKey ? read.find(*outKey) : read.end();
+        if (const auto owner = owners.constFind(key); owner != owners.constEnd()) {
+            refuse(QStringLiteral("es ya la de %1 (cambie el nombre de uno)").arg(ShownPath(owner.value())));
+        } else {
+            owners.insert(key, input);
+            if (outKey && outKey == lookKey)
+                refuse(QStringLiteral("es el archivo de propiedades (-p %1): no se sobrescribe; elija otra carpeta "
+                                      "o cambie el nombre de uno")
+                           .arg(ShownPath(propertyFile)));
+            else if (source != read.end() && outKey == KeyOf(input))
+                refuse(QStringLiteral("es el mismo archivo de datos"));
+            else if (source != read.end())
+                refuse(QStringLiteral("es el archivo de datos %1, que también se lee: no se sobrescribe; elija otra "
+                                      "carpeta o cambie el nombre de uno")
+                           .arg(ShownPath(source->second)));
+        }
+        items.push_back(std::move(item));
+    }
+    return items;
+}
+
+// ---- MakeFolder ----
+
+bool MakeFolder(const QString& path, QString& why) {
+    const QString clean = QDir::cleanPath(path);
+    QStringList steps;  // each folder from the top down, the last one `path`
+    for (qsizetype i = 1; i < clean.size(); ++i)
+        if (clean[i] == QLatin1Char('/')) steps << clean.left(i);
+    steps << clean;
+    for (const QString& step : steps) {
+        const QByteArray native = QFile::encodeName(step);
+        const auto failed = [&](int error) {
+            why = ErrnoText(error);
+            if (step != clean) why += QStringLiteral(" (al crear %1)").arg(ShownPath(step));
+            return false;
+        };
+        struct stat st {};
+        if (::stat(native.constData(), &st) == 0) {
+            if (S_ISDIR(st.st_mode)) continue;
+            why = QStringLiteral("%1 es un archivo, no una carpeta").arg(ShownPath(step));
+            return false;
+        }
+        if (errno != ENOENT) return failed(errno);
+        // Another process may make it meanwhile: that is as good.
+        if (::mkdir(native.constData(), 0777) != 0 && !(errno == EEXIST && QFileInfo(step).isDir()))
+            return failed(errno);
+    }
+    return true;
+}
+
+// ---- RunBatch ----
+
+int RunBatch(const Options& options) {
+    const auto fail = [](const QString& message) {
+        Print(QStringLiteral("xeltgraf: ") + Printable(message) + QLatin1Char('\n'));
+        return kExitInputError;
+    };
+    qt::PropertyFile look;
+    if (!options.drawing.propertyFile.isEmpty())
+        if (const Status s = look.load(options.drawing.propertyFile); !s.ok()) return fail(qt::DescriptionOf(s));
+    const QFileInfo folderInfo(options.folder);
+    if (folderInfo.exists() && !folderInfo.isDir())
+        return fail(QStringLiteral("opción -d: %1 no es una carpeta").arg(ShownPath(options.folder)));
+    if (QString why; !MakeFolder(options.folder, why))
+        return fail(QStringLiteral("opción -d: no se puede crear la carpeta %1: %2").arg(ShownPath(options.folder), why));
+
+    // What every drawing reads on first use, made ready before the threads
+    // start so that none is the first to build it: the application's
+    // palette and font, the locale, and below Qt the font configuration and
+    // HarfBuzz's language tables (thread-safe, but built lazily with atomics
+    // that a race detector cannot see into), by one small chart of the same
+    // look. The chart is drawn while the batch is planned: neither touches
+    // what the other does.
+    (void)QGuiApplication::palette();
+    (void)QGuiApplication::font();
+    (void)qt::SystemSeparators();
+    const auto warmUp = [&] {
+        QByteArray ignored;
+        QString why;
+        qt::PropertyFile warmLook = look;
+        (void)RenderToBytes(options.drawing, options.drawing.propertyFile.isEmpty() ? nullptr : &warmLook,
+                            {InputColumn{"A", 1, -1, -1, 1}}, ignored, why);
+    };
+    std::thread warming;
+    try {
+        warming = std::thread(warmUp);
+    } catch (const std::system_error&) {
+        warmUp();
+    }
+    // Joined on every way out, an exception's too.
+    const struct Joiner {
+        std::thread& t;
+        ~Joiner() {
+            if (t.joinable()) t.join();
+        }
+    } joiner{warming};
+
+    const std::vector<BatchItem> items =
+        PlanBatch(options.inputs, options.folder, options.drawing.format, options.drawing.propertyFile);
+    Reporter reporter(items.size(), isatty(STDERR_FILENO) == 1);
+    std::vector<int> codes(items.size(), kExitOk);
+    // By default a thread per core, but none for fewer than kChartsPerThread
+    // charts: a thread's first chart builds its own fonts (Qt keeps them per
+    // thread, built under one lock for all), about as much work as eight
+    // charts more, so that a small batch is done sooner by fewer threads.
+    const std::size_t cores = static_cast<std::size_t>(std::max(1, QThread::idealThreadCount()));
+    const std::size_t wanted = options.threads > 0 ? static_cast<std::size_t>(options.threads)
+                                                   : std::min(cores, std::max<std::size_t>(1, items.size() / kChartsPerThread));
+    const std::size_t threadCount = std::clamp<std::size_t>(wanted, 1, std::max<std::size_t>(1, items.size()));
+
+    // What a run killed between naming a temporary and its rename left.
+    {
+        QStringList names;
+        for (const BatchItem& item : items)
+            if (item.error.isEmpty()) names << QFileInfo(item.output).fileName();
+        (void)RemoveLeftoverTemporaries(options.folder, names);
+    }
+    if (warming.joinable()) warming.join();
+    const auto wallStart = std::chrono::steady_clock::now();
+    GroupCommit commits(std::min<std::size_t>(threadCount, kCommitHelpers), PendingBound(threadCount), options.folder);
+
+    std::atomic<std::size_t> next{0};
+    std::mutex timesMutex;
+    CpuTimes times;
+    const auto work = [&] {
+        qt::PropertyFile ownLook = look;
+        PropertyStore* store = options.drawing.propertyFile.isEmpty() ? nullptr : &ownLook;
+        CpuTimes mine;
+        for (std::size_t i; (i = next.fetch_add(1)) < items.size();) {
+            const BatchItem& item = items[i];
+            QString message = item.error;
+            QStringList warned;
+            std::unique_ptr<FinishedOutput> rest;
+            codes[i] = item.error.isEmpty() ? DrawOne(item, options, store, message, warned, rest, mine) : item.code;
+            if (!rest) {
+                reporter.Finished(codes[i] == kExitOk ? QString() : message, warned, options.strict);
+                continue;
+            }
+            // Reported once on the disk, or failed with the old file kept.
+            const long long before = ThreadCpuNow();
+            commits.Add(std::move(rest), [&, i, warned](bool written, const QString& why) {
+                codes[i] = written ? kExitOk : kExitInputError;
+                reporter.Finished(written ? QString() : WriteFailure(items[i].output, why), warned, options.strict);
+            });
+            mine.writing += ThreadCpuNow() - before;
+        }
+        const std::lock_guard lock(timesMutex);
+        times.Add(mine);
+    };
+    std::vector<std::thread> threads;
+    threads.reserve(threadCount);
+    for (std::size_t i = 0; i < threadCount; ++i) threads.emplace_back(work);
+    reporter.Wait();
+    for (std::thread& t : threads) t.join();
+    commits.Finish();
+    times.writing += commits.CpuNanoseconds();
+    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
+
+    const auto written = static_cast<std::size_t>(std::count(codes.begin(), codes.end(), kExitOk));
+    const int worst = codes.empty() ? kExitOk : *std::max_element(codes.begin(), codes.end());
+    QString summary = QStringLiteral("xeltgraf: %1 de %2 gráficos escritos en %3").arg(written).arg(items.size())
+                          .arg(ShownPath(options.folder));
+    if (written < items.size()) summary += QStringLiteral(" (%1 con errores)").arg(items.size() - written);
+    Print(summary + QLatin1Char('\n'));
+    if (options.times) {
+        const std::size_t n = items.size();
+        Print(QStringLiteral("xeltgraf: tiempo de CPU por gráfico: lectura %1, dibujo %2, codificación %3, "
+                             "escritura %4; %5 gráficos por segundo con %6\n")
+                  .arg(Milliseconds(times.reading, n), Milliseconds(times.drawing, n),
+                       Milliseconds(times.encoding, n), Milliseconds(times.writing, n),
+                       QString::number(wall > 0 ? static_cast<double>(n) / wall : 0, 'f', 1)
+                           .replace(QLatin1Char('.'), QLatin1Char(',')))
+                  .arg(threadCount == 1 ? QStringLiteral("1 hilo") : QStringLiteral("%1 hilos").arg(threadCount)));
+    }
+    return worst;
+}
+
+}  // namespace xelt::tools
