@@ -2,6 +2,8 @@
 // and the reading of names, values and colours.
 #include "qt/model_columns.h"
 
+#include <algorithm>
+
 #include <QAbstractItemModel>
 #include <QBrush>
 #include <QColor>
@@ -82,14 +84,15 @@ void ModelColumns::setModel(QAbstractItemModel* model) {
     for (const auto& c : connections_) disconnect(c);
     connections_.clear();
     model_ = model;
+    allDirty_ = true;
     if (model != nullptr) {
-        const auto due = [this] { Due(); };
-        connections_ << connect(model, &QAbstractItemModel::dataChanged, this, due)
-                     << connect(model, &QAbstractItemModel::rowsInserted, this, due)
-                     << connect(model, &QAbstractItemModel::rowsRemoved, this, due)
-                     << connect(model, &QAbstractItemModel::rowsMoved, this, due)
-                     << connect(model, &QAbstractItemModel::modelReset, this, due)
-                     << connect(model, &QAbstractItemModel::layoutChanged, this, due)
+        const auto all = [this] { AllDue(); };
+        connections_ << connect(model, &QAbstractItemModel::dataChanged, this, &ModelColumns::DataChanged)
+                     << connect(model, &QAbstractItemModel::rowsInserted, this, all)
+                     << connect(model, &QAbstractItemModel::rowsRemoved, this, all)
+                     << connect(model, &QAbstractItemModel::rowsMoved, this, all)
+                     << connect(model, &QAbstractItemModel::modelReset, this, all)
+                     << connect(model, &QAbstractItemModel::layoutChanged, this, all)
                      << connect(model, &QObject::destroyed, this, [this] { connections_.clear(); });
         Due();
     }
@@ -98,6 +101,7 @@ void ModelColumns::setModel(QAbstractItemModel* model) {
 bool ModelColumns::Change(int& setting, int column) {
     if (setting == column) return false;
     setting = column;
+    allDirty_ = true;
     if (model_) Due();
     return true;
 }
@@ -114,48 +118,88 @@ void ModelColumns::Due() {
         Qt::QueuedConnection);
 }
 
+void ModelColumns::DataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight, const QList<int>& roles) {
+    if (!roles.isEmpty() && !roles.contains(Qt::DisplayRole) && !roles.contains(Qt::EditRole)) return;
+    if (!topLeft.isValid() || !bottomRight.isValid() || topLeft.parent().isValid()) return;
+    const auto within = [&](int column) { return column >= topLeft.column() && column <= bottomRight.column(); };
+    if (!within(name_) && !within(value_) && !within(colour1_) && !within(colour2_)) return;
+    if (!allDirty_) {
+        // Many ranges in one turn are read as cheaply all at once.
+        if (dirty_.size() >= 64) allDirty_ = true;
+        else dirty_.emplace_back(topLeft.row(), bottomRight.row());
+    }
+    Due();
+}
+
+std::optional<ModelRow> ModelColumns::ReadRow(int r, const QLocale& locale, QStringList& warnings) const {
+    const QAbstractItemModel* m = model_.data();
+    const auto cell = [m, r](int column) {
+        return column >= 0 ? m->data(m->index(r, column), Qt::DisplayRole) : QVariant();
+    };
+    ModelRow row;
+    row.name = cell(name_).toString().toStdString();
+    const QVariant value = cell(value_);
+    // Made only for a warning: most rows have none.
+    const auto where = [&] { return QStringLiteral("%1 (fila %2 del modelo)").arg(Quoted(row.name)).arg(r); };
+    double number = 0;
+    if (!NumberOf(value, locale, number)) {
+        warnings << (value.isValid() && !value.toString().isEmpty()
+                         ? QStringLiteral("%1: el valor «%2» no es un número; la fila no se dibuja")
+                               .arg(where(), value.toString())
+                         : QStringLiteral("%1: no tiene valor; la fila no se dibuja").arg(where()));
+        return std::nullopt;
+    }
+    if (const std::string_view problem = ValueProblem(number); !problem.empty()) {
+        warnings << QStringLiteral("%1: %2; la fila no se dibuja").arg(where(), FromUtf8(problem));
+        return std::nullopt;
+    }
+    row.value = static_cast<Single>(number);
+    Colour* colours[] = {&row.colour1, &row.colour2};
+    const int columns[] = {colour1_, colour2_};
+    for (int i = 0; i < 2; ++i) {
+        const QVariant c = cell(columns[i]);
+        if (ColourOf(c, *colours[i]) == ColourCell::Refused) {
+            warnings << QStringLiteral("%1: «%2» no es un color que el gráfico pueda dibujar; se toma "
+                                       "Color_Barra%3")
+                            .arg(where(), c.toString())
+                            .arg(i + 1);
+            *colours[i] = -1;
+        }
+    }
+    return row;
+}
+
 ModelRead ModelColumns::Read(const QLocale& locale) const {
     ModelRead out;
     const QAbstractItemModel* m = model_.data();
     if (m == nullptr) return out;
     const int rows = m->rowCount();
     out.rows.reserve(static_cast<std::size_t>(std::max(rows, 0)));
-    const auto cell = [m](int row, int column) {
-        return column >= 0 ? m->data(m->index(row, column), Qt::DisplayRole) : QVariant();
-    };
-    for (int r = 0; r < rows; ++r) {
-        ModelRow row;
-        row.name = cell(r, name_).toString().toStdString();
-        const QVariant value = cell(r, value_);
-        const QString where = QStringLiteral("%1 (fila %2 del modelo)").arg(Quoted(row.name)).arg(r);
-        double number = 0;
-        if (!NumberOf(value, locale, number)) {
-            out.warnings << (value.isValid() && !value.toString().isEmpty()
-                                 ? QStringLiteral("%1: el valor «%2» no es un número; la fila no se dibuja")
-                                       .arg(where, value.toString())
-                                 : QStringLiteral("%1: no tiene valor; la fila no se dibuja").arg(where));
-            continue;
-        }
-        if (const std::string_view problem = ValueProblem(number); !problem.empty()) {
-            out.warnings << QStringLiteral("%1: %2; la fila no se dibuja").arg(where, FromUtf8(problem));
-            continue;
-        }
-        row.value = static_cast<Single>(number);
-        Colour* colours[] = {&row.colour1, &row.colour2};
-        const int columns[] = {colour1_, colour2_};
-        for (int i = 0; i < 2; ++i) {
-            const QVariant c = cell(r, columns[i]);
-            if (ColourOf(c, *colours[i]) == ColourCell::Refused) {
-                out.warnings << QStringLiteral("%1: «%2» no es un color que el gráfico pueda dibujar; se toma "
-                                               "Color_Barra%3")
-                                    .arg(where, c.toString())
-                                    .arg(i + 1);
-                *colours[i] = -1;
-            }
-        }
-        out.rows.push_back(std::move(row));
-    }
+    for (int r = 0; r < rows; ++r)
+        if (std::optional<ModelRow> row = ReadRow(r, locale, out.warnings)) out.rows.push_back(std::move(*row));
     return out;
+}
+
+QStringList ModelColumns::Update(const QLocale& locale) {
+    QStringList warnings;
+    const QAbstractItemModel* m = model_.data();
+    const int count = m != nullptr ? std::max(m->rowCount(), 0) : 0;
+    // A count that moved without a signal for it is read whole too.
+    if (allDirty_ || locale != locale_ || rows_->size() != static_cast<std::size_t>(count)) {
+        auto rows = std::make_shared<Rows>();
+        rows->reserve(static_cast<std::size_t>(count));
+        for (int r = 0; r < count; ++r) rows->push_back(ReadRow(r, locale, warnings));
+        rows_ = std::move(rows);
+    } else if (!dirty_.empty()) {
+        if (rows_.use_count() > 1) rows_ = std::make_shared<Rows>(*rows_);  // held elsewhere
+        for (const auto& [first, last] : dirty_)
+            for (int r = std::max(first, 0); r <= std::min(last, count - 1); ++r)
+                (*rows_)[static_cast<std::size_t>(r)] = ReadRow(r, locale, warnings);
+    }
+    locale_ = locale;
+    allDirty_ = false;
+    dirty_.clear();
+    return warnings;
 }
 
 }  // namespace xelt::qt

@@ -5,10 +5,14 @@
 // follows the model's changes (dataChanged, rowsInserted, rowsRemoved,
 // rowsMoved, modelReset, layoutChanged) and those of its own settings, and
 // calls `changed` once at the next turn of the event loop however many
-// came; the host then calls Read() and shows what it gives.
+// came; the host then calls Read() and shows what it gives, or Update(),
+// which reads again only the rows that changed and keeps the rest.
 #pragma once
 
 #include <functional>
+#include <memory>
+#include <optional>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -68,9 +72,33 @@ public:
     // a warning.
     ModelRead Read(const QLocale& locale) const;
 
+    // The rows as Read() takes them, kept between calls: one entry per row
+    // of the model, none for a row left out. Only what changed since the
+    // last Update() is read again: the rows a dataChanged names, or every
+    // row after any other change (rows inserted, removed or moved, a reset
+    // or layout change, another model, other columns, another locale).
+    // Returns the warnings of the rows it read, so a row that stays left
+    // out is not warned of again while other rows change. A dataChanged
+    // that cannot change what is read (only roles other than the display
+    // and edit roles, only other columns, a child's cells) is no change.
+    QStringList Update(const QLocale& locale);
+    using Rows = std::vector<std::optional<ModelRow>>;
+    const Rows& rows() const { return *rows_; }
+    // The same rows to hold on another thread: the next Update() leaves
+    // them as they are (it changes a copy while they are held).
+    std::shared_ptr<const Rows> sharedRows() const { return rows_; }
+
 private:
     bool Change(int& setting, int column);
     void Due();
+    // Notes the rows a dataChanged names, when they may read otherwise.
+    void DataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight, const QList<int>& roles);
+    void AllDue() {
+        allDirty_ = true;
+        Due();
+    }
+    // Row r, or none with its warnings added to `warnings`.
+    std::optional<ModelRow> ReadRow(int r, const QLocale& locale, QStringList& warnings) const;
 
     std::function<void()> changed_;
     QPointer<QAbstractItemModel> model_;
@@ -80,6 +108,12 @@ private:
     int colour1_ = -1;
     int colour2_ = -1;
     bool due_ = false;
+    // What Update() keeps: the rows, the locale they were read in, and what
+    // changed since (every row, or these ranges of rows, first and last).
+    std::shared_ptr<Rows> rows_ = std::make_shared<Rows>();
+    QLocale locale_;
+    bool allDirty_ = true;
+    std::vector<std::pair<int, int>> dirty_;
 };
 
 }  // namespace xelt::qt

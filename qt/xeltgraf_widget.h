@@ -28,6 +28,7 @@
 //   });
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -529,8 +530,9 @@ private:
     void StartJob(ChartJob job, bool report = true);
     // Takes the finished drawing in (waiting for the worker's last lines),
     // queues what it told the host and what waited for it, delivers that
-    // and starts what is queued.
-    void EndJob();
+    // and starts what is queued. `fromLoop`: called by the event loop, not
+    // from a wait inside a caller's call.
+    void EndJob(bool fromLoop = false);
     void WaitIdle();
     // Delivers the queued ends of jobs, oldest first; not re-entered.
     void Deliver();
@@ -543,6 +545,19 @@ private:
 
     // The model binding (xeltgraf_model.cpp).
     void ShowModel();
+    // Input is never lost to the model's own drawing on the worker: a
+    // press, a release or a key waits for it (no longer than the drawing
+    // would have held the GUI thread), then the pointer's last move kept
+    // meanwhile is handled, then the input.
+    void WaitForModelDrawing();
+    struct HeldMove {
+        QPointF at;
+        Qt::MouseButtons buttons;
+        Qt::KeyboardModifiers modifiers;
+    };
+    void HandleMove(const HeldMove& move);
+    // The move kept during the model's drawing, once it has ended.
+    void ReplayHeldMove();
 
     // Keyboard and accessibility.
     void SetUpKeyboardAndAccessibility();
@@ -586,6 +601,13 @@ private:
     bool pushingFont_ = false;
     ModelColumns* modelColumns_ = nullptr;  // a child object
     bool modelDue_ = false;
+    // How long the last drawing of the model took, written by the thread
+    // that drew it; one that took longer than half a frame at 60 Hz sends
+    // the next to the worker, one that took less brings it back.
+    static constexpr std::chrono::microseconds kModelDrawingOnGuiThread{8000};
+    std::chrono::steady_clock::duration modelDrawing_{0};
+    bool modelJob_ = false;  // the job running is the model's
+    std::optional<HeldMove> heldMove_;
     // The asynchronous drawing: one worker, the picture it draws into, the
     // newest request waiting behind it, what the job told the host and what
     // waits for its end.
