@@ -168,7 +168,10 @@ void XeltGrafWidget::EndJob(bool fromLoop) {
     Deliver();
     if (!self || busy_) return;  // gone, or a slot started another drawing already
     if (std::exchange(fontDirty_, false)) ApplyWidgetFont();
-    if (fromLoop) ReplayHeldMove();  // not from inside a caller's wait
+    // The pointer's last move meanwhile, before anything new is drawn; from
+    // inside a caller's wait, at the next turn instead.
+    if (fromLoop) ReplayHeldMove();
+    else if (heldMove_) QMetaObject::invokeMethod(this, [this] { ReplayHeldMove(); }, Qt::QueuedConnection);
     if (!self || busy_) return;
     if (std::exchange(modelDue_, false)) ShowModel();
     if (busy_) return;

@@ -1,8 +1,10 @@
 // XeltGrafWidget's data from a QAbstractItemModel: the properties, and the
 // drawing of the model's rows once per turn of the event loop (the reading
-// itself is qt/model_columns.h's), on the GUI thread while a drawing takes
-// less than half a frame, on the worker once one took longer.
+// itself is qt/model_columns.h's), on the GUI thread while drawings take
+// less than half a frame of processor time, on the worker once two in a
+// row took longer.
 #include <chrono>
+#include <ctime>
 #include <optional>
 
 #include <QAbstractItemModel>
@@ -11,6 +13,15 @@
 #include "qt/xeltgraf_widget.h"
 
 namespace xelt::qt {
+namespace {
+
+std::chrono::nanoseconds ThreadTime() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return std::chrono::seconds(t.tv_sec) + std::chrono::nanoseconds(t.tv_nsec);
+}
+
+}  // namespace
 
 QAbstractItemModel* XeltGrafWidget::model() const { return modelColumns_->model(); }
 
@@ -49,19 +60,22 @@ void XeltGrafWidget::ShowModel() {
     }
     for (const QString& w : modelColumns_->Update(locale())) emit warning(w);
     // The job holds the rows it hands over, so that the next read may go on
-    // beside it; it times itself, on whichever thread it runs.
+    // beside it; it times itself, on whichever thread it runs, in that
+    // thread's processor time: what the drawing costs, not how long others
+    // kept the processor from it (a small chart stays on the GUI thread on
+    // a loaded machine too).
     auto job = [this, rows = modelColumns_->sharedRows()](XeltGraf& c, PainterCanvas&) -> Status {
-        const auto start = std::chrono::steady_clock::now();
+        const auto start = ThreadTime();
         const Status drawn = [&]() -> Status {
             XG_TRY(c.Limpiar());
             for (const std::optional<ModelRow>& row : *rows)
                 if (row) XG_TRY(c.Introducir(row->name, row->value, row->colour1, row->colour2));
             return c.Dibujar();
         }();
-        modelDrawing_ = std::chrono::steady_clock::now() - start;
+        slowDrawings_ = ThreadTime() - start > kModelDrawingOnGuiThread ? slowDrawings_ + 1 : 0;
         return drawn;
     };
-    if (modelDrawing_ <= kModelDrawingOnGuiThread) {
+    if (slowDrawings_ < 2) {
         Report("Dibujar", Drawn(call([&](XeltGraf& c) { return job(c, canvas_); })));
         return;
     }

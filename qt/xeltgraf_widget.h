@@ -601,11 +601,12 @@ private:
     bool pushingFont_ = false;
     ModelColumns* modelColumns_ = nullptr;  // a child object
     bool modelDue_ = false;
-    // How long the last drawing of the model took, written by the thread
-    // that drew it; one that took longer than half a frame at 60 Hz sends
-    // the next to the worker, one that took less brings it back.
+    // How many drawings of the model in a row took more processor time than
+    // half a frame at 60 Hz, written by the thread that drew the last. Two
+    // send the next to the worker (one alone may be a first drawing, which
+    // measures every name); one that took less brings it back.
     static constexpr std::chrono::microseconds kModelDrawingOnGuiThread{8000};
-    std::chrono::steady_clock::duration modelDrawing_{0};
+    int slowDrawings_ = 0;
     bool modelJob_ = false;  // the job running is the model's
     std::optional<HeldMove> heldMove_;
     // The asynchronous drawing: one worker, the picture it draws into, the
