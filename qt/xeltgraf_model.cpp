@@ -1,8 +1,8 @@
 // XeltGrafWidget's data from a QAbstractItemModel: the properties, and the
 // drawing of the model's rows once per turn of the event loop (the reading
-// itself is qt/model_columns.h's), on the GUI thread while drawings take
-// less than half a frame of processor time, on the worker once two in a
-// row took longer.
+// itself is qt/model_columns.h's): on the GUI thread while drawings take
+// less than a quarter of a frame of processor time, on the worker once two
+// in a row took longer.
 #include <chrono>
 #include <ctime>
 #include <optional>

@@ -602,10 +602,10 @@ private:
     ModelColumns* modelColumns_ = nullptr;  // a child object
     bool modelDue_ = false;
     // How many drawings of the model in a row took more processor time than
-    // half a frame at 60 Hz, written by the thread that drew the last. Two
-    // send the next to the worker (one alone may be a first drawing, which
-    // measures every name); one that took less brings it back.
-    static constexpr std::chrono::microseconds kModelDrawingOnGuiThread{8000};
+    // a quarter of a frame at 60 Hz, written by the thread that drew the
+    // last. Two send the next to the worker (one alone may be a first
+    // drawing, which measures every name); one that took less brings it back.
+    static constexpr std::chrono::microseconds kModelDrawingOnGuiThread{4000};
     int slowDrawings_ = 0;
     bool modelJob_ = false;  // the job running is the model's
     std::optional<HeldMove> heldMove_;

@@ -1,10 +1,11 @@
 // XeltGrafWidget drawing its model on the worker: two drawings of the
-// model in a row that took longer than half a frame send the next one to
-// the worker (and a quick one brings it back), changes that come meanwhile are drawn
-// together once it ends, its failure is reported as the GUI thread's would
-// be, and input that comes while it draws waits for it instead of being
-// lost. The slowness is a canvas layer that keeps the processor busy in Cls. These tests also
-// run under ThreadSanitizer (ctest label tsan).
+// model in a row that took longer than a quarter of a frame send the next
+// one to the worker (and a quick one brings it back), changes that come
+// meanwhile are drawn together once it ends, its failure is reported as
+// the GUI thread's would be, and input that comes while it draws waits for
+// it instead of being lost. The slowness is a canvas layer that keeps the
+// processor busy in Cls. These tests also run under ThreadSanitizer
+// (ctest label tsan).
 #include <gtest/gtest.h>
 
 #include <atomic>
