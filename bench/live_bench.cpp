@@ -9,7 +9,10 @@
 //    1 ms precise timer, from the first change to the last change shown.
 // Changes come from a precise timer on the GUI thread, as a model fed by a
 // socket or a timer would: one every 1/60 s, later when the loop is busy
-// (never two in one turn), so the rate reached is part of the result.
+// (never two in one turn), so the rate reached is part of the result. The
+// first half second of changes is a warm-up outside the figures: the chart
+// as an application shows it once its data flows (a subject may settle on
+// how it draws in its first few changes).
 //
 //   live_bench [--sujetos xelt,qtcharts] [--columnas 100,1000,10000]
 //              [--segundos 4] [--rondas 1] [--tamano 579x450]
@@ -41,6 +44,7 @@ namespace {
 constexpr qint64 kMs = 1000000;
 constexpr qint64 kPeriod = 1000000000 / 60;  // one change every 1/60 s
 constexpr qint64 kFrame = 16 * kMs;          // the targets: within 16 ms
+constexpr qint64 kWarmUp = 500 * kMs;
 
 struct Options {
     std::vector<std::string> subjects;
@@ -75,6 +79,7 @@ Result RunOne(QElapsedTimer& clock, const LiveSubjectEntry& entry, int n, const 
     Result r;
     LiveModel model(Carga(n), clock);
     std::uint64_t shown = 0;  // the newest generation on the window
+    std::uint64_t first = 0;  // the first generation measured; 0 while warming up
     bool any = false;
     bool measuring = false;
     std::vector<qint64> latencies;
@@ -82,7 +87,8 @@ Result RunOne(QElapsedTimer& clock, const LiveSubjectEntry& entry, int n, const 
         const qint64 now = clock.nsecsElapsed();
         any = true;
         if (measuring) ++r.paints;
-        for (; shown < generation; ++shown) latencies.push_back(now - model.changedAt(shown + 1));
+        for (; shown < generation; ++shown)
+            if (first != 0 && shown + 1 >= first) latencies.push_back(now - model.changedAt(shown + 1));
     };
 
     const std::unique_ptr<LiveSubject> subject = entry.make();
@@ -114,9 +120,10 @@ Result RunOne(QElapsedTimer& clock, const LiveSubjectEntry& entry, int n, const 
     QTimer changer;
     changer.setTimerType(Qt::PreciseTimer);
     changer.setSingleShot(true);
-    const qint64 start = clock.nsecsElapsed();
+    const qint64 warm = clock.nsecsElapsed();
+    const qint64 start = warm + kWarmUp;
     const qint64 stop = start + static_cast<qint64>(o.seconds * 1e9);
-    qint64 next = start;
+    qint64 next = warm;
     int k = 0;
     const auto schedule = [&] {
         const qint64 now = clock.nsecsElapsed();
@@ -129,10 +136,13 @@ Result RunOne(QElapsedTimer& clock, const LiveSubjectEntry& entry, int n, const 
         schedule();
     });
 
-    measuring = true;
-    last = start;
-    probe.start();
     changer.start(0);
+    Run(clock, [&] { return clock.nsecsElapsed() >= start; }, kWarmUp + 1000 * kMs);
+    const int warmUpChanges = static_cast<int>(model.generation());
+    first = model.generation() + 1;
+    measuring = true;
+    last = clock.nsecsElapsed();
+    probe.start();
     Run(clock, [&] { return clock.nsecsElapsed() >= stop && !changer.isActive() && shown == model.generation(); },
         static_cast<qint64>(o.seconds * 1e9) + 10000 * kMs);
     probe.stop();
@@ -140,7 +150,7 @@ Result RunOne(QElapsedTimer& clock, const LiveSubjectEntry& entry, int n, const 
     longest = std::max(longest, clock.nsecsElapsed() - last);
     measuring = false;
 
-    r.changes = static_cast<int>(model.generation());
+    r.changes = static_cast<int>(model.generation()) - warmUpChanges;
     r.shown = static_cast<int>(latencies.size());
     r.stall = static_cast<double>(longest) / kMs;
     if (!latencies.empty()) {
