@@ -135,7 +135,8 @@ public:
     // (Dibujar). While it runs the worker owns the control and the canvas
     // (the job's arguments), and the GUI thread makes no call into them:
     //  - the widget shows the last finished picture; pointer presses and
-    //    moves, keys and menu requests are dropped; size, pixel ratio,
+    //    moves, keys and menu requests are dropped (not during the model's
+    //    own drawings, see "Data from a model"); size, pixel ratio,
     //    palette, font and locale changes are applied (and redrawn, on the
     //    worker again) when it ends;
     //  - the Qt property getters answer from the look as the job began;
@@ -238,6 +239,21 @@ public:
     // at the next turn; taking it away (nullptr, or the model's deletion)
     // leaves the columns as they are. Introducir and Limpiar still work, and
     // the next change of the model replaces what they did.
+    //
+    // A dataChanged reads again only the rows it names (any other change
+    // reads every row), and one that cannot change the chart (only roles
+    // other than the display and edit roles, only columns the chart does
+    // not read, a child's cells) draws nothing; a row left out is warned of
+    // each time it is read. Drawings of the model run on the GUI thread
+    // while they take under a quarter of a frame of processor time (4 ms);
+    // once two in a row took longer, the next runs on the worker as a
+    // callAsync() job does (no drawnAsync() for it; a failure is still
+    // failed("Dibujar", ...)), and the changes that come meanwhile are drawn
+    // together when it ends. Input is not dropped for these drawings: a
+    // press, a release, a key or the keyboard's menu request waits for the
+    // drawing in progress (no longer than the GUI thread would have been
+    // held drawing it), and the pointer's last move meanwhile is handled
+    // when it ends.
     Q_PROPERTY(QAbstractItemModel* model READ model WRITE setModel NOTIFY modelChanged DESIGNABLE false)
     Q_PROPERTY(int nameColumn READ nameColumn WRITE setNameColumn NOTIFY modelColumnsChanged)
     Q_PROPERTY(int valueColumn READ valueColumn WRITE setValueColumn NOTIFY modelColumnsChanged)

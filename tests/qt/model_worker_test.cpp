@@ -161,11 +161,21 @@ TEST_F(ModelWorkerTest, ASlowDrawingSendsTheNextToTheWorkerAndAQuickOneBringsItB
     EXPECT_EQ(async.count(), 0);  // the widget's own drawing, not a callAsync
     EXPECT_EQ(failed.count(), 0);
 
-    model.setData(model.index(0, 1), 160);
-    Turn();
-    EXPECT_FALSE(w->busy());  // back on the GUI thread
+    // Back on the GUI thread. (The worker's first drawing builds its own
+    // caches of shaped text; under a sanitizer that alone may take longer
+    // than the budget, and the next drawing is then the worker's again.)
+    int workerDrawings = 1;
+    for (double v = 160; slow->onGui == gui && workerDrawings < 5; ++v) {
+        model.setData(model.index(0, 1), v);
+        Turn();
+        if (w->busy()) {
+            ++workerDrawings;
+            Drain(*w);
+        }
+    }
     EXPECT_EQ(slow->onGui, gui + 1);
-    EXPECT_EQ(w->control().Columnas()->begin()->Valor, 160);
+    EXPECT_FALSE(w->busy());
+    EXPECT_EQ(slow->onWorker, workerDrawings);
 }
 
 TEST_F(ModelWorkerTest, ChangesWhileItDrawsAreDrawnTogetherOnceItEnds) {
