@@ -16,6 +16,11 @@
 //
 //   live_bench [--sujetos xelt,qtcharts] [--columnas 100,1000,10000]
 //              [--segundos 4] [--rondas 1] [--tamano 579x450]
+//              [--nombres PREFIJO]
+//
+// --nombres gives the columns PREFIJO1 ... PREFIJON instead of W(N)'s C1 ...
+// CN: "Sitio " makes names that the canvas's text shaper leaves to
+// HarfBuzz (an "i" in them), as many real names are.
 //
 // Prints one tab-separated line per run (header first); bench/run.sh
 // (XELT_BENCH_LIVE=1) runs it in rounds on the offscreen platform and
@@ -52,6 +57,7 @@ struct Options {
     double seconds = 4;
     int rounds = 1;
     QSize size{579, 450};
+    std::string names;  // a prefix instead of W(N)'s "C"; empty: W(N)
 };
 
 struct Result {
@@ -77,7 +83,10 @@ void Settle(QElapsedTimer& clock, qint64 ns) {
 
 Result RunOne(QElapsedTimer& clock, const LiveSubjectEntry& entry, int n, const Options& o) {
     Result r;
-    LiveModel model(Carga(n), clock);
+    std::vector<Columna> columns = Carga(n);
+    if (!o.names.empty())
+        for (Columna& c : columns) c.nombre = o.names + c.nombre.substr(1);
+    LiveModel model(columns, clock);
     std::uint64_t shown = 0;  // the newest generation on the window
     std::uint64_t first = 0;  // the first generation measured; 0 while warming up
     bool any = false;
@@ -185,6 +194,8 @@ bool Parse(int argc, char** argv, Options& o) {
             o.seconds = std::atof(v);
         } else if (a == "--rondas") {
             o.rounds = std::atoi(v);
+        } else if (a == "--nombres") {
+            o.names = v;
         } else if (a == "--tamano") {
             const QStringList wh = QString::fromUtf8(v).split('x');
             if (wh.size() != 2) return false;
@@ -206,7 +217,7 @@ int main(int argc, char** argv) {
     Options o;
     if (!Parse(argc, argv, o)) {
         std::fprintf(stderr, "uso: live_bench [--sujetos a,b] [--columnas 100,1000,10000] [--segundos 4] "
-                             "[--rondas 1] [--tamano 579x450]\n");
+                             "[--rondas 1] [--tamano 579x450] [--nombres PREFIJO]\n");
         return 2;
     }
     std::vector<LiveSubjectEntry> subjects;
