@@ -168,6 +168,7 @@ Status PainterCanvas::Cls() {
     Session s(*this);
     bool open = false;
     XG_TRY(Open(open));
+    text_->NewDrawing();  // a drawing starts with it
     if (open && sink_ != nullptr) {
         sink_->Clear(QSizeF(LogicalWidth(), LogicalHeight()), backColour_);
     } else if (open) {
