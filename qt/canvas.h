@@ -103,7 +103,8 @@ public:
 
     // Whether the widths and glyphs of one-line texts are kept for later
     // drawings (on by default; at most 65,536 texts per font, about 200
-    // bytes each). A canvas that draws once saves the memory.
+    // bytes each, and as many of the last drawing's lookups in their order,
+    // about 100 bytes each). A canvas that draws once saves the memory.
     void setKeepWidths(bool keep);
 
     // Whether text, slanted strokes and dots wider than a pixel are drawn

@@ -128,9 +128,10 @@ double CanvasText::Width(std::string_view text) {
     double widest = 0;
     if (text.find('\n') == std::string_view::npos) {
         auto& widths = current_->widths;
-        const Step* replayed = keep_ ? Replay(false, text) : nullptr;
-        if (replayed != nullptr && replayed->kept) return replayed->width;
-        if (keep_ && replayed == nullptr)
+        // A width in the order holds, shaped pairwise or not: it costs
+        // nothing more there.
+        if (const Step* replayed = keep_ ? Replay(false, text) : nullptr) return replayed->width;
+        if (keep_)
             if (const auto known = widths.find(text); known != widths.end()) {
                 Record(false, text, true, known->second, std::nullopt);
                 return known->second;
@@ -144,7 +145,7 @@ double CanvasText::Width(std::string_view text) {
             if (widths.size() >= kKeptPerFont) widths.clear();
             widths.emplace(text, widest);
         }
-        if (keep_ && replayed == nullptr) Record(false, text, kept, widest, std::nullopt);
+        if (keep_) Record(false, text, kept, widest, std::nullopt);
         return widest;
     }
     const QString& t = Text(text);

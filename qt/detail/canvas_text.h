@@ -86,7 +86,7 @@ private:
     };
     // One lookup of a drawing: a width (or a print's glyph run) of a text,
     // and what it found; `kept` false for a text that is not kept (shaped
-    // pairwise), which is made again.
+    // pairwise), whose print is shaped again.
     struct Step {
         std::string text;
         bool print = false;
