@@ -10,12 +10,18 @@
 #   XELT_BENCH_PROCESSES=1 bench/run.sh   # the whole processes again, then the table
 #   XELT_BENCH_FIRST=1 bench/run.sh   # only the first drawings against Qt Charts, in rounds
 #   XELT_BENCH_ROWS=1 bench/run.sh    # only 10^5 and 10^6 rows to PNG and SVG, time and peak memory
+#   XELT_BENCH_BATCH=1 bench/run.sh   # only the batch of 1,000 charts against its peers, and its thread scaling
 #   XELT_BENCH_PNG=1 bench/run.sh     # only the PNG encoders, every choice on every picture
 #   XELT_BENCH_LIVE=1 bench/run.sh    # only live data: a model changing at 60 Hz in a window, in rounds
+#   XELT_BENCH_ITEM=1 bench/run.sh    # only the Qt Quick item's frame beside the widget's Dibujar
 #
-# Environment: XELT_BENCH_BUILD (build directory, default build-bench),
+# Environment: XELT_BENCH_BATCH_CHARTS (charts of the batch, default
+# 1000), XELT_BENCH_BATCH_SCALING (set: the batch's thread scaling alone,
+# without the peers), XELT_BENCH_BUILD (build directory, default build-bench),
 # XELT_BENCH_OUT (where the JSON and the table go, default
-# $XELT_BENCH_BUILD/resultados).
+# $XELT_BENCH_BUILD/resultados), XELT_BENCH_JOBS (parallel jobs of the
+# build, on a shared machine), XELT_BENCH_BATCH_ROUNDS (rounds of the
+# batch, default 7).
 set -euo pipefail
 
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
@@ -24,8 +30,8 @@ OUT=${XELT_BENCH_OUT:-$BUILD/resultados}
 REPS=5
 MIN_TIME=0.5
 RUNS=30
-BATCH_RUNS=5
-if [ -n "${XELT_BENCH_QUICK:-}" ]; then REPS=1; MIN_TIME=0.1; RUNS=10; BATCH_RUNS=2; fi
+BATCH_ROUNDS=${XELT_BENCH_BATCH_ROUNDS:-7}
+if [ -n "${XELT_BENCH_QUICK:-}" ]; then REPS=1; MIN_TIME=0.1; RUNS=10; BATCH_ROUNDS=2; fi
 
 # The first drawing against Qt Charts, both at every point in each round and
 # the rounds one after the other, so that a change of the machine's load
@@ -79,6 +85,118 @@ rows() {
               printf "| %d | %s | %d | %d | %.2f | %.2f | %.2f | %d | %.1f |\n", n, f, bytes, out, t[1], med, med * 1e6 / n, m, m * 1024 / bytes }'
     done
   done | tee "$OUT/filas.md"
+}
+
+# Many charts: 1,000 copies of W(100) as CSV files to 579x450 PNG bar
+# charts with a title and the average line, four ways, in rounds: gnuplot
+# once per chart and ours once per chart (xargs -P <cores> each),
+# matplotlib with a pool of <cores> processes, and ours in one
+# `dibujar -d`, a thread per core. Each round runs every way once, in an
+# order that turns from round to round, so that a change of the machine's
+# load falls on every side of a ratio; every timed round replaces the
+# files the one before wrote (a round before the timed ones writes them
+# first). Then the thread scaling: `-d` at -j 1, 2, 4, 8, 12 and <cores>,
+# all of them in each round. The ratios are taken round by round.
+batch() {
+  local charts=${XELT_BENCH_BATCH_CHARTS:-1000} cores rounds=$BATCH_ROUNDS lote=$OUT/lote r w k i order n
+  cores=$(nproc)
+  rm -rf "$lote"
+  mkdir -p "$lote/datos"
+  "$BUILD/bench/workload_csv" 100 "$OUT/w100.csv"
+  for i in $(seq -f %05g 1 "$charts"); do cp "$OUT/w100.csv" "$lote/datos/g$i.csv"; echo "g$i"; done >"$lote/nombres.txt"
+  local -A cmd=(
+    [gnuplot]="xargs -a $lote/nombres.txt -P $cores -I{} gnuplot -c $ROOT/bench/gnuplot_barras.gp $lote/datos/{}.csv $lote/gnuplot/{}.png 579 450 Ventas"
+    [matplotlib]="/usr/bin/python3 $ROOT/bench/matplotlib_barras.py $lote/nombres.txt $lote/datos $lote/matplotlib 579 450 Ventas"
+    [xelt_procesos]="xargs -a $lote/nombres.txt -P $cores -I{} $XELT dibujar -t Ventas -m -o $lote/xelt_procesos/{}.png $lote/datos/{}.csv"
+    [xelt_lote]="$XELT dibujar -t Ventas -m -j $cores -d $lote/xelt_lote $lote/datos"
+  )
+  local ways=(gnuplot matplotlib xelt_procesos xelt_lote)
+  [ -n "${XELT_BENCH_BATCH_SCALING:-}" ] && ways=()
+  local threads=()
+  for n in 1 2 4 8 12 "$cores"; do
+    [ "$n" -le "$cores" ] && [[ " ${threads[*]} " != *" $n "* ]] && threads+=("$n")
+  done
+  for w in "${ways[@]}"; do mkdir -p "$lote/$w"; done
+  # One timed command: wall seconds (to the microsecond; time's own are
+  # hundredths), user and system CPU of it and every process it waited for.
+  run() {  # name round command...
+    local name=$1 round=$2 start end
+    shift 2
+    start=$EPOCHREALTIME
+    /usr/bin/time -f "%U %S" -o "$lote/tiempo" "$@" >/dev/null 2>&1 || { echo "failed: $*" >&2; exit 1; }
+    end=$EPOCHREALTIME
+    echo "$name $round $(awk -v a="${start/,/.}" -v b="${end/,/.}" 'BEGIN { printf "%.6f", b - a }') $(cat "$lote/tiempo")" \
+      >>"$lote/rondas.txt"
+  }
+  echo "load before: $(cut -d' ' -f1-3 /proc/loadavg)" >"$lote/carga.txt"
+  : >"$lote/rondas.txt"
+  for r in $(seq 0 "$rounds"); do  # round 0 writes the files and is not counted
+    order=()
+    for k in "${!ways[@]}"; do order+=("${ways[$(((k + r) % ${#ways[@]}))]}"); done
+    for w in "${order[@]}"; do
+      # shellcheck disable=SC2086
+      run "$w" "$r" ${cmd[$w]}
+    done
+    for k in "${!threads[@]}"; do
+      n=${threads[$(((k + r) % ${#threads[@]}))]}
+      run "j$n" "$r" "$XELT" dibujar -t Ventas -m -j "$n" -d "$lote/xelt_j" "$lote/datos"
+    done
+  done
+  echo "load after: $(cut -d' ' -f1-3 /proc/loadavg)" >>"$lote/carga.txt"
+  # The batch's own account of its CPU, and the same bytes as a single run.
+  mkdir -p "$lote/xelt_lote"
+  "$XELT" dibujar -t Ventas -m -j "$cores" --tiempos -d "$lote/xelt_lote" "$lote/datos" 2>&1 |
+    grep 'tiempo de CPU' >"$lote/tiempos.txt"
+  if [ ${#ways[@]} -gt 0 ]; then
+    cmp -s "$lote/xelt_lote/g00001.png" "$lote/xelt_procesos/g00001.png" ||
+      { echo "the batch and the single run wrote different pictures" >&2; exit 1; }
+  fi
+  {
+    echo "Machine: $cores CPUs, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ //'); $(date -u +%F);" \
+      "$charts charts; $rounds rounds after one untimed; $(tr '\n' ';' <"$lote/carga.txt" | sed 's/;$//; s/;/; /')."
+    echo ""
+    awk -v charts="$charts" -v cores="$cores" '
+      function median(a, n,   i, j, t, v) {
+        for (i = 1; i <= n; ++i) v[i] = a[i]
+        for (i = 1; i <= n; ++i) for (j = i + 1; j <= n; ++j) if (v[j] < v[i]) { t = v[i]; v[i] = v[j]; v[j] = t }
+        return n % 2 ? v[(n + 1) / 2] : (v[n / 2] + v[n / 2 + 1]) / 2
+      }
+      function lowest(a, n,   i, m) { m = a[1]; for (i = 2; i <= n; ++i) if (a[i] < m) m = a[i]; return m }
+      function highest(a, n,   i, m) { m = a[1]; for (i = 2; i <= n; ++i) if (a[i] > m) m = a[i]; return m }
+      $2 > 0 { wall[$1, $2] = $3; cpu[$1, $2] = $4 + $5; if ($2 > rounds) rounds = $2 }
+      END {
+        split("gnuplot matplotlib xelt_procesos xelt_lote", ways, " ")
+        name["gnuplot"] = "gnuplot (pngcairo), one process per chart, xargs -P " cores
+        name["matplotlib"] = "matplotlib (Agg), a pool of " cores " processes"
+        name["xelt_procesos"] = "xeltgraf dibujar -o, one process per chart, xargs -P " cores
+        name["xelt_lote"] = "xeltgraf dibujar -d -j " cores ", one process"
+        if (("xelt_lote", 1) in wall) {
+          print "| way | seconds, median | lowest | highest | charts per second | CPU per chart (ms) | ours -d / this, charts per second: median | lowest | highest |"
+          print "|---|---|---|---|---|---|---|---|---|"
+        }
+        for (k = 1; k <= 4 && ("xelt_lote", 1) in wall; ++k) {
+          w = ways[k]
+          for (r = 1; r <= rounds; ++r) { t[r] = wall[w, r]; c[r] = cpu[w, r] * 1000 / charts; q[r] = wall[w, r] / wall["xelt_lote", r] }
+          m = median(t, rounds)
+          printf "| %s | %.3f | %.3f | %.3f | %.0f | %.2f | %s |\n", name[w], m, lowest(t, rounds), highest(t, rounds), charts / m,
+            median(c, rounds), w == "xelt_lote" ? "1 | | " : sprintf("**%.2f** | %.2f | %.2f", median(q, rounds), lowest(q, rounds), highest(q, rounds))
+        }
+        if (("xelt_lote", 1) in wall) print ""
+        print "Thread scaling of `xeltgraf dibujar -d`: efficiency is the time at -j 1 over j times the time at -j j, of the same round."
+        print ""
+        print "| -j | seconds, median | lowest | highest | speed-up over -j 1, median | efficiency, median | lowest | highest |"
+        print "|---|---|---|---|---|---|---|---|"
+        for (n = 1; n <= cores; ++n) {
+          w = "j" n
+          if (!((w, 1) in wall)) continue
+          for (r = 1; r <= rounds; ++r) { t[r] = wall[w, r]; s[r] = wall["j1", r] / wall[w, r]; e[r] = s[r] / n }
+          printf "| %d | %.3f | %.3f | %.3f | %.2f | **%.0f %%** | %.0f %% | %.0f %% |\n", n, median(t, rounds), lowest(t, rounds), highest(t, rounds),
+            median(s, rounds), 100 * median(e, rounds), 100 * lowest(e, rounds), 100 * highest(e, rounds)
+        }
+      }' "$lote/rondas.txt"
+    echo ""
+    echo "Where the batch's CPU goes, per chart (its own account, --tiempos): $(sed 's/^xeltgraf: tiempo de CPU por gráfico: //' "$lote/tiempos.txt")."
+  } | tee "$OUT/lote.md"
 }
 
 # Every PNG encoder choice on the eight pictures, the benchmarks in random
@@ -187,21 +305,42 @@ live() {
     }' | tee "$OUT/vivo.md"
 }
 
+# The Qt Quick item's frame (its drawing, the upload, the scene's
+# rendering) beside the widget's Dibujar, at N = 10 to 10,000.
+item_frames() {
+  "$QUICKBENCH" --benchmark_repetitions="$REPS" --benchmark_report_aggregates_only=true \
+    --benchmark_min_time="$MIN_TIME" --benchmark_out="$OUT/item.json" --benchmark_out_format=json >/dev/null 2>&1
+  item_table | tee "$OUT/item.md"
+}
+
+item_table() {
+  echo "| chart | N | widget Dibujar (µs) | item frame (µs) | item − widget (µs) | item / widget |"
+  echo "|---|---|---|---|---|---|"
+  jq -r '[.benchmarks[] | select(.aggregate_name == "median")
+          | {k: (.run_name | split("/") | "\(.[2])/\(.[4])"), who: (.run_name | split("/") | .[1]), t: .real_time}]
+         | group_by(.k)[] | (map({(.who): .t}) | add) as $m | .[0].k as $k
+         | "| \($k | split("/") | .[0]) | \($k | split("/") | .[1]) | \($m.widget_dibujar | round) | \($m.item | round) | \(($m.item - $m.widget_dibujar) | round) | \($m.item / $m.widget_dibujar * 100 | round / 100) |"' \
+    "$OUT/item.json" | sort -t'|' -k2,2 -k3,3n
+}
+
 if [ -z "${XELT_BENCH_TABLE:-}" ]; then
 bash "$ROOT/bench/setup.sh"
 cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DXELT_TESTS=OFF >/dev/null
-cmake --build "$BUILD" --target xelt_bench qt_minimal workload_csv xeltgraf live_bench >/dev/null
+cmake --build "$BUILD" ${XELT_BENCH_JOBS:+-j "$XELT_BENCH_JOBS"} --target xelt_bench xelt_quick_bench qt_minimal workload_csv xeltgraf live_bench >/dev/null
 mkdir -p "$OUT"
 export QT_QPA_PLATFORM=offscreen
 BENCH=$BUILD/bench/xelt_bench
 XELT=$BUILD/tools/xeltgraf
 QTMIN=$BUILD/bench/qt_minimal
 LIVE=$BUILD/bench/live_bench
+QUICKBENCH=$BUILD/bench/xelt_quick_bench
 
 if [ -n "${XELT_BENCH_FIRST:-}" ]; then first_drawings; exit 0; fi
 if [ -n "${XELT_BENCH_ROWS:-}" ]; then rows; exit 0; fi
+if [ -n "${XELT_BENCH_BATCH:-}" ]; then batch; exit 0; fi
 if [ -n "${XELT_BENCH_PNG:-}" ]; then png_encoders; exit 0; fi
 if [ -n "${XELT_BENCH_LIVE:-}" ]; then live; exit 0; fi
+if [ -n "${XELT_BENCH_ITEM:-}" ]; then item_frames; exit 0; fi
 
 if [ -z "${XELT_BENCH_PROCESSES:-}" ]; then
 echo "== The fast canvas against plain QPainter, pixel for pixel"
@@ -214,6 +353,9 @@ echo "== In-process benchmarks ($REPS repetitions, medians)"
 
 echo "== PNG encoders ($REPS repetitions, interleaved, medians)"
 png_encoders >/dev/null
+
+echo "== The Qt Quick item's frame beside the widget's Dibujar ($REPS repetitions, medians)"
+item_frames >/dev/null
 fi
 
 echo "== Whole processes ($RUNS runs each, medians)"
@@ -226,25 +368,7 @@ for n in 100 32767; do
     -n qt_minimal "$QTMIN $OUT/qt_minimal.png" >/dev/null 2>&1
 done
 
-# Many charts: the same 1,000 charts of W(100) per process with xargs (as
-# many at once as there are cores), by gnuplot and by us, and all of them in
-# one `xeltgraf dibujar -d` with a thread per core.
-CHARTS=1000
-CORES=$(nproc)
-echo "== $CHARTS charts of W(100): one process each (xargs -P $CORES) and one process for all ($BATCH_RUNS runs each)"
-LOTE=$OUT/lote
-rm -rf "$LOTE" "$OUT/lote_gnuplot" "$OUT/lote_xelt_procesos" "$OUT/lote_xelt"
-mkdir -p "$LOTE/datos" "$OUT/lote_gnuplot" "$OUT/lote_xelt_procesos"
-for i in $(seq -w 1 "$CHARTS"); do cp "$OUT/w100.csv" "$LOTE/datos/g$i.csv"; echo "g$i"; done >"$LOTE/nombres.txt"
-hyperfine -N -w 1 -r "$BATCH_RUNS" --export-json "$OUT/lote.json" \
-  -n gnuplot_xargs "xargs -a $LOTE/nombres.txt -P $CORES -I{} gnuplot -c $ROOT/bench/gnuplot_barras.gp $LOTE/datos/{}.csv $OUT/lote_gnuplot/{}.png 579 450 Ventas" \
-  -n xelt_xargs "xargs -a $LOTE/nombres.txt -P $CORES -I{} $XELT dibujar -t Ventas -m -o $OUT/lote_xelt_procesos/{}.png $LOTE/datos/{}.csv" \
-  -n xelt_lote "$XELT dibujar -t Ventas -m -d $OUT/lote_xelt $LOTE/datos" >/dev/null 2>&1
-# The same batch once more, for its own account of where the CPU goes.
-"$XELT" dibujar -t Ventas -m --tiempos -d "$OUT/lote_xelt" "$LOTE/datos" 2>&1 | grep 'tiempo de CPU' >"$OUT/lote_tiempos.txt"
-FIRST=$(head -1 "$LOTE/nombres.txt")
-cmp -s "$OUT/lote_xelt/$FIRST.png" "$OUT/lote_xelt_procesos/$FIRST.png" ||
-  { echo "the batch and the single run wrote different pictures" >&2; exit 1; }
+batch >/dev/null
 
 peak() { /usr/bin/time -f %M "$@" 2>&1 >/dev/null | tail -1; }
 MEM_XELT=$(peak "$XELT" dibujar -t "$TITLE" -m -o "$OUT/xelt_32767.png" "$OUT/w32767.csv")
@@ -344,23 +468,19 @@ echo ""
 cat "$OUT/png.md"
 fi
 
-if [ -f "$OUT/lote.json" ]; then
+if [ -f "$OUT/item.json" ]; then
+echo ""
+echo "### The Qt Quick item's frame, 579x450"
+echo ""
+echo "One frame after a change: the drawing at the frame's polish, the picture's upload and the scene's rendering (software renderer), beside the widget's Dibujar."
+echo ""
+item_table
+fi
+
+if [ -f "$OUT/lote.md" ]; then
 echo ""
 echo "### Many charts: 1,000 charts of W(100), CSV to PNG, 579x450 bars"
 echo ""
-echo "Medians of the whole run; CPU is user + system of every process, per chart."
-echo ""
-echo "| way | seconds | charts per second | CPU per chart (ms) | charts per second / gnuplot | / ours one process per chart |"
-echo "|---|---|---|---|---|---|"
-jq -r '(.results | map({(.command): .}) | add) as $r
-  | ($r.gnuplot_xargs.median) as $g | ($r.xelt_xargs.median) as $x
-  | [["gnuplot, one process per chart (xargs -P '"$(nproc)"')", "gnuplot_xargs"],
-     ["xeltgraf dibujar -o, one process per chart (xargs -P '"$(nproc)"')", "xelt_xargs"],
-     ["xeltgraf dibujar -d, one process, a thread per core", "xelt_lote"]][]
-  | . as [$name, $k] | $r[$k] as $m
-  | "| \($name) | \($m.median * 1000 | round / 1000) | \(1000 / $m.median | round) | \(($m.user + $m.system) | . * 1000000 / 1000 | round / 1000) | \($g / $m.median * 100 | round / 100) | \($x / $m.median * 100 | round / 100) |"' \
-  "$OUT/lote.json"
-echo ""
-echo "Where the batch's CPU goes, per chart (its own account, --tiempos): $(sed 's/^xeltgraf: tiempo de CPU por gráfico: //' "$OUT/lote_tiempos.txt")."
+cat "$OUT/lote.md"
 fi
 } | tee "$OUT/tabla.md"

@@ -7,6 +7,9 @@
 #   lib/libxeltgraficos.so.0, lib/libxeltgraficos-qt.so.0   (.a in a static build)
 #   lib/cmake/XeltGraficos/         find_package(XeltGraficos)
 #   lib/pkgconfig/xeltgraficos.pc, xeltgraficos-qt.pc
+#   lib/libxeltgraficos-quick.so.0  the Qt Quick item (XeltGraficos::quick)
+#   <Qt's QML folder>/XeltGraficos/ the QML module: qmldir, its plugin and
+#                                   its type information
 #   <Qt's plugin folder>/designer/libxeltgraf_designer.so  the Qt Designer plugin
 #   bin/xeltgraf, share/man/man1/xeltgraf.1   the tool (tools/CMakeLists.txt)
 #
@@ -16,6 +19,7 @@
 #   development  headers, the libraries' link names and static archives, the
 #                CMake package, the pkg-config files
 #   designer     the Designer plugin and the CMake file that finds it
+#   qml          the QML module (its library is the runtime component's)
 #   tool         xeltgraf
 #
 # The core and the Qt part are two export sets, so that a consumer asking for
@@ -90,6 +94,27 @@ if(TARGET xeltgraficos_qt)
   list(REMOVE_DUPLICATES XELT_QT_COMPONENTS)
 endif()
 
+# ---- The Qt Quick part and its QML module, where the prefix's Qt looks ----
+set(XELT_QML_MODULE_INSTALL_DIR "")
+set(XELT_QUICK_COMPONENTS "")
+if(TARGET xeltgraficos_quick)
+  if(XELT_QUICK_OUTPUT_TARGETS)
+    install(TARGETS ${XELT_QUICK_OUTPUT_TARGETS} EXPORT XeltGraficosQuickTargets
+      OBJECTS DESTINATION "${CMAKE_INSTALL_LIBDIR}/xeltgraficos-quick" COMPONENT development)
+  endif()
+  xelt_install_library(xeltgraficos_quick XeltGraficosQuickTargets)
+  xelt_install_headers(quick)
+  set(XELT_QML_MODULE_INSTALL_DIR "${XELT_QML_INSTALL_DIR}/XeltGraficos")
+  install(TARGETS xeltgraficos_quickplugin
+    LIBRARY DESTINATION "${XELT_QML_MODULE_INSTALL_DIR}" COMPONENT qml)
+  install(FILES
+    "${XELT_QML_BUILD_DIR}/XeltGraficos/qmldir"
+    "${XELT_QML_BUILD_DIR}/XeltGraficos/xeltgraficos_quick.qmltypes"
+    DESTINATION "${XELT_QML_MODULE_INSTALL_DIR}" COMPONENT qml)
+  xelt_rpath_to_libdir(xeltgraficos_quickplugin "${XELT_QML_MODULE_INSTALL_DIR}")
+  set(XELT_QUICK_COMPONENTS Qml Quick)
+endif()
+
 # ---- The Qt Designer plugin, where the prefix's Qt looks for it ----
 set(XELT_DESIGNER_INSTALL_DIR "")
 if(TARGET xeltgraf_designer)
@@ -119,6 +144,7 @@ endif()
 
 # ---- The CMake package ----
 list(JOIN XELT_QT_COMPONENTS " " XELT_QT_COMPONENT_WORDS)
+list(JOIN XELT_QUICK_COMPONENTS " " XELT_QUICK_COMPONENT_WORDS)
 configure_package_config_file(
   "${PROJECT_SOURCE_DIR}/cmake/XeltGraficosConfig.cmake.in"
   "${PROJECT_BINARY_DIR}/XeltGraficosConfig.cmake"
@@ -169,6 +195,17 @@ if(TARGET xeltgraficos_qt)
   configure_file("${PROJECT_SOURCE_DIR}/cmake/xeltgraficos-qt.pc.in"
     "${PROJECT_BINARY_DIR}/xeltgraficos-qt.pc" @ONLY)
   list(APPEND _xelt_pc_files "${PROJECT_BINARY_DIR}/xeltgraficos-qt.pc")
+endif()
+if(TARGET xeltgraficos_quick)
+  get_target_property(XELT_PC_QUICK_LIBNAME xeltgraficos_quick OUTPUT_NAME)
+  set(XELT_PC_QUICK_REQUIRES "")
+  foreach(_c IN LISTS XELT_QUICK_COMPONENTS)
+    list(APPEND XELT_PC_QUICK_REQUIRES "Qt6${_c} >= ${XELT_QT_MIN_VERSION}")
+  endforeach()
+  list(JOIN XELT_PC_QUICK_REQUIRES ", " XELT_PC_QUICK_REQUIRES)
+  configure_file("${PROJECT_SOURCE_DIR}/cmake/xeltgraficos-quick.pc.in"
+    "${PROJECT_BINARY_DIR}/xeltgraficos-quick.pc" @ONLY)
+  list(APPEND _xelt_pc_files "${PROJECT_BINARY_DIR}/xeltgraficos-quick.pc")
 endif()
 install(FILES ${_xelt_pc_files}
   DESTINATION "${CMAKE_INSTALL_LIBDIR}/pkgconfig"

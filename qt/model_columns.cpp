@@ -43,10 +43,48 @@ bool NumberOf(const QVariant& v, const QLocale& locale, double& out) {
     return ok;
 }
 
-enum class ColourCell { Omitted, Taken, Refused };
+QString Quoted(const std::string& name) { return QStringLiteral("«%1»").arg(QString::fromStdString(name)); }
 
-ColourCell ColourOf(const QVariant& v, Colour& out) {
-    if (!v.isValid() || v.isNull()) return ColourCell::Omitted;
+// One row's cells as the chart takes them, or none; `place` is asked only
+// for a warning, which most rows never have.
+template <typename Place>
+std::optional<ModelRow> RowOf(const QVariant& nameCell, const QVariant& value, const QVariant& colour1,
+                              const QVariant& colour2, const QLocale& locale, const Place& place,
+                              QStringList& warnings) {
+    ModelRow row;
+    row.name = nameCell.toString().toStdString();
+    const auto where = [&] { return QStringLiteral("%1 (%2)").arg(Quoted(row.name), place()); };
+    double number = 0;
+    if (!NumberOf(value, locale, number)) {
+        warnings << (value.isValid() && !value.toString().isEmpty()
+                         ? QStringLiteral("%1: el valor «%2» no es un número; la fila no se dibuja")
+                               .arg(where(), value.toString())
+                         : QStringLiteral("%1: no tiene valor; la fila no se dibuja").arg(where()));
+        return std::nullopt;
+    }
+    if (const std::string_view problem = ValueProblem(number); !problem.empty()) {
+        warnings << QStringLiteral("%1: %2; la fila no se dibuja").arg(where(), FromUtf8(problem));
+        return std::nullopt;
+    }
+    row.value = static_cast<Single>(number);
+    Colour* colours[] = {&row.colour1, &row.colour2};
+    const QVariant* cells[] = {&colour1, &colour2};
+    for (int i = 0; i < 2; ++i) {
+        if (ColourOfCell(*cells[i], *colours[i]) == CellColour::Refused) {
+            warnings << QStringLiteral("%1: «%2» no es un color que el gráfico pueda dibujar; se toma "
+                                       "Color_Barra%3")
+                            .arg(where(), cells[i]->toString())
+                            .arg(i + 1);
+            *colours[i] = -1;
+        }
+    }
+    return row;
+}
+
+}  // namespace
+
+CellColour ColourOfCell(const QVariant& v, Colour& out) {
+    if (!v.isValid() || v.isNull()) return CellColour::Omitted;
     QColor c;
     if (v.typeId() == QMetaType::QColor) {
         c = v.value<QColor>();
@@ -55,26 +93,22 @@ ColourCell ColourOf(const QVariant& v, Colour& out) {
     } else if (IsNumberType(v)) {
         bool ok = false;
         const qlonglong n = v.toLongLong(&ok);
-        if (!ok || n < INT32_MIN || n > 0xFFFFFFFFLL) return ColourCell::Refused;
+        if (!ok || n < INT32_MIN || n > 0xFFFFFFFFLL) return CellColour::Refused;
         out = ColourFromBits(static_cast<std::uint32_t>(n));
-        return ColourCell::Taken;
+        return CellColour::Taken;
     } else if (v.typeId() == QMetaType::QString) {
         const QString text = v.toString().trimmed();
-        if (text.isEmpty()) return ColourCell::Omitted;
+        if (text.isEmpty()) return CellColour::Omitted;
         c = QColor::fromString(text);
     } else {
-        return ColourCell::Refused;
+        return CellColour::Refused;
     }
-    if (!c.isValid()) return ColourCell::Refused;
+    if (!c.isValid()) return CellColour::Refused;
     const std::optional<Colour> plain = PlainColour(c);
-    if (!plain) return ColourCell::Refused;
+    if (!plain) return CellColour::Refused;
     out = *plain;
-    return ColourCell::Taken;
+    return CellColour::Taken;
 }
-
-QString Quoted(const std::string& name) { return QStringLiteral("«%1»").arg(QString::fromStdString(name)); }
-
-}  // namespace
 
 ModelColumns::ModelColumns(std::function<void()> changed, QObject* parent)
     : QObject(parent), changed_(std::move(changed)) {}
@@ -118,11 +152,23 @@ void ModelColumns::Due() {
         Qt::QueuedConnection);
 }
 
+bool ModelColumns::setRoles(std::optional<ModelRoles> roles) {
+    if (roles == roles_) return false;
+    roles_ = std::move(roles);
+    allDirty_ = true;
+    if (model_) Due();
+    return true;
+}
+
 void ModelColumns::DataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight, const QList<int>& roles) {
-    if (!roles.isEmpty() && !roles.contains(Qt::DisplayRole) && !roles.contains(Qt::EditRole)) return;
     if (!topLeft.isValid() || !bottomRight.isValid() || topLeft.parent().isValid()) return;
-    const auto within = [&](int column) { return column >= topLeft.column() && column <= bottomRight.column(); };
-    if (!within(name_) && !within(value_) && !within(colour1_) && !within(colour2_)) return;
+    // Read by roles, any role of any column may be one read (a list
+    // model's role names can come with its first rows).
+    if (!roles_) {
+        if (!roles.isEmpty() && !roles.contains(Qt::DisplayRole) && !roles.contains(Qt::EditRole)) return;
+        const auto within = [&](int column) { return column >= topLeft.column() && column <= bottomRight.column(); };
+        if (!within(name_) && !within(value_) && !within(colour1_) && !within(colour2_)) return;
+    }
     if (!allDirty_) {
         // Many ranges in one turn are read as cheaply all at once.
         if (dirty_.size() >= 64) allDirty_ = true;
@@ -131,42 +177,36 @@ void ModelColumns::DataChanged(const QModelIndex& topLeft, const QModelIndex& bo
     Due();
 }
 
-std::optional<ModelRow> ModelColumns::ReadRow(int r, const QLocale& locale, QStringList& warnings) const {
-    const QAbstractItemModel* m = model_.data();
-    const auto cell = [m, r](int column) {
-        return column >= 0 ? m->data(m->index(r, column), Qt::DisplayRole) : QVariant();
+void ReadRow(const QVariant& nameCell, const QVariant& value, const QVariant& colour1, const QVariant& colour2,
+             const QLocale& locale, const QString& place, ModelRead& out) {
+    if (std::optional<ModelRow> row =
+            RowOf(nameCell, value, colour1, colour2, locale, [&] { return place; }, out.warnings))
+        out.rows.push_back(std::move(*row));
+}
+
+ModelColumns::Fields ModelColumns::FieldsOf(const QAbstractItemModel& m) const {
+    Fields f;
+    if (!roles_) return f;
+    // By role where the model names the value role, else by column.
+    const QHash<int, QByteArray> names = m.roleNames();
+    const QByteArray* wanted[] = {&roles_->name, &roles_->value, &roles_->colour1, &roles_->colour2};
+    for (auto it = names.constBegin(); it != names.constEnd(); ++it)
+        for (int i = 0; i < 4; ++i)
+            if (!wanted[i]->isEmpty() && it.value() == *wanted[i]) f.role[i] = it.key();
+    if (f.role[1] < 0) f = Fields();
+    return f;
+}
+
+std::optional<ModelRow> ModelColumns::RowAt(const QAbstractItemModel& m, const Fields& f, int r,
+                                            const QLocale& locale, QStringList& warnings) const {
+    const bool byRole = f.role[1] >= 0;
+    const int columns[] = {name_, value_, colour1_, colour2_};
+    const auto cell = [&](int field) {
+        if (byRole) return f.role[field] >= 0 ? m.data(m.index(r, 0), f.role[field]) : QVariant();
+        return columns[field] >= 0 ? m.data(m.index(r, columns[field]), Qt::DisplayRole) : QVariant();
     };
-    ModelRow row;
-    row.name = cell(name_).toString().toStdString();
-    const QVariant value = cell(value_);
-    // Made only for a warning: most rows have none.
-    const auto where = [&] { return QStringLiteral("%1 (fila %2 del modelo)").arg(Quoted(row.name)).arg(r); };
-    double number = 0;
-    if (!NumberOf(value, locale, number)) {
-        warnings << (value.isValid() && !value.toString().isEmpty()
-                         ? QStringLiteral("%1: el valor «%2» no es un número; la fila no se dibuja")
-                               .arg(where(), value.toString())
-                         : QStringLiteral("%1: no tiene valor; la fila no se dibuja").arg(where()));
-        return std::nullopt;
-    }
-    if (const std::string_view problem = ValueProblem(number); !problem.empty()) {
-        warnings << QStringLiteral("%1: %2; la fila no se dibuja").arg(where(), FromUtf8(problem));
-        return std::nullopt;
-    }
-    row.value = static_cast<Single>(number);
-    Colour* colours[] = {&row.colour1, &row.colour2};
-    const int columns[] = {colour1_, colour2_};
-    for (int i = 0; i < 2; ++i) {
-        const QVariant c = cell(columns[i]);
-        if (ColourOf(c, *colours[i]) == ColourCell::Refused) {
-            warnings << QStringLiteral("%1: «%2» no es un color que el gráfico pueda dibujar; se toma "
-                                       "Color_Barra%3")
-                            .arg(where(), c.toString())
-                            .arg(i + 1);
-            *colours[i] = -1;
-        }
-    }
-    return row;
+    return RowOf(cell(0), cell(1), cell(2), cell(3), locale,
+                 [r] { return QStringLiteral("fila %1 del modelo").arg(r); }, warnings);
 }
 
 ModelRead ModelColumns::Read(const QLocale& locale) const {
@@ -175,8 +215,9 @@ ModelRead ModelColumns::Read(const QLocale& locale) const {
     if (m == nullptr) return out;
     const int rows = m->rowCount();
     out.rows.reserve(static_cast<std::size_t>(std::max(rows, 0)));
+    const Fields f = FieldsOf(*m);
     for (int r = 0; r < rows; ++r)
-        if (std::optional<ModelRow> row = ReadRow(r, locale, out.warnings)) out.rows.push_back(std::move(*row));
+        if (std::optional<ModelRow> row = RowAt(*m, f, r, locale, out.warnings)) out.rows.push_back(std::move(*row));
     return out;
 }
 
@@ -184,19 +225,21 @@ QStringList ModelColumns::Update(const QLocale& locale) {
     QStringList warnings;
     const QAbstractItemModel* m = model_.data();
     const int count = m != nullptr ? std::max(m->rowCount(), 0) : 0;
-    // A count that moved without a signal for it is read whole too.
-    if (allDirty_ || locale != locale_ || rows_->size() != static_cast<std::size_t>(count)) {
+    const Fields f = m != nullptr ? FieldsOf(*m) : Fields();
+    // A count or roles that moved without a signal for them are read whole too.
+    if (allDirty_ || locale != locale_ || !(f == fields_) || rows_->size() != static_cast<std::size_t>(count)) {
         auto rows = std::make_shared<Rows>();
         rows->reserve(static_cast<std::size_t>(count));
-        for (int r = 0; r < count; ++r) rows->push_back(ReadRow(r, locale, warnings));
+        for (int r = 0; r < count; ++r) rows->push_back(RowAt(*m, f, r, locale, warnings));
         rows_ = std::move(rows);
     } else if (!dirty_.empty()) {
         if (rows_.use_count() > 1) rows_ = std::make_shared<Rows>(*rows_);  // held elsewhere
         for (const auto& [first, last] : dirty_)
             for (int r = std::max(first, 0); r <= std::min(last, count - 1); ++r)
-                (*rows_)[static_cast<std::size_t>(r)] = ReadRow(r, locale, warnings);
+                (*rows_)[static_cast<std::size_t>(r)] = RowAt(*m, f, r, locale, warnings);
     }
     locale_ = locale;
+    fields_ = f;
     allDirty_ = false;
     dirty_.clear();
     return warnings;

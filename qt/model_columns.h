@@ -6,7 +6,11 @@
 // rowsMoved, modelReset, layoutChanged) and those of its own settings, and
 // calls `changed` once at the next turn of the event loop however many
 // came; the host then calls Read() and shows what it gives, or Update(),
-// which reads again only the rows that changed and keeps the rest.
+// which reads again only the rows that changed and keeps the rest. With
+// roles set (setRoles), a model that names the value role among its
+// roleNames() is read by role instead, row r's fields in its column 0, as a
+// list model holds them (QML's ListModel); one that does not is read by
+// columns.
 #pragma once
 
 #include <functional>
@@ -17,10 +21,12 @@
 #include <vector>
 
 #include <QAbstractItemModel>
+#include <QByteArray>
 #include <QLocale>
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
+#include <QVariant>
 
 #include "../host/types.h"
 #include "export.h"
@@ -43,6 +49,30 @@ struct XELT_QT_API ModelRead {
     QStringList warnings;
 };
 
+// The names of the roles a list model gives a row's fields by.
+struct XELT_QT_API ModelRoles {
+    QByteArray name;
+    QByteArray value;
+    QByteArray colour1;
+    QByteArray colour2;
+
+    friend bool operator==(const ModelRoles&, const ModelRoles&) = default;
+};
+
+// A colour cell as the chart takes it: a QColor or QBrush, a colour name
+// ("#FF8000", "red") or the control's colour number go into `out`; an
+// empty cell (invalid, null or blank text) is omitted; anything else, or a
+// fully transparent colour, is refused.
+enum class CellColour { Omitted, Taken, Refused };
+XELT_QT_API CellColour ColourOfCell(const QVariant& cell, Colour& out);
+
+// One row's cells as the chart takes them, wherever they come from (a
+// model's row, an element of a list), appended to `out`: the rules of
+// ModelColumns::Read below. A warning names the row by its name and by
+// `place`, such as "fila 5 del modelo".
+XELT_QT_API void ReadRow(const QVariant& name, const QVariant& value, const QVariant& colour1,
+                         const QVariant& colour2, const QLocale& locale, const QString& place, ModelRead& out);
+
 class XELT_QT_API ModelColumns final : public QObject {
     Q_OBJECT
 
@@ -61,6 +91,8 @@ public:
     bool setValueColumn(int column) { return Change(value_, column); }
     bool setColour1Column(int column) { return Change(colour1_, column); }
     bool setColour2Column(int column) { return Change(colour2_, column); }
+    const std::optional<ModelRoles>& roles() const { return roles_; }
+    bool setRoles(std::optional<ModelRoles> roles);
 
     // Reads every row of the model's root (none without a model). Values
     // are the display role: a number, or text read as a number in `locale`
@@ -76,11 +108,12 @@ public:
     // of the model, none for a row left out. Only what changed since the
     // last Update() is read again: the rows a dataChanged names, or every
     // row after any other change (rows inserted, removed or moved, a reset
-    // or layout change, another model, other columns, another locale).
-    // Returns the warnings of the rows it read, so a row that stays left
-    // out is not warned of again while other rows change. A dataChanged
-    // that cannot change what is read (only roles other than the display
-    // and edit roles, only other columns, a child's cells) is no change.
+    // or layout change, another model, other columns or roles, another
+    // locale). Returns the warnings of the rows it read, so a row that
+    // stays left out is not warned of again while other rows change. A
+    // dataChanged that cannot change what is read (a child's cells; read by
+    // columns, only roles other than the display and edit roles or only
+    // other columns) is no change.
     QStringList Update(const QLocale& locale);
     using Rows = std::vector<std::optional<ModelRow>>;
     const Rows& rows() const { return *rows_; }
@@ -97,8 +130,16 @@ private:
         allDirty_ = true;
         Due();
     }
+    // Where a read finds each field: the roles the model gives them by, or
+    // (value role -1) the columns.
+    struct Fields {
+        int role[4] = {-1, -1, -1, -1};  // name, value, colour 1, colour 2
+        friend bool operator==(const Fields&, const Fields&) = default;
+    };
+    Fields FieldsOf(const QAbstractItemModel& m) const;
     // Row r, or none with its warnings added to `warnings`.
-    std::optional<ModelRow> ReadRow(int r, const QLocale& locale, QStringList& warnings) const;
+    std::optional<ModelRow> RowAt(const QAbstractItemModel& m, const Fields& f, int r, const QLocale& locale,
+                                  QStringList& warnings) const;
 
     std::function<void()> changed_;
     QPointer<QAbstractItemModel> model_;
@@ -107,11 +148,13 @@ private:
     int value_ = 1;
     int colour1_ = -1;
     int colour2_ = -1;
+    std::optional<ModelRoles> roles_;
     bool due_ = false;
     // What Update() keeps: the rows, the locale they were read in, and what
     // changed since (every row, or these ranges of rows, first and last).
     std::shared_ptr<Rows> rows_ = std::make_shared<Rows>();
     QLocale locale_;
+    Fields fields_;
     bool allDirty_ = true;
     std::vector<std::pair<int, int>> dirty_;
 };

@@ -27,48 +27,50 @@ inline constexpr int kLastSystemColour = 30;
 // the invalid-property-value error and leaves `out` unchanged.
 XELT_QT_API Status ResolveColour(Colour c, const QPalette& palette, QColor& out);
 
-class XELT_QT_API SystemColour {
-    Q_GADGET
+// A namespace for the enumeration alone, so that QML and its tools read
+// SystemColour.Ventana as they read Qt's own enumerations.
+namespace SystemColour {
+Q_NAMESPACE_EXPORT(XELT_QT_NAMESPACE_API)
 
-public:
-    // The classic list by index; Ninguno for a colour that is no system
-    // colour.
-    enum Index : int {
-        Ninguno = -1,
-        BarraDesplazamiento = 0,
-        Escritorio = 1,
-        TituloActivo = 2,
-        TituloInactivo = 3,
-        FondoMenu = 4,
-        Ventana = 5,
-        MarcoVentana = 6,
-        TextoMenu = 7,
-        TextoVentana = 8,
-        TextoTitulo = 9,
-        BordeActivo = 10,
-        BordeInactivo = 11,
-        EspacioAplicacion = 12,
-        Seleccion = 13,
-        TextoSeleccion = 14,
-        CaraBoton = 15,
-        SombraBoton = 16,
-        TextoGris = 17,
-        TextoBoton = 18,
-        TextoTituloInactivo = 19,
-        ResaltadoBoton = 20,
-        Sombra3D = 21,
-        Luz3D = 22,
-        TextoInfo = 23,
-        FondoInfo = 24,
-        SinUso25 = 25,
-        ElementoSenalado = 26,
-        DegradadoTituloActivo = 27,
-        DegradadoTituloInactivo = 28,
-        ResaltadoMenu = 29,
-        BarraMenu = 30,
-    };
-    Q_ENUM(Index)
+// The classic list by index; Ninguno for a colour that is no system
+// colour.
+enum Index : int {
+    Ninguno = -1,
+    BarraDesplazamiento = 0,
+    Escritorio = 1,
+    TituloActivo = 2,
+    TituloInactivo = 3,
+    FondoMenu = 4,
+    Ventana = 5,
+    MarcoVentana = 6,
+    TextoMenu = 7,
+    TextoVentana = 8,
+    TextoTitulo = 9,
+    BordeActivo = 10,
+    BordeInactivo = 11,
+    EspacioAplicacion = 12,
+    Seleccion = 13,
+    TextoSeleccion = 14,
+    CaraBoton = 15,
+    SombraBoton = 16,
+    TextoGris = 17,
+    TextoBoton = 18,
+    TextoTituloInactivo = 19,
+    ResaltadoBoton = 20,
+    Sombra3D = 21,
+    Luz3D = 22,
+    TextoInfo = 23,
+    FondoInfo = 24,
+    SinUso25 = 25,
+    ElementoSenalado = 26,
+    DegradadoTituloActivo = 27,
+    DegradadoTituloInactivo = 28,
+    ResaltadoMenu = 29,
+    BarraMenu = 30,
 };
+Q_ENUM_NS(Index)
+
+}  // namespace SystemColour
 
 // The index of a system colour, Ninguno for a plain one. An index beyond
 // the list comes back as it is, a value the enumeration does not name.

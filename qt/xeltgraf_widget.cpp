@@ -22,6 +22,7 @@
 #include "host/events.h"
 #include "qt/column_values.h"
 #include "qt/conversions.h"
+#include "qt/input_codes.h"
 #include "qt/keyboard_walk.h"
 #include "qt/locale_separators.h"
 #include "qt/model_columns.h"
@@ -34,38 +35,8 @@
 namespace xelt::qt {
 namespace {
 
-// The library's instance handle: any fixed non-zero value serves, since it
-// only identifies the library to the tooltip windows.
-constexpr std::int32_t kInstanceHandle = 0x00400000;
-
 // pressedColumn_ when no left press is pending.
 constexpr int kNoPress = -2;
-
-std::int16_t ButtonCode(Qt::MouseButton b) {
-    switch (b) {
-    case Qt::LeftButton: return kBotonIzquierdo;
-    case Qt::RightButton: return kBotonDerecho;
-    case Qt::MiddleButton: return kBotonCentral;
-    default: return 0;
-    }
-}
-
-std::int16_t ButtonsCode(Qt::MouseButtons b) {
-    std::int16_t out = 0;
-    if (b & Qt::LeftButton) out |= kBotonIzquierdo;
-    if (b & Qt::RightButton) out |= kBotonDerecho;
-    if (b & Qt::MiddleButton) out |= kBotonCentral;
-    return out;
-}
-
-// Shift 1, Ctrl 2, Alt 4.
-std::int16_t ShiftState(Qt::KeyboardModifiers m) {
-    std::int16_t out = 0;
-    if (m & Qt::ShiftModifier) out |= 1;
-    if (m & Qt::ControlModifier) out |= 2;
-    if (m & Qt::AltModifier) out |= 4;
-    return out;
-}
 
 int ShowQMenu(const Menu& menu, const QPoint& at) {
     const std::unique_ptr<QMenu> popup = BuildPopupMenu(menu);
@@ -607,27 +578,18 @@ void XeltGrafWidget::OpenMenuAtCurrentColumn() {
 void XeltGrafWidget::keyPressEvent(QKeyEvent* event) {
     WaitForModelDrawing();
     if (busy_) return QWidget::keyPressEvent(event);
-    const Col_Columnas* columns = control_.Columnas();
-    const std::int32_t count = columns != nullptr ? columns->Count() : 0;
-    const auto step = [&](walk::Step s) { MoveToColumn(walk::Target(s, currentColumn_, count)); };
-    const bool plain = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
-    switch (event->key()) {
-    case Qt::Key_Left: if (plain) return step(walk::Step::Previous); break;
-    case Qt::Key_Right: if (plain) return step(walk::Step::Next); break;
-    case Qt::Key_Home: if (plain) return step(walk::Step::First); break;
-    case Qt::Key_End: if (plain) return step(walk::Step::Last); break;
-    case Qt::Key_PageUp: if (plain) return step(walk::Step::PageBack); break;
-    case Qt::Key_PageDown: if (plain) return step(walk::Step::PageForward); break;
-    case Qt::Key_Menu: return OpenMenuAtCurrentColumn();
-    case Qt::Key_F10:
-        if ((event->modifiers() & Qt::ShiftModifier) != 0) return OpenMenuAtCurrentColumn();
+    const std::optional<KeyAction> action = ActionForKey(event->key(), event->modifiers());
+    if (!action) return QWidget::keyPressEvent(event);
+    switch (action->kind) {
+    case KeyAction::Step: {
+        const Col_Columnas* columns = control_.Columnas();
+        MoveToColumn(walk::Target(action->step, currentColumn_, columns != nullptr ? columns->Count() : 0));
         break;
-    case Qt::Key_Escape:
-        // The tip window sees the key itself and closes.
-        return event->accept();
-    default: break;
     }
-    QWidget::keyPressEvent(event);
+    case KeyAction::Menu: OpenMenuAtCurrentColumn(); break;
+    case KeyAction::HideBalloon: break;  // the tip window sees the key itself and closes
+    }
+    event->accept();
 }
 
 void XeltGrafWidget::contextMenuEvent(QContextMenuEvent* event) {

@@ -12,6 +12,11 @@ XELT_PACKAGES=(
   xvfb xauth
   qt6-tools-dev libqt6opengl6-dev
   qt6-base-private-dev at-spi2-core dbus-x11 python3-pyatspi xdotool
+  # Qt Quick: the QML module, its menu (QtQuick.Controls), the example's
+  # layouts, and qmllint for its type information.
+  qt6-declarative-dev qt6-declarative-dev-tools qml6-module-qtquick qml6-module-qtqml
+  qml6-module-qtqml-workerscript qml6-module-qtquick-controls qml6-module-qtquick-templates
+  qml6-module-qtquick-layouts qml6-module-qtquick-window
   # Qt Designer with the plugin under Xvfb, driven and photographed by hand.
   designer-qt6 imagemagick
   # The Debian packages, built and checked by the packaging tests.

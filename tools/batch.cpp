@@ -2,17 +2,21 @@
 //
 //   PlanBatch   inputs to charts: folders expanded, outputs named, clashes
 //   MakeFolder  the output folder, with the cause when it cannot be made
-//   WriteChart  the one place a picture reaches the disk
+//   DrawOne     one chart, drawn and written whole to its temporary
 //   Reporter    failures, the progress line and the summary on stderr
 //   RunBatch    the threads
 //
 // Nothing is shared between the threads while they draw but the read-only
 // options and the index of the next chart: each chart is read, drawn on its
-// own image and canvas, encoded and written by one thread; the text
-// shaper's caches are per thread already, and each thread has its own copy
-// of the property file, whose reads build new font objects.
+// own image and canvas, encoded and written to its temporary by one
+// thread; the text shaper's caches are per thread already, and each thread
+// has its own copy of the property file, whose reads build new font
+// objects. The temporaries then go to one GroupCommit, which syncs,
+// renames and reports them in groups while the threads draw on, so that no
+// drawing thread waits for the disk.
 #include "tools/batch.h"
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
@@ -26,6 +30,7 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <system_error>
 #include <thread>
 
 #include <QDir>
@@ -43,6 +48,7 @@
 #include "qt/property_file.h"
 #include "tools/chart_warnings.h"
 #include "tools/csv_input.h"
+#include "tools/group_commit.h"
 #include "tools/message_text.h"
 #include "tools/output_file.h"
 #include "tools/png_writer.h"
@@ -71,12 +77,13 @@ struct CpuTimes {
 
 // ---- DrawOne ----
 
-// One chart, start to end, streamed to its output and committed as a single
-// run commits it: whole or not at all. Messages name the input (data errors
-// name its line too).
-// `warned` gets the lines saying where the picture cannot show the data.
+// One chart, streamed to its output and finished there: whole in its
+// temporary, which `rest` takes to be synced and renamed with others (a
+// special file is written whole here and leaves `rest` empty). Messages
+// name the input (data errors name its line too). `warned` gets the lines
+// saying where the picture cannot show the data.
 int DrawOne(const BatchItem& item, const Options& options, PropertyStore* look, QString& message,
-            QStringList& warned, CpuTimes& t) {
+            QStringList& warned, std::unique_ptr<FinishedOutput>& rest, CpuTimes& t) {
     const long long start = ThreadCpuNow();
     // Read as it is drawn: the reading's time holds the control's taking
     // of each column too.
@@ -106,7 +113,7 @@ int DrawOne(const BatchItem& item, const Options& options, PropertyStore* look, 
     for (const QString& w : warnings) warned.push_back(ShownPath(item.input) + QStringLiteral(": ") + w);
     if (options.strict && !warnings.isEmpty()) return kErrorDeEntrada;
     QString why;
-    const bool written = out.commit(why);
+    const bool written = out.finish(why, rest);
     if (!written) message = WriteFailure(item.output, why);
     t.writing += ThreadCpuNow() - renderEnd;
     return written ? kSalidaCorrecta : kErrorDeEntrada;
@@ -173,6 +180,28 @@ private:
     bool terminal_;
     bool shown_ = false;
 };
+
+// Threads that sync and rename a group's files side by side: renames over
+// old files wait for the old blocks to be freed (discarded, on some
+// disks), and files off the output's file system are synced each alone;
+// few enough to stay out of the drawing's way.
+constexpr std::size_t kCommitHelpers = 8;
+
+constexpr std::size_t kChartsPerThread = 24;
+
+// How many finished charts may wait for their commit, each holding two
+// descriptors: within the descriptors left beside the drawing threads'
+// own. Enough that the drawing goes on through a slow group (the first
+// one's renames took 50 ms on the development machine's disk, while 15
+// threads finished 250 charts), few enough that a group stays short.
+std::size_t PendingBound(std::size_t threads) {
+    rlimit limit{};
+    long long budget = 1024;
+    if (::getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY)
+        budget = static_cast<long long>(limit.rlim_cur);
+    const long long spare = (budget - 64 - 4 * static_cast<long long>(threads)) / 2;
+    return static_cast<std::size_t>(std::clamp<long long>(spare, 1, 1024));
+}
 
 QString Milliseconds(long long nanoseconds, std::size_t charts) {
     const double ms = charts == 0 ? 0 : static_cast<double>(nanoseconds) / 1e6 / static_cast<double>(charts);
@@ -311,27 +340,60 @@ int RunBatch(const Options& options) {
     if (QString why; !MakeFolder(options.folder, why))
         return fail(QStringLiteral("opción -d: no se puede crear la carpeta %1: %2").arg(ShownPath(options.folder), why));
 
-    const std::vector<BatchItem> items =
-        PlanBatch(options.inputs, options.folder, options.format, options.propertyFile);
-    const auto wallStart = std::chrono::steady_clock::now();
-    Reporter reporter(items.size(), isatty(STDERR_FILENO) == 1);
-    std::vector<int> codes(items.size(), kSalidaCorrecta);
-
-    // What every drawing reads on first use, made ready here so that no
-    // thread is the first to build it: the application's palette and font,
-    // the locale, and below Qt the font configuration and HarfBuzz's
-    // language tables (thread-safe, but built lazily with atomics that a
-    // race detector cannot see into), by one small chart of the same look.
+    // What every drawing reads on first use, made ready before the threads
+    // start so that none is the first to build it: the application's
+    // palette and font, the locale, and below Qt the font configuration and
+    // HarfBuzz's language tables (thread-safe, but built lazily with atomics
+    // that a race detector cannot see into), by one small chart of the same
+    // look. The chart is drawn while the batch is planned: neither touches
+    // what the other does.
     (void)QGuiApplication::palette();
     (void)QGuiApplication::font();
     (void)qt::SeparadoresDelSistema();
-    {
+    const auto warmUp = [&] {
         QByteArray ignored;
         QString why;
         qt::PropertyFile warmLook = look;
         (void)RenderToBytes(options, options.propertyFile.isEmpty() ? nullptr : &warmLook,
                             {InputColumn{"A", 1, -1, -1, 1}}, ignored, why);
+    };
+    std::thread warming;
+    try {
+        warming = std::thread(warmUp);
+    } catch (const std::system_error&) {
+        warmUp();
     }
+    // Joined on every way out, an exception's too.
+    const struct Joiner {
+        std::thread& t;
+        ~Joiner() {
+            if (t.joinable()) t.join();
+        }
+    } joiner{warming};
+
+    const std::vector<BatchItem> items =
+        PlanBatch(options.inputs, options.folder, options.format, options.propertyFile);
+    Reporter reporter(items.size(), isatty(STDERR_FILENO) == 1);
+    std::vector<int> codes(items.size(), kSalidaCorrecta);
+    // By default a thread per core, but none for fewer than kChartsPerThread
+    // charts: a thread's first chart builds its own fonts (Qt keeps them per
+    // thread, built under one lock for all), about as much work as eight
+    // charts more, so that a small batch is done sooner by fewer threads.
+    const std::size_t cores = static_cast<std::size_t>(std::max(1, QThread::idealThreadCount()));
+    const std::size_t wanted = options.threads > 0 ? static_cast<std::size_t>(options.threads)
+                                                   : std::min(cores, std::max<std::size_t>(1, items.size() / kChartsPerThread));
+    const std::size_t threadCount = std::clamp<std::size_t>(wanted, 1, std::max<std::size_t>(1, items.size()));
+
+    // What a run killed between naming a temporary and its rename left.
+    {
+        QStringList names;
+        for (const BatchItem& item : items)
+            if (item.error.isEmpty()) names << QFileInfo(item.output).fileName();
+        (void)RemoveLeftoverTemporaries(options.folder, names);
+    }
+    if (warming.joinable()) warming.join();
+    const auto wallStart = std::chrono::steady_clock::now();
+    GroupCommit commits(std::min<std::size_t>(threadCount, kCommitHelpers), PendingBound(threadCount), options.folder);
 
     std::atomic<std::size_t> next{0};
     std::mutex timesMutex;
@@ -344,20 +406,30 @@ int RunBatch(const Options& options) {
             const BatchItem& item = items[i];
             QString message = item.error;
             QStringList warned;
-            codes[i] = item.error.isEmpty() ? DrawOne(item, options, store, message, warned, mine) : item.code;
-            reporter.Finished(codes[i] == kSalidaCorrecta ? QString() : message, warned, options.strict);
+            std::unique_ptr<FinishedOutput> rest;
+            codes[i] = item.error.isEmpty() ? DrawOne(item, options, store, message, warned, rest, mine) : item.code;
+            if (!rest) {
+                reporter.Finished(codes[i] == kSalidaCorrecta ? QString() : message, warned, options.strict);
+                continue;
+            }
+            // Reported once on the disk, or failed with the old file kept.
+            const long long before = ThreadCpuNow();
+            commits.Add(std::move(rest), [&, i, warned](bool written, const QString& why) {
+                codes[i] = written ? kSalidaCorrecta : kErrorDeEntrada;
+                reporter.Finished(written ? QString() : WriteFailure(items[i].output, why), warned, options.strict);
+            });
+            mine.writing += ThreadCpuNow() - before;
         }
         const std::lock_guard lock(timesMutex);
         times.Add(mine);
     };
-    const std::size_t wanted = options.threads > 0 ? static_cast<std::size_t>(options.threads)
-                                                   : static_cast<std::size_t>(std::max(1, QThread::idealThreadCount()));
-    const std::size_t threadCount = std::clamp<std::size_t>(wanted, 1, std::max<std::size_t>(1, items.size()));
     std::vector<std::thread> threads;
     threads.reserve(threadCount);
     for (std::size_t i = 0; i < threadCount; ++i) threads.emplace_back(work);
     reporter.Wait();
     for (std::thread& t : threads) t.join();
+    commits.Finish();
+    times.writing += commits.CpuNanoseconds();
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
 
     const auto written = static_cast<std::size_t>(std::count(codes.begin(), codes.end(), kSalidaCorrecta));

@@ -44,7 +44,7 @@ const QList<OptionRow>& OptionTable() {
          "con el formato de -f (PNG si no se da), en lugar de -o; la carpeta se crea si no existe. Dos datos del mismo nombre son un error para el "
          "segundo. Ej.: -d graficos ventas/*.csv",
          true, false},
-        {{"j", "hilos"}, "N", "Con -d, cuántos gráficos se dibujan a la vez (uno por núcleo si no se da). Ej.: -j 4",
+        {{"j", "hilos"}, "N", "Con -d, cuántos gráficos se dibujan a la vez (si no se da, uno por núcleo sin pasar de uno por cada 24 gráficos). Ej.: -j 4",
          true, false},
         {{"tiempos"}, "",
          "Con -d, añade al resumen el tiempo de CPU por gráfico en leer los datos (y entregarlos al control), "

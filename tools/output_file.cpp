@@ -9,17 +9,26 @@
 //   Temporary         regular and new files: temporary, fsync, rename; a
 //                     large one written and synced by a ChunkWriter
 //   OutputFile        which of the two a target takes, fed in chunks
+//   FinishedOutput    a commit's later steps, apart: sync, rename
+//   FolderSync        one folder synced for many renames
+//   FileSystemSync    one file system synced for many files
+//   Leftovers         named temporaries of a killed run, removed
 //   WriteOutputFile   one whole buffer through an OutputFile
 #include "tools/output_file.h"
 #include "tools/message_text.h"
 
 #include "tools/chunk_writer.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/utsname.h>
+#include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <climits>
@@ -31,6 +40,7 @@
 #include <system_error>
 
 #include <QFile>
+#include <QSet>
 
 namespace xelt::tools {
 
@@ -76,6 +86,10 @@ namespace {
 
 std::atomic<bool> g_namedTemporaries{false};
 std::function<void()> g_beforeReplace;
+std::function<int(detail::CommitStep, const QByteArray&)> g_stepHook;
+
+// The errno a test makes a step fail with; 0 to go on.
+int StepFault(detail::CommitStep step, const QByteArray& name) { return g_stepHook ? g_stepHook(step, name) : 0; }
 
 // Writing to a closed pipe is an error to report, not a signal to die of.
 struct IgnoreSigpipe {
@@ -221,6 +235,7 @@ namespace detail {
 
 void ForceNamedTemporaries(bool on) { g_namedTemporaries = on; }
 void SetBeforeReplaceHook(std::function<void()> hook) { g_beforeReplace = std::move(hook); }
+void SetStepHook(std::function<int(CommitStep, const QByteArray&)> hook) { g_stepHook = std::move(hook); }
 
 }  // namespace detail
 
@@ -417,6 +432,23 @@ struct OutputFile::InPlace {
 
 // ---- Temporary ----
 
+namespace {
+
+constexpr const char* kFolderNotSynced = "el archivo se ha reemplazado, pero no se puede llevar la carpeta al disco";
+
+// False with errno; a file system that cannot sync a folder (EINVAL)
+// commits its renames itself.
+bool SyncFolderHandle(int handle, const QByteArray& folderName) {
+    if (const int fault = StepFault(detail::CommitStep::SyncFolder, folderName)) {
+        errno = fault;
+        return false;
+    }
+    return ::fsync(handle) == 0 || errno == EINVAL;
+}
+
+}  // namespace
+
+
 // The temporary that replaces a regular or new file once complete, made in
 // the Target's folder and only ever reached through its handle.
 struct OutputFile::Temporary {
@@ -484,6 +516,10 @@ struct OutputFile::Temporary {
             temp.clear();
             return Fail(message);
         }
+        // Held until the rename: what tells a live writer's named
+        // temporary from one a killed run left (RemoveLeftoverTemporaries).
+        // A file system without locks leaves the leftovers alone.
+        (void)::flock(fd, LOCK_EX | LOCK_NB);
         return true;
     }
 
@@ -529,29 +565,54 @@ struct OutputFile::Temporary {
     off_t written = 0, handed = 0;
     std::unique_ptr<ChunkWriter> writer;
 
-    // The commit, in three steps that a caller may drive apart: Seal each
-    // temporary, Replace each target, SyncFolder each folder. Every
-    // resource the rename needs is taken before it, so that a failure
-    // reported before SyncFolder always leaves the old file in place.
+    // The commit, in steps that a caller may drive apart (a batch syncs
+    // many temporaries side by side, renames each, then syncs the folder
+    // once): Seal, SyncData, Replace, SyncFolder. Every resource the
+    // rename needs is taken before it, so that a failure reported before
+    // SyncFolder always leaves the old file in place.
 
-    // Given its final mode and owner, and synced.
+    // Given its final mode and owner; the writer threads are gone.
     bool Seal(QString& message) {
         writer.reset();  // idle since Put waited for it
         // Only root may give a file away, so a failure is no error; the
         // group alone may still be ours to give.
         if (keepOwner && ::fchown(fd, uid, gid) != 0) (void)::fchown(fd, static_cast<uid_t>(-1), gid);
         if (::fchmod(fd, mode) != 0) return Abandon(message, nullptr);
-        if (::fsync(fd) != 0) return Abandon(message, "no se puede llevar al disco");
         return true;
     }
 
-    // Named, closed and renamed over the target.
-    bool Replace(QString& message) {
+    // Bytes, mode and owner on the disk. fsync, not fdatasync: the mode
+    // is metadata that a data sync may leave behind. After a sync of the
+    // whole file system only this file's write errors are left to read:
+    // sync_file_range waiting for its pages reports them to this
+    // descriptor, opened before any was written, on every kernel.
+    bool SyncData(QString& message, bool synced) {
+        if (fd < 0) {
+            errno = EBADF;
+            return Fail(message);
+        }
+        constexpr unsigned kWait =
+            SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER;
+        if (const int fault = StepFault(detail::CommitStep::SyncData, name)) errno = fault;
+        else if (synced ? ::sync_file_range(fd, 0, 0, kWait) == 0 : ::fsync(fd) == 0) return true;
+        return Abandon(message, "no se puede llevar al disco");
+    }
+
+    // Named, closed and renamed over the target. With `ownFolderSync` the
+    // folder's handle for SyncFolder is taken first; else the caller holds
+    // one (FolderSync).
+    bool Replace(QString& message, bool ownFolderSync) {
+        if (fd < 0) {
+            errno = EBADF;
+            return Fail(message);
+        }
         // The folder's handle for its sync, before anything is renamed. A
         // folder we may write but not read cannot be opened for it: its
         // rename is left to the file system's own commit.
-        syncFd = ::openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (syncFd < 0 && errno != EACCES) return Abandon(message, "no se puede llevar la carpeta al disco");
+        if (ownFolderSync) {
+            syncFd = ::openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            if (syncFd < 0 && errno != EACCES) return Abandon(message, "no se puede llevar la carpeta al disco");
+        }
         if (temp.isEmpty()) {
             // Named now, fully written and synced; a kill from here on leaves
             // this name behind, never a partial output.
@@ -564,6 +625,10 @@ struct OutputFile::Temporary {
                     return Abandon(message, nullptr);
             }
             if (temp.isEmpty()) return Abandon(message, nullptr);
+        }
+        if (const int fault = StepFault(detail::CommitStep::Rename, name)) {
+            errno = fault;
+            return Abandon(message, "no se puede reemplazar");
         }
         const int closing = fd;
         fd = -1;
@@ -578,15 +643,16 @@ struct OutputFile::Temporary {
     // already, and a failure here says so.
     bool SyncFolder(QString& message) {
         if (syncFd < 0) return true;
-        const bool synced = ::fsync(syncFd) == 0 || errno == EINVAL;
+        const bool synced = SyncFolderHandle(syncFd, folder);
         Drop(syncFd);
-        return synced || Fail(message, "el archivo se ha reemplazado, pero no se puede llevar la carpeta al disco");
+        return synced || Fail(message, kFolderNotSynced);
     }
 
-    bool Commit(QString& message) {
-        if (!Seal(message)) return false;
+    // The steps after Seal, for a file committed alone.
+    bool CommitAlone(QString& message) {
+        if (!SyncData(message, false)) return false;
         if (g_beforeReplace) g_beforeReplace();
-        return Replace(message) && SyncFolder(message);
+        return Replace(message, true) && SyncFolder(message);
     }
 
     // Closes and removes it, keeping the errno that made it fail.
@@ -734,17 +800,166 @@ qint64 OutputFile::writeData(const char* data, qint64 size) {
     return size;
 }
 
-bool OutputFile::commit(QString& message) {
+// Destroyed in reverse: the temporary, then the folder's handle it uses.
+struct FinishedOutput::Parts {
+    std::unique_ptr<OutputFile::Target> target;
+    std::unique_ptr<OutputFile::Temporary> temporary;
+};
+
+bool OutputFile::finish(QString& message, std::unique_ptr<FinishedOutput>& rest) {
+    rest.reset();
     Plan();
     if (!failed_ && !committed_) {
         committed_ = true;
         QIODevice::close();
-        if (Drain(true) && mode_ == Mode::Replacing && !temporary_->Commit(message_)) failed_ = true;
+        if (Drain(true) && mode_ == Mode::Replacing) {
+            if (temporary_->Seal(message_)) {
+                auto parts = std::make_unique<FinishedOutput::Parts>();
+                parts->target = std::move(target_);
+                parts->temporary = std::move(temporary_);
+                rest.reset(new FinishedOutput(std::move(parts)));
+            } else {
+                failed_ = true;
+            }
+        }
         temporary_.reset();
         pending_ = QByteArray();
     }
     message = message_;
     return !failed_;
+}
+
+bool OutputFile::commit(QString& message) {
+    std::unique_ptr<FinishedOutput> rest;
+    if (finish(message, rest) && rest && !rest->parts_->temporary->CommitAlone(message_)) {
+        failed_ = true;
+        message = message_;
+    }
+    return !failed_;
+}
+
+// ---- FinishedOutput ----
+
+FinishedOutput::FinishedOutput(std::unique_ptr<Parts> parts) : parts_(std::move(parts)) {
+    struct stat info {};
+    if (::fstat(parts_->target->dir, &info) == 0) {
+        folderDev_ = info.st_dev;
+        folderIno_ = info.st_ino;
+    }
+}
+
+FinishedOutput::~FinishedOutput() = default;
+
+bool FinishedOutput::SyncData(QString& message, bool synced) { return parts_->temporary->SyncData(message, synced); }
+
+bool FinishedOutput::Replace(QString& message) {
+    if (g_beforeReplace) g_beforeReplace();
+    return parts_->temporary->Replace(message, false);
+}
+
+// ---- FolderSync ----
+
+std::unique_ptr<FolderSync> FolderSync::Open(const FinishedOutput& file, QString& message) {
+    std::unique_ptr<FolderSync> sync(new FolderSync);
+    sync->dev_ = file.folderDevice();
+    sync->ino_ = file.folderInode();
+    sync->name_ = file.parts_->temporary->folder;
+    sync->fd_ = ::openat(file.parts_->target->dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (sync->fd_ < 0 && errno != EACCES) {
+        Fail(message, "no se puede llevar la carpeta al disco");
+        return nullptr;
+    }
+    return sync;
+}
+
+FolderSync::~FolderSync() { Drop(fd_); }
+
+bool FolderSync::Sync(QString& message) {
+    if (fd_ < 0) return true;
+    const bool synced = SyncFolderHandle(fd_, name_);
+    Drop(fd_);
+    return synced || Fail(message, kFolderNotSynced);
+}
+
+// ---- FileSystemSync ----
+
+namespace {
+
+// syncfs reports writeback errors from Linux 5.8 on.
+bool SyncfsReportsErrors() {
+    utsname u{};
+    int major = 0, minor = 0;
+    return ::uname(&u) == 0 && std::sscanf(u.release, "%d.%d", &major, &minor) == 2 &&
+           (major > 5 || (major == 5 && minor >= 8));
+}
+
+}  // namespace
+
+FileSystemSync::FileSystemSync(const QString& folder) : name_(QFile::encodeName(folder)) {
+    static const bool reports = SyncfsReportsErrors();
+    if (!reports) return;
+    fd_ = ::open(name_.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    struct stat info {};
+    if (fd_ >= 0 && ::fstat(fd_, &info) == 0)
+        dev_ = info.st_dev;
+    else
+        Drop(fd_);
+}
+
+FileSystemSync::~FileSystemSync() { Drop(fd_); }
+
+bool FileSystemSync::Covers(const FinishedOutput& file) const { return fd_ >= 0 && file.folderDevice() == dev_; }
+
+bool FileSystemSync::Sync() {
+    if (fd_ < 0) return false;
+    if (StepFault(detail::CommitStep::SyncFileSystem, name_) == 0 && ::syncfs(fd_) == 0) return true;
+    Drop(fd_);
+    return false;
+}
+
+// ---- Leftovers ----
+
+int RemoveLeftoverTemporaries(const QString& folder, const QStringList& names) {
+    QSet<QByteArray> wanted;
+    for (const QString& n : names) wanted.insert(QFile::encodeName(n));
+    const int handle = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (handle < 0) return 0;
+    DIR* listing = ::fdopendir(handle);
+    if (!listing) {
+        ::close(handle);
+        return 0;
+    }
+    const int dir = ::dirfd(listing);
+    const time_t now = ::time(nullptr);
+    int removed = 0;
+    while (const dirent* entry = ::readdir(listing)) {
+        // ".NAME.xxxxxxxx", as Temporary names them.
+        const QByteArray name(entry->d_name);
+        constexpr qsizetype kSuffix = 8;
+        if (name.size() < kSuffix + 3 || name[0] != '.' || name[name.size() - kSuffix - 1] != '.') continue;
+        const QByteArray suffix = name.right(kSuffix);
+        if (!std::all_of(suffix.begin(), suffix.end(),
+                         [](char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'); }))
+            continue;
+        if (!wanted.contains(name.mid(1, name.size() - kSuffix - 2))) continue;
+        struct stat info {};
+        if (::fstatat(dir, name.constData(), &info, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(info.st_mode) ||
+            info.st_uid != ::geteuid() || info.st_nlink != 1)
+            continue;
+        // A writer locks its temporary just after making it: the minute
+        // covers that moment, and the moment between closing it and the
+        // rename.
+        if (now - info.st_mtime < 60) continue;
+        const int fd = ::openat(dir, name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        if (fd < 0) continue;
+        struct stat opened {};
+        if (::fstat(fd, &opened) == 0 && opened.st_dev == info.st_dev && opened.st_ino == info.st_ino &&
+            ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::unlinkat(dir, name.constData(), 0) == 0)
+            ++removed;
+        ::close(fd);
+    }
+    ::closedir(listing);
+    return removed;
 }
 
 QString WriteFailure(const QString& path, const QString& why) {

@@ -3,8 +3,13 @@
 // fsync, rename, fsync of the folder), every step relative to a handle of
 // the folder found when the run began; a target that exists and is not a
 // regular file (a FIFO, a terminal, a device) is written into in order and
-// never replaced; "-" is the standard output.
+// never replaced; "-" is the standard output. A commit can also be taken
+// in its steps (finish(), then a FinishedOutput's sync and rename, then one
+// FolderSync per folder), so that many files share their waits for the
+// disk (tools/group_commit.h).
 #pragma once
+
+#include <sys/types.h>
 
 #include <functional>
 #include <memory>
@@ -12,8 +17,11 @@
 #include <QByteArray>
 #include <QIODevice>
 #include <QString>
+#include <QStringList>
 
 namespace xelt::tools {
+
+class FinishedOutput;
 
 // A picture written as it is made, with WriteOutputFile's guarantees: a
 // regular or new file goes in chunks to a temporary beside it, which
@@ -50,6 +58,15 @@ public:
     // less the umask. Once only.
     bool commit(QString& message);
 
+    // The commit's first step, instead of commit(): the last bytes written,
+    // the temporary given its final mode and owner and closed for writing,
+    // nothing synced or renamed. The rest goes to `rest`, which holds no
+    // byte of the picture in memory and no thread. A special file or "-",
+    // which has nothing to rename, is committed whole here and leaves
+    // `rest` empty. False with `message` as commit(); then nothing is left
+    // to do and the target is as it was. Once only.
+    bool finish(QString& message, std::unique_ptr<FinishedOutput>& rest);
+
     // From here on a special file or "-" may get the picture in chunks as
     // it is written, not only whole at commit: for a drawing that can no
     // longer fail for its data, so that a large picture is not held whole.
@@ -66,6 +83,8 @@ protected:
     qint64 writeData(const char* data, qint64 size) override;
 
 private:
+    friend class FinishedOutput;
+    friend class FolderSync;
     struct Target;
     struct Temporary;
     struct InPlace;
@@ -89,6 +108,110 @@ private:
     QByteArray pending_;
     QString message_;
 };
+
+// A picture whole in its temporary, waiting to be synced and renamed over
+// its target: what OutputFile::finish leaves. Destroyed before Replace
+// succeeds, it removes its temporary and the target keeps its old bytes.
+// It holds two descriptors (the temporary and its folder's handle). One
+// thread at a time; different ones may work on different threads.
+class FinishedOutput final {
+public:
+    ~FinishedOutput();
+    FinishedOutput(const FinishedOutput&) = delete;
+    FinishedOutput& operator=(const FinishedOutput&) = delete;
+
+    // The temporary's bytes, mode and owner to the disk (fsync, which
+    // reports this file's own write errors on every kernel). With
+    // `synced`, a FileSystemSync that covers the file has succeeded since
+    // it was finished: then only this file's own write errors are read
+    // (sync_file_range, with no sync of its own). False with the reason;
+    // the temporary is then removed.
+    bool SyncData(QString& message, bool synced = false);
+    // Named and renamed over the target, after SyncData; the folder is
+    // not synced (FolderSync). False with the reason, the old file in place
+    // and the temporary removed.
+    bool Replace(QString& message);
+
+    // The folder the file goes to, as its device and inode.
+    dev_t folderDevice() const { return folderDev_; }
+    ino_t folderInode() const { return folderIno_; }
+
+private:
+    friend class OutputFile;
+    friend class FolderSync;
+    struct Parts;
+    explicit FinishedOutput(std::unique_ptr<Parts> parts);
+    std::unique_ptr<Parts> parts_;
+    dev_t folderDev_ = 0;
+    ino_t folderIno_ = 0;
+};
+
+// The one sync of a folder for every file renamed into it. Opened before
+// the first of them is renamed, since a failure to open it must still
+// leave every old file; a folder the caller may write but not read gives
+// no handle, and its renames are left to the file system's own commit, as
+// a single commit leaves them.
+class FolderSync final {
+public:
+    // The folder `file` goes to; null with the reason when it cannot be
+    // opened.
+    static std::unique_ptr<FolderSync> Open(const FinishedOutput& file, QString& message);
+    ~FolderSync();
+    FolderSync(const FolderSync&) = delete;
+    FolderSync& operator=(const FolderSync&) = delete;
+
+    bool Holds(const FinishedOutput& file) const {
+        return file.folderDevice() == dev_ && file.folderInode() == ino_;
+    }
+    // The renames into it to the disk. The files are replaced already, and
+    // the message says so.
+    bool Sync(QString& message);
+
+private:
+    FolderSync() = default;
+    int fd_ = -1;
+    dev_t dev_ = 0;
+    ino_t ino_ = 0;
+    QByteArray name_;  // for the step hook
+};
+
+// One sync of a whole file system for many files on it (syncfs): a single
+// flush of the device instead of one per file. The kernel reports through
+// it the write errors of any file on that file system since the handle was
+// opened or last synced, from Linux 5.8 on; before, it reports none, and
+// this covers nothing. Open it before the first of the files is made, so
+// that no write error of theirs comes before it. Each file's own errors
+// are still read, by FinishedOutput::SyncData, which tells which file
+// failed.
+class FileSystemSync final {
+public:
+    // The file system `folder` is on; it covers nothing when the folder
+    // cannot be opened.
+    explicit FileSystemSync(const QString& folder);
+    ~FileSystemSync();
+    FileSystemSync(const FileSystemSync&) = delete;
+    FileSystemSync& operator=(const FileSystemSync&) = delete;
+
+    // Whether `file` is on it (by its folder's device) and no sync
+    // through it has failed.
+    bool Covers(const FinishedOutput& file) const;
+    // Everything written on the file system to the disk. False when the
+    // kernel reports an error: from then on it covers nothing, and each
+    // file is synced by itself, since the one report may have been a
+    // later file's only one.
+    bool Sync();
+
+private:
+    int fd_ = -1;
+    dev_t dev_ = 0;
+    QByteArray name_;  // for the step hook
+};
+
+// Removes what a run killed between naming a temporary and renaming it
+// left in `folder` for one of `names` (".NAME.xxxxxxxx"): a regular file
+// of the caller's with one link, held by no live writer (each holds a lock
+// on its temporary) and unchanged for a minute. Returns how many went.
+int RemoveLeftoverTemporaries(const QString& folder, const QStringList& names);
 
 // The message of a failed write: "no se puede escribir PATH: WHY", with
 // "-" named as the standard output.
@@ -126,6 +249,12 @@ void ForceNamedTemporaries(bool on);
 // Called once a temporary is written and synced, before it is named and
 // renamed over the target: the moment a swapped folder would aim at.
 void SetBeforeReplaceHook(std::function<void()> hook);
+// Called before each step of a commit with the target's name (the
+// folder's, for its sync); a nonzero errno makes that step fail with it.
+// The rename step comes once the temporary is named, so that a test that
+// kills the process there finds the named temporary left.
+enum class CommitStep { SyncFileSystem, SyncData, Rename, SyncFolder };
+void SetStepHook(std::function<int(CommitStep step, const QByteArray& name)> hook);
 
 }  // namespace detail
 

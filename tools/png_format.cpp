@@ -137,6 +137,8 @@ std::size_t LevelBufferSize(int level) {
 // About this many bytes of scan lines go to the compressor at a time: they
 // stay in the cache between the filter and the compressor.
 constexpr std::size_t kBandBytes = 64 * 1024;
+// What the compressor may read past the end of its input, as zeros.
+constexpr std::size_t kReadPast = 64;
 // The compressor's output goes out as IDAT chunks of at most this size.
 constexpr std::size_t kIdatBytes = 256 * 1024;
 
@@ -304,15 +306,19 @@ bool Encode(const QImage& image, const Settings& settings, QByteArray& out, QStr
     isal_zstream& z = deflater->stream;
     isal_deflate_init(&z);
     const std::size_t levelBytes = LevelBufferSize(settings.level);
-    // Work areas that are written before they are read: left uninitialised.
-    deflater->levelBuffer = std::make_unique_for_overwrite<std::uint8_t[]>(levelBytes);
+    // Zeroed, as the input band below, which has kReadPast zeroed bytes
+    // beyond what is handed over: the compressor's wide loads read a little
+    // past its input, and bytes left as they came (or another allocation's)
+    // would make the same picture compress to other (valid) bytes from run
+    // to run.
+    deflater->levelBuffer = std::make_unique<std::uint8_t[]>(levelBytes);
     z.level = static_cast<std::uint32_t>(settings.level);
     z.level_buf = deflater->levelBuffer.get();
     z.level_buf_size = static_cast<std::uint32_t>(levelBytes);
     z.gzip_flag = IGZIP_ZLIB;
 
     const int band = static_cast<int>(std::max<std::size_t>(1, kBandBytes / lines.lineBytes()));
-    const auto in = std::make_unique_for_overwrite<std::uint8_t[]>(static_cast<std::size_t>(band) * lines.lineBytes());
+    const auto in = std::make_unique<std::uint8_t[]>(static_cast<std::size_t>(band) * lines.lineBytes() + kReadPast);
     const auto idat = std::make_unique_for_overwrite<std::uint8_t[]>(kIdatBytes);
     std::size_t held = 0;  // bytes of `idat` filled
     for (int y = 0; y < lines.count(); y += band) {

@@ -43,9 +43,9 @@ Status CanvasText::Select(const FontObject& a, double scale, const QPaintDevice*
     e.attributes = a;
     e.scale = scale;
     e.metrics = device != nullptr ? QFontMetricsF(f, device) : QFontMetricsF(f);
-    e.lineSpacing = e.metrics.lineSpacing();
-    e.ascent = e.metrics.ascent();
     e.shaper = TextShaper::For(f, device);
+    e.lineSpacing = e.shaper->lineSpacing();
+    e.ascent = e.shaper->ascent();
     e.font = std::move(f);
     e.widths.clear();
     e.labels.clear();

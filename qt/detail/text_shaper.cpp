@@ -8,6 +8,7 @@
 #include <climits>
 #include <cstdint>
 #include <cmath>
+#include <mutex>
 #include <unordered_map>
 #include <vector>
 
@@ -559,6 +560,26 @@ Caches& ThreadCaches() {
 // could no longer be released.
 void ForgetMainThreadFonts() { ThreadCaches() = Caches{}; }
 
+// Whether a font passes its check against Qt is the same on every thread
+// (the same font and resolution, the same faces): asked once per process.
+// Each check lays its probes out through Qt, whose every step takes the
+// font database's one lock, so that threads starting at once would queue
+// there for each font.
+template <typename Check>
+bool CheckedOnce(const QString& key, Check check) {
+    static std::mutex mutex;
+    static QHash<QString, bool> known;
+    {
+        const std::lock_guard lock(mutex);
+        if (const auto it = known.constFind(key); it != known.constEnd()) return it.value();
+    }
+    const bool passed = check();
+    const std::lock_guard lock(mutex);
+    if (known.size() >= 4 * kKept) known.clear();
+    known.insert(key, passed);
+    return passed;
+}
+
 }  // namespace
 
 std::shared_ptr<TextShaper> TextShaper::For(const QFont& font, const QPaintDevice* device) {
@@ -573,6 +594,11 @@ std::shared_ptr<TextShaper> TextShaper::For(const QFont& font, const QPaintDevic
     if (caches.shapers.size() >= kKept) caches.shapers.clear();
 
     std::shared_ptr<TextShaper> shaper(new TextShaper);
+    {
+        const QFontMetricsF metrics = device != nullptr ? QFontMetricsF(font, device) : QFontMetricsF(font);
+        shaper->lineSpacing_ = metrics.lineSpacing();
+        shaper->ascent_ = metrics.ascent();
+    }
     // A device without a resolution (a null image) gets a font of no size
     // from Qt; its texts are left to Qt.
     if (device != nullptr && (dpiX <= 0 || dpiY <= 0)) {
@@ -594,7 +620,9 @@ std::shared_ptr<TextShaper> TextShaper::For(const QFont& font, const QPaintDevic
             caches.faces.insert(faceKey, std::make_shared<detail::Face>(raw));
         }
         shaper->face_ = caches.faces.value(faceKey);
-        shaper->usable_ = shaper->face_->shapeable && shaper->Build(resolved) && shaper->Check(font, device);
+        shaper->usable_ = shaper->face_->shapeable && shaper->Build(resolved) && CheckedOnce(key, [&] {
+                              return shaper->Check(font, device);
+                          });
     }
     caches.shapers.insert(key, shaper);
     return shaper;

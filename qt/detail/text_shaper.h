@@ -67,6 +67,11 @@ public:
 
     // The font the glyphs belong to, for a QGlyphRun.
     const QRawFont& rawFont() const { return raw_; }
+    // QFontMetricsF's line spacing and ascent of the font on the device,
+    // read once: every call of Qt's takes the font database's one lock, so
+    // that threads drawing at once would queue for each new font object.
+    double lineSpacing() const { return lineSpacing_; }
+    double ascent() const { return ascent_; }
 
 private:
     TextShaper() = default;
@@ -83,6 +88,8 @@ private:
     std::unique_ptr<detail::HbResources> hb_;
     bool usable_ = false;
     bool pairwise_ = false;
+    double lineSpacing_ = 0;
+    double ascent_ = 0;
 };
 
 }  // namespace xelt::qt

@@ -2,14 +2,13 @@
 #include "qt/detail/window_handles.h"
 
 #include <QHash>
-#include <QObject>
 
 namespace xelt::qt {
 namespace {
 
 struct Table {
-    QHash<HWND32, QPointer<QWidget>> widgets;
-    QHash<QWidget*, HWND32> handles;
+    QHash<HWND32, QPointer<QObject>> objects;
+    QHash<QObject*, HWND32> handles;
     HWND32 next = 0x1000;
 };
 
@@ -22,37 +21,37 @@ Table& table() {
 
 HWND32 NewHandle() { return table().next++; }
 
-void BindHandle(HWND32 handle, QWidget* widget) {
+void BindHandle(HWND32 handle, QObject* object) {
     Table& t = table();
-    t.widgets.insert(handle, widget);
-    t.handles.insert(widget, handle);
-    QObject::connect(widget, &QObject::destroyed, [handle, widget] {
+    t.objects.insert(handle, object);
+    t.handles.insert(object, handle);
+    QObject::connect(object, &QObject::destroyed, [handle, object] {
         Table& tt = table();
-        tt.widgets.remove(handle);
-        tt.handles.remove(widget);
+        tt.objects.remove(handle);
+        tt.handles.remove(object);
     });
 }
 
-HWND32 HandleForWidget(QWidget* widget) {
-    if (widget == nullptr) return 0;
+HWND32 HandleForObject(QObject* object) {
+    if (object == nullptr) return 0;
     Table& t = table();
-    if (const auto it = t.handles.constFind(widget); it != t.handles.constEnd()) return it.value();
+    if (const auto it = t.handles.constFind(object); it != t.handles.constEnd()) return it.value();
     const HWND32 h = NewHandle();
-    BindHandle(h, widget);
+    BindHandle(h, object);
     return h;
 }
 
-QWidget* WidgetForHandle(HWND32 handle) {
+QObject* ObjectForHandle(HWND32 handle) {
     const Table& t = table();
-    const auto it = t.widgets.constFind(handle);
-    return it == t.widgets.constEnd() ? nullptr : it.value().data();
+    const auto it = t.objects.constFind(handle);
+    return it == t.objects.constEnd() ? nullptr : it.value().data();
 }
 
 void ForgetHandle(HWND32 handle) {
     Table& t = table();
-    if (const auto it = t.widgets.find(handle); it != t.widgets.end()) {
-        if (QWidget* w = it.value().data()) t.handles.remove(w);
-        t.widgets.erase(it);
+    if (const auto it = t.objects.find(handle); it != t.objects.end()) {
+        if (QObject* o = it.value().data()) t.handles.remove(o);
+        t.objects.erase(it);
     }
 }
 

@@ -1,8 +1,10 @@
-// 32-bit window handles for widgets, as the control's hWnd and the tooltip
-// platform use them. A handle is never reused within a process, so a stale
-// one finds nothing instead of another window.
+// 32-bit window handles for widgets and other window-like objects (a Qt
+// Quick item), as the control's hWnd and the tooltip platforms use them. A
+// handle is never reused within a process, so a stale one finds nothing
+// instead of another window.
 #pragma once
 
+#include <QObject>
 #include <QPointer>
 #include <QWidget>
 
@@ -11,16 +13,20 @@
 
 namespace xelt::qt {
 
-// Gives the widget a handle (the same one on every call for that widget);
-// the handle is forgotten when the widget is destroyed.
-XELT_QT_INTERNAL HWND32 HandleForWidget(QWidget* widget);
-// The widget behind a handle, nullptr for 0, an unknown or a dead handle.
-XELT_QT_INTERNAL QWidget* WidgetForHandle(HWND32 handle);
+// Gives the object a handle (the same one on every call for that object);
+// the handle is forgotten when the object is destroyed.
+XELT_QT_INTERNAL HWND32 HandleForObject(QObject* object);
+// The object behind a handle, nullptr for 0, an unknown or a dead handle.
+XELT_QT_INTERNAL QObject* ObjectForHandle(HWND32 handle);
+// The same for widgets: the widget behind a handle, nullptr for one that
+// stands for no widget.
+inline HWND32 HandleForWidget(QWidget* widget) { return HandleForObject(widget); }
+inline QWidget* WidgetForHandle(HWND32 handle) { return qobject_cast<QWidget*>(ObjectForHandle(handle)); }
 // Forgets a handle at once (for windows destroyed through the platform).
 XELT_QT_INTERNAL void ForgetHandle(HWND32 handle);
-// A fresh handle for a window that is not a QWidget yet (tip windows).
+// A fresh handle for a window that is not made yet (tip windows).
 XELT_QT_INTERNAL HWND32 NewHandle();
-// Binds a handle made by NewHandle to its widget.
-XELT_QT_INTERNAL void BindHandle(HWND32 handle, QWidget* widget);
+// Binds a handle made by NewHandle to its object.
+XELT_QT_INTERNAL void BindHandle(HWND32 handle, QObject* object);
 
 }  // namespace xelt::qt

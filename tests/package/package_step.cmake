@@ -99,6 +99,9 @@ function(build_and_run_consumer bindir)
   set(programs consumer)
   if(WITH_QT)
     list(APPEND programs consumer_qt consumer_form)
+    if(WITH_QUICK)
+      list(APPEND programs consumer_qml)
+    endif()
   endif()
   foreach(p IN LISTS programs)
     program_path(exe "${bindir}" ${p})
@@ -106,7 +109,7 @@ function(build_and_run_consumer bindir)
   endforeach()
 endfunction()
 
-# The consumer and the embedding example against an installed prefix.
+# The consumer and the embedding examples against an installed prefix.
 function(consumers_with_find_package prefix name)
   set(extra -DCMAKE_PREFIX_PATH=${prefix})
   if(HIDE_QT)
@@ -114,15 +117,24 @@ function(consumers_with_find_package prefix name)
     list(APPEND extra -DCMAKE_DISABLE_FIND_PACKAGE_Qt6=ON)
   endif()
   build_and_run_consumer("${WORK}/${name}" ${extra})
+  # The embedding examples are projects of their own too; the Qt Quick one
+  # finds the installed module through the package.
+  set(examples "")
   if(WITH_QT)
-    # The embedding example is a project of its own too.
-    build_project("${SOURCE_DIR}/examples/qt_embed" "${WORK}/${name}.qt_embed" ${extra})
-    program_path(exe "${WORK}/${name}.qt_embed" qt_embed)
-    run("${exe}" --captura "${WORK}/${name}.qt_embed/captura.png")
-    if(NOT EXISTS "${WORK}/${name}.qt_embed/captura.png")
-      message(FATAL_ERROR "qt_embed wrote no picture")
+    list(APPEND examples qt_embed)
+    if(WITH_QUICK)
+      list(APPEND examples qml_embed)
     endif()
   endif()
+  foreach(example IN LISTS examples)
+    set(dir "${WORK}/${name}.${example}")
+    build_project("${SOURCE_DIR}/examples/${example}" "${dir}" ${extra})
+    program_path(exe "${dir}" ${example})
+    run("${exe}" --captura "${dir}/captura.png")
+    if(NOT EXISTS "${dir}/captura.png")
+      message(FATAL_ERROR "${example} wrote no picture")
+    endif()
+  endforeach()
 endfunction()
 
 # The files of an install: EXPECTED present, no internal header, and each
@@ -164,7 +176,10 @@ function(check_exports file name)
     "xeltgraficos|exported|xelt::Descripcion(xelt::ErrorCode)"
     "xeltgraficos-qt|exported|xelt::qt::XeltGrafWidget::staticMetaObject"
     "xeltgraficos-qt|exported|xelt::qt::SharedTooltipWindows()"
-    "xeltgraficos-qt|hidden|xelt::qt::detail::CanvasText::")
+    "xeltgraficos-qt|hidden|xelt::qt::detail::CanvasText::"
+    "xeltgraficos-quick|exported|xelt::quick::XeltGrafItem::staticMetaObject"
+    "xeltgraficos-quick|exported|xelt::quick::SharedQuickTooltipWindows()"
+    "xeltgraficos-quick|hidden|xelt::quick::detail::InstallItemAccessibility")
   find_program(NM nm REQUIRED)
   run_output(symbols "${NM}" -D -C --defined-only "${file}")
   foreach(row IN LISTS rows)
@@ -207,6 +222,9 @@ function(consumers_with_pkg_config pc_path root dir)
   set(packages xeltgraficos)
   if(WITH_QT)
     list(APPEND packages xeltgraficos-qt)
+    if(WITH_QUICK)
+      list(APPEND packages xeltgraficos-quick)
+    endif()
   endif()
   foreach(pc IN LISTS packages)
     run_output(version "${PKG_CONFIG}" --modversion ${pc})
@@ -244,6 +262,7 @@ function(consumers_with_pkg_config pc_path root dir)
   endif()
   set(units_xeltgraficos "")
   set(units_xeltgraficos-qt "")
+  set(units_xeltgraficos-quick "")
   foreach(h IN LISTS headers)
     set(pc xeltgraficos)
     if(h MATCHES "^xeltgraficos/qt/")
@@ -251,6 +270,11 @@ function(consumers_with_pkg_config pc_path root dir)
         continue()
       endif()
       set(pc xeltgraficos-qt)
+    elseif(h MATCHES "^xeltgraficos/quick/")
+      if(NOT WITH_QT OR NOT WITH_QUICK)
+        continue()
+      endif()
+      set(pc xeltgraficos-quick)
     endif()
     string(MAKE_C_IDENTIFIER "${h}" id)
     file(WRITE "${dir}/alone/${id}.cpp" "#include <${h}>\n")
@@ -361,9 +385,11 @@ elseif(STEP STREQUAL "deb_contents")
   # them), and packages its Depends must name, as dh_shlibdeps computed them.
   set(rows
     "libxeltgraficos0|/libxeltgraficos\\.so\\.0 |/libxeltgraficos-qt\\.so\\.0 |libqt6widgets6|libstdc\\+\\+6"
-    "libxeltgraficos-dev|/include/xeltgraficos/qt/xeltgraf_widget\\.h|/include/xeltgraficos/host/export\\.h|/libxeltgraficos-qt\\.so -> |/pkgconfig/xeltgraficos-qt\\.pc|/cmake/XeltGraficos/XeltGraficosQtTargets\\.cmake|libxeltgraficos0 \\(= ${VERSION}\\)|qt6-base-dev"
+    "libxeltgraficos-dev|/include/xeltgraficos/qt/xeltgraf_widget\\.h|/include/xeltgraficos/quick/xeltgraf_item\\.h|/pkgconfig/xeltgraficos-quick\\.pc|/cmake/XeltGraficos/XeltGraficosQuickTargets\\.cmake|qt6-declarative-dev|/include/xeltgraficos/host/export\\.h|/libxeltgraficos-qt\\.so -> |/pkgconfig/xeltgraficos-qt\\.pc|/cmake/XeltGraficos/XeltGraficosQtTargets\\.cmake|libxeltgraficos0 \\(= ${VERSION}\\)|qt6-base-dev"
     "libxeltgraficos-designer|/qt6/plugins/designer/libxeltgraf_designer\\.so|/cmake/XeltGraficos/XeltGraficosDesignerTargets\\.cmake|libxeltgraficos0|libqt6designer6"
-    "xeltgraf|/usr/bin/xeltgraf|libxeltgraficos0 \\(= ${VERSION}\\)|libqt6printsupport6")
+    "xeltgraf|/usr/bin/xeltgraf|libxeltgraficos0 \\(= ${VERSION}\\)|libqt6printsupport6"
+    "libxeltgraficos-quick0|/libxeltgraficos-quick\\.so\\.0 |libxeltgraficos0 \\(= ${VERSION}\\)|libqt6quick6|libqt6qml6"
+    "qml6-module-xeltgraficos|/qt6/qml/XeltGraficos/qmldir|/qt6/qml/XeltGraficos/libxeltgraficos_quickplugin\\.so|/qt6/qml/XeltGraficos/xeltgraficos_quick\\.qmltypes|libxeltgraficos-quick0 \\(= ${VERSION}\\)|qml6-module-qtquick-controls")
   foreach(row IN LISTS rows)
     string(REPLACE "|" ";" row "${row}")
     list(POP_FRONT row package)

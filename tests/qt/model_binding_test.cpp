@@ -21,6 +21,7 @@
 #include <QStandardItemModel>
 
 #include "chart/xeltgraf.h"
+#include "qt/model_columns.h"
 #include "qt/xeltgraf_widget.h"
 
 namespace xelt::qt {
@@ -301,6 +302,46 @@ TEST_F(ModelTest, AModelThatGoesLeavesTheColumnsAsTheyWere) {
     model.appendRow(Row("Abril", 7));
     Turn();
     EXPECT_EQ(Columns().size(), 3u);
+}
+
+// With roles, a list model that names them is read by role from column 0;
+// a model that names no value role is still read by its columns.
+TEST(ModelColumnsRoles, AModelThatNamesTheRolesIsReadByThemElseByColumns) {
+    constexpr int kNombre = Qt::UserRole + 1, kValor = Qt::UserRole + 2, kColor1 = Qt::UserRole + 3;
+    QStandardItemModel list;
+    list.setItemRoleNames({{kNombre, "nombre"}, {kValor, "valor"}, {kColor1, "color1"}});
+    const auto item = [&](const QString& name, const QVariant& value, const QVariant& colour) {
+        auto* it = new QStandardItem(QStringLiteral("texto que no cuenta"));
+        it->setData(name, kNombre);
+        it->setData(value, kValor);
+        it->setData(colour, kColor1);
+        list.appendRow(it);
+    };
+    item("Enero", 120, QString("#FF0000"));
+    item("Febrero", QString("n/d"), QVariant());
+    item("Marzo", 7.5, QVariant());
+    QStandardItemModel table;  // names only Qt's own roles
+    table.appendRow(Row("Abril", 9));
+
+    ModelColumns columns([] {});
+    ASSERT_TRUE(columns.setRoles(ModelRoles{"nombre", "valor", "color1", "color2"}));
+    EXPECT_FALSE(columns.setRoles(ModelRoles{"nombre", "valor", "color1", "color2"}));
+    columns.setModel(&list);
+    const ModelRead read = columns.Read(QLocale::c());
+    ASSERT_EQ(read.rows.size(), 2u);
+    EXPECT_EQ(read.rows[0].name, "Enero");
+    EXPECT_EQ(read.rows[0].value, 120);
+    EXPECT_EQ(read.rows[0].colour1, 0x0000FF);
+    EXPECT_EQ(read.rows[0].colour2, -1);  // no such role: omitted
+    EXPECT_EQ(read.rows[1].name, "Marzo");
+    ASSERT_EQ(read.warnings.size(), 1);
+    EXPECT_EQ(read.warnings[0], QStringLiteral("«Febrero» (fila 1 del modelo): el valor «n/d» no es un número; la fila no se dibuja"));
+
+    columns.setModel(&table);
+    const ModelRead byColumns = columns.Read(QLocale::c());
+    ASSERT_EQ(byColumns.rows.size(), 1u);
+    EXPECT_EQ(byColumns.rows[0].name, "Abril");
+    EXPECT_EQ(byColumns.rows[0].value, 9);
 }
 
 }  // namespace

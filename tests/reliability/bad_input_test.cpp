@@ -42,6 +42,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "tests/support/private_fontconfig.h"
+
 namespace {
 
 enum class Picture {
@@ -84,6 +86,8 @@ ToolRun RunIn(const QString& dir, const QStringList& args, rlim_t addressSpace =
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) env.remove(QString::fromLatin1(name));
     env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+    // Runs under memory limits must not spoil the system's font caches.
+    env.insert(QStringLiteral("FONTCONFIG_FILE"), xelt::test::PrivateFontconfig());
     for (const QString& v : variables) env.insert(v.section(QLatin1Char('='), 0, 0), v.section(QLatin1Char('='), 1));
     p.setProcessEnvironment(env);
     p.setWorkingDirectory(dir);

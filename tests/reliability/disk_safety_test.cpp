@@ -17,7 +17,8 @@
 //   - the standard output sent into the data or the property file, and
 //     descriptors 0-2 closed at the start;
 //   - a FIFO whose reader waits for a picture that never comes;
-//   - a batch short of descriptors, and memory limits (RLIMIT_AS) from too
+//   - a batch short of descriptors, a batch on a disk that fills, a batch
+//     killed at random moments, and memory limits (RLIMIT_AS) from too
 //     little to start to enough, with an SVG streamed to a pipe.
 // Each case must leave the previous file whole and byte-identical, and the
 // error must name the file.
@@ -858,6 +859,125 @@ TEST_F(RenderedOutput, ABatchShortOfDescriptorsNeverReportsAReplacedFileAsFailed
                 written);
 }
 
+// A batch of charts all for one folder. Each chart's output is its name's
+// PNG; `version` is in the title, so that two versions differ.
+class BatchOutput : public RenderedOutput {
+protected:
+    static constexpr int kCharts = 24;
+    void SetUp() override {
+        RenderedOutput::SetUp();
+        in_ = home_.filePath("lote");
+        ASSERT_TRUE(QDir().mkpath(in_));
+        for (int i = 0; i < kCharts; ++i) ASSERT_TRUE(QFile::copy(data_, Input(i)));
+    }
+    QString Input(int i) const { return in_ + QStringLiteral("/g%1.csv").arg(i, 2, 10, QLatin1Char('0')); }
+    static QString Output(const QString& folder, int i) {
+        return folder + QStringLiteral("/g%1.png").arg(i, 2, 10, QLatin1Char('0'));
+    }
+    static QStringList Args(const QString& folder, const QString& in, int version) {
+        return {"dibujar", "-t", "Versión " + QString::number(version), "-s", "1000x800", "-j", "6", "-d", folder, in};
+    }
+    // A single run's bytes for `version`: what every chart of the batch is.
+    QByteArray Expected(int version) {
+        const QString out = home_.filePath("esperado.png");
+        const ToolRun r = RunTool({"dibujar", "-t", "Versión " + QString::number(version), "-s", "1000x800", "-o", out, data_});
+        EXPECT_EQ(r.exit, 0) << r.err.toStdString();
+        return Read(out);
+    }
+    QString in_;
+};
+
+// Killed anywhere (start-up, drawing, the group's sync, the renames, the
+// folder's sync), every output is one whole version; what a kill between
+// naming a temporary and its rename leaves, the next batch removes once it
+// is a minute old.
+TEST_F(BatchOutput, KilledAtRandomMomentsEveryFileIsAWholeVersion) {
+    const QByteArray v0 = Expected(0), v1 = Expected(1);
+    ASSERT_NE(v0, v1);
+    QTemporaryDir dir;
+    for (int i = 0; i < kCharts; ++i) Write(Output(dir.path(), i), v0);
+    // Kills fall anywhere within the time a whole run takes here.
+    const auto before = std::chrono::steady_clock::now();
+    ASSERT_EQ(RunTool(Args(home_.filePath("medida"), in_, 0)).exit, 0);
+    const int span = static_cast<int>(
+        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - before).count());
+    std::mt19937 rng(20261225);
+    int kills = 0, mixed = 0;
+    std::size_t leftovers = 0;
+    for (int run = 0; run < 30; ++run) {
+        QProcess p;
+        p.setProcessEnvironment(ToolEnvironment());
+        p.start(QStringLiteral(XELTGRAF_BIN), Args(dir.path(), in_, (run + 1) % 2));
+        ASSERT_TRUE(p.waitForStarted());
+        std::this_thread::sleep_for(std::chrono::microseconds(std::uniform_int_distribution<int>(0, span)(rng)));
+        if (const qint64 pid = p.processId(); pid > 0) ::kill(static_cast<pid_t>(pid), SIGKILL);
+        ASSERT_TRUE(p.waitForFinished(120000));
+        if (p.exitStatus() == QProcess::CrashExit) ++kills;
+        int old = 0;
+        for (int i = 0; i < kCharts; ++i) {
+            const QByteArray now = Read(Output(dir.path(), i));
+            ASSERT_TRUE(now == v0 || now == v1) << "after run " << run << ", " << Output(dir.path(), i).toStdString()
+                                                << " is " << now.size() << " bytes of neither version";
+            old += now == v0 ? 1 : 0;
+        }
+        if (old != 0 && old != kCharts) ++mixed;
+        leftovers = std::max(leftovers, Files(dir.path()).size() - kCharts);
+    }
+    // Leftovers a minute old go with the next batch into the folder.
+    for (const std::string& f : Files(dir.path())) {
+        const QByteArray path = Bytes(dir.filePath(QString::fromStdString(f)));
+        const timespec times[2] = {{::time(nullptr) - 120, 0}, {::time(nullptr) - 120, 0}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, path.constData(), times, AT_SYMLINK_NOFOLLOW), 0);
+    }
+    const ToolRun last = RunTool(Args(dir.path(), in_, 0));
+    EXPECT_EQ(last.exit, 0) << last.err.toStdString();
+    EXPECT_EQ(Files(dir.path()).size(), static_cast<std::size_t>(kCharts)) << "a leftover temporary stayed";
+    std::printf("batch killed: %d of 30 runs killed, %d of them with old and new files side by side; every file whole; "
+                "at most %zu temporaries left at once, none after the next batch\n",
+                kills, mixed, leftovers);
+}
+
+// A disk that fills in the middle of a batch: every chart reported failed
+// keeps its old file, every other one is its new picture, and nothing else
+// is left in the folder.
+TEST_F(BatchOutput, ADiskThatFillsLeavesEveryFailedChartItsOldFile) {
+    REQUIRE_MOUNTS();
+    const QByteArray picture = Expected(1);
+    ASSERT_FALSE(picture.isEmpty());
+    QTemporaryDir dir;
+    // The old files and room for about half of the new pictures.
+    const int pages = static_cast<int>((picture.size() + 4095) / 4096);
+    Tmpfs fs(dir.path(), 4 * kCharts + 4 * pages * kCharts / 2);
+    ASSERT_TRUE(fs.ok()) << fs.error();
+    const QByteArray old = "el dibujo anterior";
+    for (int i = 0; i < kCharts; ++i) Write(Output(dir.path(), i), old);
+    const ToolRun r = RunTool(Args(dir.path(), in_, 1));
+    ASSERT_TRUE(r.finished && !r.crashed) << r.err.toStdString();
+    const QString err = QString::fromUtf8(r.err);
+    int failed = 0, written = 0;
+    for (int i = 0; i < kCharts; ++i) {
+        const QString output = Output(dir.path(), i);
+        const QByteArray now = Read(output);
+        if (err.contains("no se puede escribir " + output + ": ")) {
+            EXPECT_EQ(now, old) << output.toStdString() << " reported failed, but replaced";
+            ++failed;
+        } else {
+            EXPECT_TRUE(now == picture) << output.toStdString() << " neither reported failed nor its new picture";
+            ++written;
+        }
+    }
+    EXPECT_GT(failed, 0) << "the disk did not fill: " << err.toStdString();
+    EXPECT_GT(written, 0) << err.toStdString();
+    EXPECT_EQ(r.exit, 2);
+    EXPECT_TRUE(err.endsWith(QStringLiteral("xeltgraf: %1 de %2 gráficos escritos en %3 (%4 con errores)\n")
+                                 .arg(written)
+                                 .arg(kCharts)
+                                 .arg(dir.path())
+                                 .arg(failed)))
+        << err.toStdString();
+    EXPECT_EQ(Files(dir.path()).size(), static_cast<std::size_t>(kCharts)) << "a temporary was left";
+}
+
 // Out of memory anywhere in a run (reading, drawing, writing the SVG) is
 // an error in Spanish with exit 2, never an abort, and the old file
 // stays. The limits step through the whole range, from too little to
@@ -888,8 +1008,11 @@ TEST_F(RenderedOutput, OutOfMemoryIsAnErrorAtEveryStage) {
         // a word of ours is the libraries' start: Qt Gui's static
         // initialisers throwing bad_alloc before main() (seen at 77 MiB),
         // fontconfig failing while it reads its configuration (78 MiB),
-        // which the tool makes happen before it reads any data.
-        const bool libraries = r.crashed && reading + later + succeeded == 0 && !r.err.contains("xeltgraf");
+        // which the tool makes happen before it reads any data; and the
+        // OpenMP runtime that Qt Core's hashing library loads, which exits
+        // with its own message when its start-up allocation fails (77 MiB).
+        const bool libraries = (r.crashed || r.err.contains("libgomp: Out of memory")) &&
+                               reading + later + succeeded == 0 && !r.err.contains("xeltgraf");
         if (r.exit == 127 || (r.crashed && r.err.contains("no Qt platform plugin could be initialized")) || libraries) {
             ++unstarted;
             continue;
@@ -900,15 +1023,16 @@ TEST_F(RenderedOutput, OutOfMemoryIsAnErrorAtEveryStage) {
             Write(out, "el dibujo anterior");
             continue;
         }
-        // Fontconfig reports its own failed allocations on the standard
-        // error while Qt loads fonts; those lines are not the tool's. When
+        // Fontconfig reports its own failed allocations (and the warnings
+        // that follow from them) on the standard error while Qt loads
+        // fonts; those lines are not the tool's. When
         // it failed while reading its configuration, the fonts it left may
         // make the drawing fail otherwise (a text of no height): whatever
         // the tool then says, the old file must stay.
         const bool fontsFailed = r.err.contains("Fontconfig error");
         const QString err = QString::fromUtf8(r.err)
                                 .remove(QRegularExpression("xeltgraf: aviso: [^\n]*\n"))
-                                .remove(QRegularExpression("(?m)^Fontconfig error: [^\n]*\n"));
+                                .remove(QRegularExpression("(?m)^Fontconfig (error|warning): [^\n]*\n"));
         if (!fontsFailed || err.contains("no hay memoria")) {
             EXPECT_EQ(r.exit, 2) << mib << " MiB: " << r.err.toStdString();
             EXPECT_TRUE(err.startsWith("xeltgraf: ") && err.contains("no hay memoria") && err.count('\n') == 1)
@@ -1119,6 +1243,27 @@ TEST_F(PropertyFileSave, AReadOnlyDirectoryLeavesTheOldFileAndTheErrorNamesIt) {
 
 }  // namespace
 
+// The tool's runs under a memory limit must not write the font caches
+// that every program reads: fontconfig that finds a folder's cache out of
+// date (a font package installed since) scans the folder again, loads no
+// font under the limit, and as root writes that empty cache, so that the
+// machine has no DejaVu Sans until fc-cache runs. In this process's own
+// mount namespace the caches are bind-mounted read-only; they are still
+// read.
+void ProtectFontCaches() {
+    QStringList caches{QStringLiteral("/var/cache/fontconfig")};
+    if (const QByteArray home = qgetenv("HOME"); !home.isEmpty())
+        caches << QString::fromLocal8Bit(home) + QStringLiteral("/.cache/fontconfig");
+    for (const QString& dir : caches) {
+        const QByteArray path = QFile::encodeName(dir);
+        struct stat info {};
+        if (::stat(path.constData(), &info) != 0 || !S_ISDIR(info.st_mode)) continue;
+        if (::mount(path.constData(), path.constData(), nullptr, MS_BIND, nullptr) != 0 ||
+            ::mount(nullptr, path.constData(), nullptr, MS_BIND | MS_REMOUNT | MS_RDONLY, nullptr) != 0)
+            std::fprintf(stderr, "could not make %s read-only: %s\n", path.constData(), std::strerror(errno));
+    }
+}
+
 int main(int argc, char** argv) {
     // Before any thread exists: a mount namespace of our own, private, so
     // that nothing mounted here is seen outside or outlives the process.
@@ -1128,6 +1273,7 @@ int main(int argc, char** argv) {
         g_noMountReason = std::string("making / private: ") + std::strerror(errno);
     } else {
         g_privateMounts = true;
+        ProtectFontCaches();
     }
     QCoreApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);

@@ -363,7 +363,11 @@ TEST(OutputFileTest, TheOwnerIsKeptOnlyWhereNoOtherUsersLinkLedThere) {
 // Run in a child, whose descriptor limit is then set so that no new one
 // can be had.
 TEST(OutputFileTest, ACommitThatFailsLeavesTheOldFile) {
-    const QByteArray picture = Picture();
+    // Under the size that starts the writer's threads: a thread that first
+    // runs after the limit is set meets UndefinedBehaviorSanitizer's type
+    // check, which needs a descriptor of its own, and the commit is the
+    // same either way.
+    const QByteArray picture = Picture().left(512 << 10);
     for (const TemporaryKind kind : kKinds) {
         SCOPED_TRACE(kind.name);
         QTemporaryDir dir;

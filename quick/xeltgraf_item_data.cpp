@@ -1,0 +1,91 @@
+// XeltGrafItem's datos: a JavaScript array of { nombre, valor, color1,
+// color2 } read at once, or a model followed through qt/model_columns.h;
+// either way the columns replace the control's and are drawn at the next
+// frame.
+#include <QAbstractItemModel>
+#include <QJSValue>
+#include <QLocale>
+#include <QVariantList>
+#include <QVariantMap>
+
+#include "qt/model_columns.h"
+#include "quick/xeltgraf_item.h"
+
+namespace xelt::quick {
+namespace {
+
+// QML hands a JavaScript value over as it is, or already converted.
+QVariant Plain(const QVariant& v) {
+    if (v.metaType() == QMetaType::fromType<QJSValue>()) return v.value<QJSValue>().toVariant();
+    return v;
+}
+
+}  // namespace
+
+void XeltGrafItem::setDatos(const QVariant& given) {
+    const QVariant value = Plain(given);
+    auto* model = qobject_cast<QAbstractItemModel*>(value.value<QObject*>());
+    if (model != nullptr) {
+        datos_ = QVariant::fromValue(static_cast<QObject*>(model));
+        if (model != modelColumns_->model()) {
+            modelColumns_->setModel(model);
+            // Read now as well as at the next turn, so that the first frame
+            // shows the model's rows; the second read finds them in.
+            if (isComponentComplete()) ShowModel();
+            // A model that goes is datos of none; its columns stay.
+            connect(model, &QObject::destroyed, this, [this, model] {
+                if (datos_.value<QObject*>() != model) return;
+                datos_ = QVariant();
+                emit datosChanged();
+            });
+        }
+        emit datosChanged();
+        return;
+    }
+    modelColumns_->setModel(nullptr);
+    datos_ = given;
+    if (value.canConvert<QVariantList>() && value.metaType() != QMetaType::fromType<QString>()) {
+        ShowArray(value.toList());
+    } else if (value.isValid() && !value.isNull()) {
+        emit warning(QStringLiteral("datos: «%1» no es una lista ni un modelo; las columnas no cambian").arg(value.toString()));
+    }
+    emit datosChanged();
+}
+
+void XeltGrafItem::ShowArray(const QVariantList& elements) {
+    qt::ModelRead read;
+    for (qsizetype i = 0; i < elements.size(); ++i) {
+        const QVariantMap e = Plain(elements[i]).toMap();
+        qt::ReadRow(e.value(QStringLiteral("nombre")), e.value(QStringLiteral("valor")), e.value(QStringLiteral("color1")),
+                    e.value(QStringLiteral("color2")), QLocale(), QStringLiteral("elemento %1 de datos").arg(i), read);
+    }
+    ShowRead(read);
+}
+
+void XeltGrafItem::ShowModel() { ShowRead(modelColumns_->Read(QLocale())); }
+
+bool XeltGrafItem::Shows(const qt::ModelRead& read) const {
+    const Col_Columnas* columns = control_.Columnas();
+    if (columns == nullptr || columns->Count() != static_cast<std::int32_t>(read.rows.size())) return false;
+    auto row = read.rows.begin();
+    for (const CColumnas& c : *columns) {
+        // A colour left out is the one the control gives such a column.
+        const Colour c1 = row->colour1 < 0 ? control_.Color_Barra1() : row->colour1;
+        const Colour c2 = row->colour2 < 0 ? control_.Color_Barra2() : row->colour2;
+        if (c.Nombre != row->name || c.Valor != row->value || c.Color_Fondo1 != c1 || c.Color_Fondo2 != c2) return false;
+        ++row;
+    }
+    return true;
+}
+
+void XeltGrafItem::ShowRead(const qt::ModelRead& read) {
+    if (Shows(read)) return;  // nothing new: no drawing
+    for (const QString& w : read.warnings) emit warning(w);
+    Remember(call([&](XeltGraf& c) -> Status {
+        XG_TRY(c.Limpiar());
+        for (const qt::ModelRow& row : read.rows) XG_TRY(c.Introducir(row.name, row.value, row.colour1, row.colour2));
+        return {};
+    }));
+}
+
+}  // namespace xelt::quick

@@ -1,0 +1,269 @@
+// The chart as a QML item: what it declares is on its first frame, a change
+// is drawn once at the next frame however many came, the control's methods
+// from JavaScript, the picture crisp at the window's pixel ratio.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QQmlContext>
+#include <QQmlExpression>
+#include <QSignalSpy>
+
+#include "qt/conversions.h"
+#include "qt/system_colours.h"
+#include "qt/tooltip_windows.h"
+#include "quick/tip_windows.h"
+#include "quick/xeltgraf_item.h"
+#include "tests/qt/pixels.h"
+#include "tests/quick/scene.h"
+
+namespace xelt::quick {
+namespace {
+
+using test::Scene;
+using xelt::test::PixelAt;
+using xelt::test::Px;
+
+const CColumnas& ColumnOf(const XeltGrafItem& chart, int i) { return *std::next(chart.control().Columnas()->begin(), i); }
+
+TEST(ItemFirstFrame, ShowsTheDeclaredBackgroundTitleAndBars) {
+    Scene scene(R"(
+import QtQuick
+import XeltGraficos
+XeltGraf {
+    width: 320; height: 240
+    titulo: "Ventas"
+    colorFondo: "#FFFFE0"
+    colorTexto: "black"
+    datos: [ { nombre: "Enero", valor: 120 }, { nombre: "Febrero", valor: 340.5, color1: "#FF0000", color2: "#FF0000" } ]
+}
+)");
+    ASSERT_TRUE(scene.ok());
+    const QImage frame = scene.Frame();
+    XeltGrafItem* chart = scene.chart();
+    ASSERT_EQ(frame.size(), QSize(320, 240));
+    // The background, where nothing else is drawn.
+    EXPECT_EQ(PixelAt(frame, 2, 2), 0xE0FFFF);
+    EXPECT_EQ(PixelAt(frame, 317, 237), 0xE0FFFF);
+    // The title's band: ink at the centre, between y = 10 and its height.
+    int ink = 0;
+    for (int y = 10; y < 24; ++y)
+        for (int x = 130; x < 190; ++x) ink += PixelAt(frame, x, y) != 0xE0FFFF;
+    EXPECT_GT(ink, 20);
+    // Two bars where the control put them; the second in its own red.
+    ASSERT_EQ(chart->control().Columnas()->Count(), 2);
+    const CColumnas& febrero = ColumnOf(*chart, 1);
+    EXPECT_EQ(PixelAt(frame, Px((febrero.X1 + febrero.X2) / 2), Px((febrero.Y1 + febrero.Y2) / 2)), 0x0000FF);
+    const CColumnas& enero = ColumnOf(*chart, 0);
+    EXPECT_LT(enero.Y1, enero.Y2);
+    EXPECT_NE(PixelAt(frame, Px((enero.X1 + enero.X2) / 2), Px((enero.Y1 + enero.Y2) / 2)), 0xE0FFFF);
+    // The window shows the control's picture itself, pixel for pixel.
+    EXPECT_EQ(frame, chart->picture().convertToFormat(QImage::Format_RGB32));
+}
+
+constexpr char kTwoColumns[] = R"(
+import QtQuick
+import XeltGraficos
+XeltGraf {
+    id: grafico
+    width: 320; height: 240
+    colorFondo: "white"
+    colorTexto: "black"
+    datos: [ { nombre: "Enero", valor: 120 }, { nombre: "Febrero", valor: 340.5 } ]
+    function cambiar() {
+        grafico.titulo = "Líneas"
+        grafico.colorFondo = "#E0E0FF"
+        grafico.graficoBarras = false
+    }
+}
+)";
+
+// A change made later is drawn at the next frame with no call from the
+// application, once however many changes came in the same turn.
+TEST(ItemChanges, ThreeChangesInOneTurnGiveOneDrawingAtTheNextFrame) {
+    Scene scene(kTwoColumns);
+    ASSERT_TRUE(scene.ok());
+    XeltGrafItem* chart = scene.chart();
+    const QImage bars = scene.Frame();
+    const CColumnas enero = ColumnOf(*chart, 0);
+    const int x = Px((enero.X1 + enero.X2) / 2), y = Px((enero.Y1 + enero.Y2) / 2);
+    ASSERT_NE(PixelAt(bars, x, y), 0xFFFFFF);  // inside the bar
+    QSignalSpy drawn(chart, &XeltGrafItem::pictureChanged);
+    QSignalSpy type(chart, &XeltGrafItem::graficoBarrasChanged);
+
+    ASSERT_TRUE(QMetaObject::invokeMethod(scene.root, "cambiar"));
+    EXPECT_EQ(drawn.count(), 0);  // setting a property does not draw
+    EXPECT_EQ(type.count(), 1);
+    EXPECT_FALSE(chart->control().Gráfico_Barras().IsTrue());
+    const QImage lines = scene.Frame();
+    EXPECT_EQ(drawn.count(), 1);
+    scene.Frame();
+    EXPECT_EQ(drawn.count(), 1);  // nothing new, nothing drawn
+    // A line chart on the new background: where the bar was, background;
+    // the first point where the bar's top was.
+    EXPECT_EQ(PixelAt(lines, 2, 2), 0xFFE0E0);
+    EXPECT_EQ(PixelAt(lines, x, y), 0xFFE0E0);
+    EXPECT_EQ(ColumnOf(*chart, 0).Y1, enero.Y1);
+    EXPECT_NE(PixelAt(lines, x, Px(enero.Y1)), 0xFFE0E0);
+}
+
+// The control's methods from JavaScript, each returning whether it worked
+// with the error it gave.
+TEST(ItemMethods, FromJavaScriptWithTheirErrors) {
+    Scene scene(kTwoColumns);
+    ASSERT_TRUE(scene.ok());
+    XeltGrafItem* chart = scene.chart();
+    struct Row {
+        const char* call;
+        bool worked;
+        int number;
+        const char* description;
+    };
+    const Row rows[] = {
+        {"Limpiar()", true, 0, ""},
+        {"Introducir('Enero', 1250.5)", true, 0, ""},
+        {"Introducir('Junio', NaN)", false, 5, "«Junio»: el valor no es un número"},
+        {"Introducir('Julio', Infinity)", false, 5, "«Julio»: el valor no es un número"},
+        {"Introducir('Agosto', 1e39)", false, 6, "«Agosto»: el valor está fuera del intervalo de un Single (±3.4028235E+38)"},
+        {"Introducir('Septiembre', 3, 'no es un color')", false, 380,
+         "«Septiembre»: «no es un color» no es un color que el gráfico pueda dibujar (color1)"},
+        {"Introducir('Octubre', 3, undefined, Qt.rgba(0, 0, 0, 0))", false, 380, nullptr},
+        {"Introducir('Noviembre', 7, '#00FF00', Qt.rgba(0, 0, 1, 1))", true, 0, ""},
+        {"Introducir('Diciembre', 2, 0x00FFFF)", true, 0, ""},  // the control's colour number: yellow
+        {"Dibujar()", true, 0, ""},
+        {"Limpiar()", true, 0, ""},
+        // An empty collection: the column pass divides by the count.
+        {"Dibujar()", false, 11, nullptr},
+    };
+    QQmlContext* context = qmlContext(chart);
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.call);
+        QQmlExpression e(context, chart, QString::fromUtf8(r.call));
+        const QVariant result = e.evaluate();
+        ASSERT_FALSE(e.hasError()) << e.error().toString().toStdString();
+        EXPECT_EQ(result.toBool(), r.worked);
+        EXPECT_EQ(chart->property("lastErrorNumber").toInt(), r.number);
+        if (r.description != nullptr) {
+            EXPECT_EQ(chart->property("lastErrorDescription").toString(), QString::fromUtf8(r.description));
+        }
+        if (std::string_view(r.call) == "Dibujar()" && r.worked) {
+            // What was drawn: three columns, with their colours.
+            std::vector<std::pair<std::string, Single>> shown;
+            for (const CColumnas& c : *chart->control().Columnas()) shown.emplace_back(c.Nombre, c.Valor);
+            EXPECT_EQ(shown, (std::vector<std::pair<std::string, Single>>{{"Enero", 1250.5f}, {"Noviembre", 7}, {"Diciembre", 2}}));
+            EXPECT_EQ(ColumnOf(*chart, 1).Color_Fondo1, 0x00FF00);
+            EXPECT_EQ(ColumnOf(*chart, 1).Color_Fondo2, 0xFF0000);
+            EXPECT_EQ(ColumnOf(*chart, 2).Color_Fondo1, 0x00FFFF);
+        }
+    }
+}
+
+// A ListModel bound to datos: each change is followed with one drawing at
+// the next frame; three in one turn still give one.
+TEST(ItemListModel, AppendSetAndRemoveAreFollowed) {
+    Scene scene(R"(
+import QtQuick
+import XeltGraficos
+Item {
+    width: 320; height: 240
+    ListModel {
+        id: ventas
+        ListElement { nombre: "Enero"; valor: 120 }
+        ListElement { nombre: "Febrero"; valor: 340 }
+    }
+    XeltGraf { anchors.fill: parent; datos: ventas }
+    function anadir() { ventas.append({ nombre: "Marzo", valor: 210, color1: "#00FF00" }) }
+    function cambiar() { ventas.setProperty(0, "valor", 150) }
+    function quitar() { ventas.remove(1) }
+    function tres() { ventas.append({ nombre: "Abril", valor: 1 }); ventas.append({ nombre: "Mayo", valor: 2 }); ventas.remove(0) }
+    function vaciar() { ventas.clear() }
+}
+)");
+    ASSERT_TRUE(scene.ok());
+    XeltGrafItem* chart = scene.chart();
+    using Shown = std::vector<std::pair<std::string, Single>>;
+    const auto shown = [&] {
+        Shown out;
+        if (const Col_Columnas* c = chart->control().Columnas())
+            for (const CColumnas& col : *c) out.emplace_back(col.Nombre, col.Valor);
+        return out;
+    };
+    // The model's rows come at the turn after it is set: the first frames.
+    QCoreApplication::processEvents();
+    scene.Frame();
+    ASSERT_EQ(shown(), (Shown{{"Enero", 120}, {"Febrero", 340}}));
+    struct Row {
+        const char* change;
+        Shown after;
+    };
+    const Row rows[] = {
+        {"anadir", {{"Enero", 120}, {"Febrero", 340}, {"Marzo", 210}}},
+        {"cambiar", {{"Enero", 150}, {"Febrero", 340}, {"Marzo", 210}}},
+        {"quitar", {{"Enero", 150}, {"Marzo", 210}}},
+        {"tres", {{"Marzo", 210}, {"Abril", 1}, {"Mayo", 2}}},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.change);
+        QSignalSpy drawn(chart, &XeltGrafItem::pictureChanged);
+        ASSERT_TRUE(QMetaObject::invokeMethod(scene.root, r.change));
+        QCoreApplication::processEvents();
+        scene.Frame();
+        EXPECT_EQ(shown(), r.after);
+        EXPECT_EQ(drawn.count(), 1);
+    }
+    EXPECT_EQ(ColumnOf(*chart, 0).Color_Fondo1, 0x00FF00);  // Marzo's own colour, by its role
+}
+
+// System colours by name from QML, as the widget's are: the colour shown is
+// the palette's, and the enumeration beside it names the system colour.
+TEST(ItemColours, SystemColoursByNameAndPlainColours) {
+    Scene scene(R"(
+import QtQuick
+import XeltGraficos
+XeltGraf {
+    width: 200; height: 150
+    colorFondoSistema: SystemColour.Seleccion
+    colorBarra1: "#336699"
+    function transparente() { colorTexto = "transparent" }
+    function inicial() { colorBarra1 = undefined }
+}
+)");
+    ASSERT_TRUE(scene.ok());
+    XeltGrafItem* chart = scene.chart();
+    EXPECT_EQ(chart->control().Color_Fondo(), qt::SystemColourValue(qt::SystemColour::Seleccion));
+    EXPECT_EQ(chart->colorFondo(), QGuiApplication::palette().color(QPalette::Highlight));
+    EXPECT_EQ(chart->colorBarra1Sistema(), qt::SystemColour::Ninguno);
+    EXPECT_EQ(chart->control().Color_Barra1(), 0x996633);
+    EXPECT_EQ(PixelAt(scene.Frame(), 2, 2), qt::ColourFromQColor(QGuiApplication::palette().color(QPalette::Highlight)));
+    QSignalSpy warned(chart, &XeltGrafItem::warning);
+    ASSERT_TRUE(QMetaObject::invokeMethod(scene.root, "transparente"));
+    EXPECT_EQ(warned.count(), 1);
+    EXPECT_EQ(chart->lastErrorNumber(), 380);
+    EXPECT_EQ(chart->control().Color_Texto(), kSysTextoVentana);  // kept
+    ASSERT_TRUE(QMetaObject::invokeMethod(scene.root, "inicial"));
+    EXPECT_EQ(chart->control().Color_Barra1(), 0x800000);
+}
+
+// The item in a QGuiApplication: no QApplication exists, the widget's tip
+// windows (popup widgets) cannot be made, and the item's can.
+TEST(ItemWithoutWidgets, WorksInAGuiApplicationWithoutQApplication) {
+    ASSERT_FALSE(QCoreApplication::instance()->inherits("QApplication"));
+    Scene scene(kTwoColumns);
+    ASSERT_TRUE(scene.ok());
+    EXPECT_EQ(PixelAt(scene.Frame(), 2, 2), 0xFFFFFF);
+    EXPECT_TRUE(scene.chart()->initializeStatus().ok());
+    qt::TooltipWindows widgets;
+    EXPECT_EQ(widgets.CreateWindowExA(0, kTooltipsClass, nullptr, 0, 0, 0, 0, 0, 0, 0, 0, nullptr), 0);
+    QuickTooltipWindows windows;
+    const HWND32 tip = windows.CreateWindowExA(0, kTooltipsClass, nullptr, 0, 0, 0, 0, 0, 0, 0, 0, nullptr);
+    EXPECT_NE(tip, 0);
+    EXPECT_TRUE(windows.DestroyWindow(tip));
+}
+
+}  // namespace
+}  // namespace xelt::quick
