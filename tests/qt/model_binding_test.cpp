@@ -344,5 +344,37 @@ TEST(ModelColumnsRoles, AModelThatNamesTheRolesIsReadByThemElseByColumns) {
     EXPECT_EQ(byColumns.rows[0].value, 9);
 }
 
+// Update() read by roles: a list model's dataChanged names its own roles,
+// and the row it names is read again; other roles set read everything anew.
+TEST(ModelColumnsRoles, UpdateReadsAgainTheRowsARoleChangeNames) {
+    constexpr int kNombre = Qt::UserRole + 1, kValor = Qt::UserRole + 2;
+    QStandardItemModel list;
+    list.setItemRoleNames({{kNombre, "nombre"}, {kValor, "valor"}});
+    for (int i = 0; i < 3; ++i) {
+        auto* it = new QStandardItem(QStringLiteral("%1").arg(100 + i));  // the display role: no value read
+        it->setData(QStringLiteral("f%1").arg(i), kNombre);
+        it->setData(i * 10, kValor);
+        list.appendRow(it);
+    }
+    ModelColumns columns([] {});
+    ASSERT_TRUE(columns.setRoles(ModelRoles{"nombre", "valor", {}, {}}));
+    columns.setModel(&list);
+    (void)columns.Update(QLocale::c());
+    const auto values = [&] {
+        std::vector<Single> out;
+        for (const auto& row : columns.rows()) out.push_back(row ? row->value : -1);
+        return out;
+    };
+    EXPECT_EQ(values(), (std::vector<Single>{0, 10, 20}));
+    list.item(1)->setData(15, kValor);
+    (void)columns.Update(QLocale::c());
+    EXPECT_EQ(values(), (std::vector<Single>{0, 15, 20}));
+    // Roles the model does not name: read by columns, the value in column
+    // 1, which this model has not.
+    ASSERT_TRUE(columns.setRoles(ModelRoles{"titulo", "cantidad", {}, {}}));
+    (void)columns.Update(QLocale::c());
+    EXPECT_EQ(values(), (std::vector<Single>{-1, -1, -1}));
+}
+
 }  // namespace
 }  // namespace xelt::qt
