@@ -92,12 +92,11 @@ Result RunOne(QElapsedTimer& clock, const LiveSubjectEntry& entry, int n, const 
     bool any = false;
     bool measuring = false;
     std::vector<qint64> latencies;
-    const auto onShown = [&](std::uint64_t generation) {
-        const qint64 now = clock.nsecsElapsed();
+    const auto onShown = [&](std::uint64_t generation, qint64 at) {
         any = true;
         if (measuring) ++r.paints;
         for (; shown < generation; ++shown)
-            if (first != 0 && shown + 1 >= first) latencies.push_back(now - model.changedAt(shown + 1));
+            if (first != 0 && shown + 1 >= first) latencies.push_back(at - model.changedAt(shown + 1));
     };
 
     const std::unique_ptr<LiveSubject> subject = entry.make();

@@ -55,6 +55,8 @@ public:
     }
 
     std::uint64_t generation() const { return generation_; }
+    // The clock's time in nanoseconds; from any thread.
+    qint64 now() const { return clock_.nsecsElapsed(); }
     // The generation of the last value read; -1 before any read.
     std::int64_t readGeneration() const { return read_; }
     // When generation g (1-based) was emitted, in the clock's nanoseconds.

@@ -32,7 +32,7 @@ protected:
     void paintEvent(QPaintEvent* event) override {
         const std::int64_t generation = model_.readGeneration();
         QChartView::paintEvent(event);
-        if (generation >= 0 && shown_) shown_(static_cast<std::uint64_t>(generation));
+        if (generation >= 0 && shown_) shown_(static_cast<std::uint64_t>(generation), model_.now());
     }
 
 private:

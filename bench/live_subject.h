@@ -4,10 +4,13 @@
 // knows nothing else of them.
 //
 // A subject tells the runner when a picture is on the window: at the end of
-// every paint of its window's contents, with the model generation that the
-// painted picture shows (the model's readGeneration() as the picture was
-// made, see live_model.h); a paint before the subject has read the model is
-// not told.
+// every paint of its window's contents (for a scene, every frame swapped),
+// with the model generation that the picture shows (the model's
+// readGeneration() as the picture was made, see live_model.h) and the time
+// it was on the window (the model's now()); a paint before the subject has
+// read the model is not told. It tells on the GUI thread: a subject that
+// knows of its frames on another thread takes the time there and tells
+// later.
 #pragma once
 
 #include <cstdint>
@@ -25,7 +28,7 @@ namespace xelt::bench {
 
 class LiveSubject {
 public:
-    using Shown = std::function<void(std::uint64_t generation)>;
+    using Shown = std::function<void(std::uint64_t generation, qint64 at)>;
     virtual ~LiveSubject() = default;
     // Makes the window at `size` (logical pixels), binds `model` (which
     // outlives the subject) and shows it; `shown` is called from then on.

@@ -6,6 +6,9 @@
 namespace xelt::bench {
 
 std::unique_ptr<LiveSubject> MakeWidgetSubject();
+#ifdef XELT_BENCH_QUICK
+std::unique_ptr<LiveSubject> MakeItemSubject();
+#endif
 #ifdef XELT_BENCH_QTCHARTS
 std::unique_ptr<LiveSubject> MakeQtChartsSubject();
 #endif
@@ -13,6 +16,9 @@ std::unique_ptr<LiveSubject> MakeQtChartsSubject();
 std::vector<LiveSubjectEntry> LiveSubjects() {
     return {
         {"xelt", "XeltGrafWidget, its model property", MakeWidgetSubject},
+#ifdef XELT_BENCH_QUICK
+        {"item", "the Qt Quick item XeltGraf in a QQuickWindow, datos = the model", MakeItemSubject},
+#endif
 #ifdef XELT_BENCH_QTCHARTS
         {"qtcharts", "QChartView, a QBarSeries fed by a QVBarModelMapper", MakeQtChartsSubject},
 #endif

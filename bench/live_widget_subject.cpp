@@ -17,12 +17,13 @@ class ShownWidget final : public qt::XeltGrafWidget {
 public:
     using qt::XeltGrafWidget::XeltGrafWidget;
     LiveSubject::Shown shown;
+    const LiveModel* model = nullptr;
     std::int64_t generation = -1;  // of the picture; -1 until one of the model
 
 protected:
     void paintEvent(QPaintEvent* event) override {
         qt::XeltGrafWidget::paintEvent(event);
-        if (generation >= 0 && shown) shown(static_cast<std::uint64_t>(generation));
+        if (generation >= 0 && shown) shown(static_cast<std::uint64_t>(generation), model->now());
     }
 };
 
@@ -31,6 +32,7 @@ public:
     void Show(LiveModel& model, QSize size, Shown shown) override {
         widget_ = std::make_unique<ShownWidget>();
         widget_->shown = std::move(shown);
+        widget_->model = &model;
         widget_->setTitulo(qt::FromUtf8(kTitulo));
         QObject::connect(widget_.get(), &qt::XeltGrafWidget::pictureChanged, widget_.get(),
                          [w = widget_.get(), &model] { w->generation = model.readGeneration(); });
