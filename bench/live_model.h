@@ -45,9 +45,13 @@ public:
     }
 
     // Sets row `row` to `value` and emits dataChanged for that cell; the
-    // emission's time is the change's.
+    // emission's time is the change's. A value the row has already is made
+    // one more (or less), so that every change changes the picture: a
+    // subject that finds nothing new to draw would show it only with the
+    // next one.
     void Change(int row, double value) {
-        values_[static_cast<std::size_t>(row)] = value;
+        double& v = values_[static_cast<std::size_t>(row)];
+        v = value != v ? value : value < 1000 ? value + 1 : value - 1;
         ++generation_;
         changedAt_.push_back(clock_.nsecsElapsed());
         const QModelIndex cell = index(row, 1);
