@@ -240,12 +240,13 @@ png_encoders() {
     }' | tee "$OUT/png.md"
 }
 
-# Live data: the widget and Qt Charts following a model that changes sixty
-# times a second (live_bench.cpp), in rounds, on the offscreen platform and,
-# where xvfb-run is, on xcb under Xvfb; ours alone at 10^5 (the peer takes
-# seconds a change there). Per round and N both subjects run back to back,
-# so that a ratio comes from one moment of the machine; the table gives the
-# median of the rounds with the lowest and highest.
+# Live data: the widget, the Qt Quick item and Qt Charts following a model
+# that changes sixty times a second (live_bench.cpp), in rounds, on the
+# offscreen platform and, where xvfb-run is, on xcb under Xvfb; the widget
+# alone at 10^5 (the peer takes seconds a change there). Per round and N the
+# subjects run back to back, so that a ratio comes from one moment of the
+# machine; the table gives the median of the rounds with the lowest and
+# highest.
 live() {
   local rounds=${XELT_BENCH_LIVE_ROUNDS:-5} seconds=${XELT_BENCH_LIVE_SECONDS:-4} platform
   local args=(--rondas "$rounds" --segundos "$seconds")
@@ -277,8 +278,8 @@ live() {
     END {
       print "| platform | N | subject | changes/s | latency, median (ms) | latency, longest (ms) | longest stall (ms) | rounds within 16 ms, both |"
       print "|---|---|---|---|---|---|---|---|"
-      split("offscreen xcb", ps, " "); split("100 1000 10000 100000", ns, " "); split("xelt qtcharts", ss, " ")
-      for (p = 1; p <= 2; ++p) for (m = 1; m <= 4; ++m) for (q = 1; q <= 2; ++q) {
+      split("offscreen xcb", ps, " "); split("100 1000 10000 100000", ns, " "); split("xelt item qtcharts", ss, " ")
+      for (p = 1; p <= 2; ++p) for (m = 1; m <= 4; ++m) for (q = 1; q <= 3; ++q) {
         k = ps[p] SUBSEP ns[m] SUBSEP ss[q]; c = n[k]; if (!c) continue
         delete a; for (i = 1; i <= c; ++i) a[i] = rate[k, i]; r1 = median(a, c)
         delete a; for (i = 1; i <= c; ++i) a[i] = med[k, i]; s1 = spread(a, c, "%.1f")
@@ -289,17 +290,17 @@ live() {
       print ""
       print "Ours / Qt Charts, round by round (median of the rounds, lowest-highest):"
       print ""
-      print "| platform | N | latency, median | latency, longest | longest stall | rounds ours better in all three |"
-      print "|---|---|---|---|---|---|"
-      for (p = 1; p <= 2; ++p) for (m = 1; m <= 3; ++m) {
-        x = ps[p] SUBSEP ns[m] SUBSEP "xelt"; y = ps[p] SUBSEP ns[m] SUBSEP "qtcharts"; c = n[x] < n[y] ? n[x] : n[y]
+      print "| platform | N | subject | latency, median | latency, longest | longest stall | rounds ours better in all three |"
+      print "|---|---|---|---|---|---|---|"
+      for (p = 1; p <= 2; ++p) for (m = 1; m <= 3; ++m) for (q = 1; q <= 2; ++q) {
+        x = ps[p] SUBSEP ns[m] SUBSEP ss[q]; y = ps[p] SUBSEP ns[m] SUBSEP "qtcharts"; c = n[x] < n[y] ? n[x] : n[y]
         if (!c) continue
         better = 0; delete a; delete b; delete d
         for (i = 1; i <= c; ++i) {
           a[i] = med[x, i] / med[y, i]; b[i] = top[x, i] / top[y, i]; d[i] = stall[x, i] / stall[y, i]
           better += (a[i] < 1 && b[i] < 1 && d[i] < 1)
         }
-        printf "| %s | %s | %s | %s | %s | %d of %d |\n", ps[p], ns[m], spread(a, c, "%.3f"), spread(b, c, "%.3f"),
+        printf "| %s | %s | %s | %s | %s | %s | %d of %d |\n", ps[p], ns[m], ss[q], spread(a, c, "%.3f"), spread(b, c, "%.3f"),
           spread(d, c, "%.3f"), better, c
       }
     }' | tee "$OUT/vivo.md"
