@@ -249,8 +249,9 @@ png_encoders() {
 # highest.
 live() {
   local rounds=${XELT_BENCH_LIVE_ROUNDS:-5} seconds=${XELT_BENCH_LIVE_SECONDS:-4} platform
-  local args=(--rondas "$rounds" --segundos "$seconds")
+  local args=(--rondas "$rounds" --segundos "$seconds") load
   rm -f "$OUT"/vivo_*.tsv
+  load="load average before: $(cut -d' ' -f1-3 /proc/loadavg)"
   for platform in offscreen xcb; do
     local run=(env QT_QPA_PLATFORM="$platform")
     if [ "$platform" = xcb ]; then
@@ -261,6 +262,7 @@ live() {
       "${run[@]}" "$LIVE" "${args[@]}" --columnas 100000 --sujetos xelt
     } 2>/dev/null | grep -v '^ronda' >"$OUT/vivo_$platform.tsv"
   done
+  load="$load, after: $(cut -d' ' -f1-3 /proc/loadavg) ($(nproc) CPUs)"
   cat "$OUT"/vivo_*.tsv | awk -F'\t' -v rounds="$rounds" '
     function median(a, n,   i, j, v, t) {
       for (i = 1; i <= n; ++i) v[i] = a[i]
@@ -304,6 +306,8 @@ live() {
           spread(d, c, "%.3f"), better, c
       }
     }' | tee "$OUT/vivo.md"
+  echo "" | tee -a "$OUT/vivo.md"
+  echo "$rounds rounds of $seconds s per subject and N; $load" | tee -a "$OUT/vivo.md"
 }
 
 # The Qt Quick item's frame (its drawing, the upload, the scene's
