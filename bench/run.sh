@@ -12,6 +12,7 @@
 #   XELT_BENCH_ROWS=1 bench/run.sh    # only 10^5 and 10^6 rows to PNG and SVG, time and peak memory
 #   XELT_BENCH_BATCH=1 bench/run.sh   # only the batch of 1,000 charts against its peers, and its thread scaling
 #   XELT_BENCH_PNG=1 bench/run.sh     # only the PNG encoders, every choice on every picture
+#   XELT_BENCH_LIVE=1 bench/run.sh    # only live data: a model changing at 60 Hz in a window, in rounds
 #   XELT_BENCH_ITEM=1 bench/run.sh    # only the Qt Quick item's frame beside the widget's Dibujar
 #
 # Environment: XELT_BENCH_BATCH_CHARTS (charts of the batch, default
@@ -239,6 +240,76 @@ png_encoders() {
     }' | tee "$OUT/png.md"
 }
 
+# Live data: the widget, the Qt Quick item and Qt Charts following a model
+# that changes sixty times a second (live_bench.cpp), in rounds, on the
+# offscreen platform and, where xvfb-run is, on xcb under Xvfb; the widget
+# alone at 10^5 (the peer takes seconds a change there). Per round and N the
+# subjects run back to back, so that a ratio comes from one moment of the
+# machine; the table gives the median of the rounds with the lowest and
+# highest.
+live() {
+  local rounds=${XELT_BENCH_LIVE_ROUNDS:-5} seconds=${XELT_BENCH_LIVE_SECONDS:-4} platform
+  local args=(--rondas "$rounds" --segundos "$seconds") load
+  rm -f "$OUT"/vivo_*.tsv
+  load="load average before: $(cut -d' ' -f1-3 /proc/loadavg)"
+  for platform in offscreen xcb; do
+    local run=(env QT_QPA_PLATFORM="$platform")
+    if [ "$platform" = xcb ]; then
+      command -v xvfb-run >/dev/null || { echo "xvfb-run is missing: no run on xcb" >&2; continue; }
+      run=(xvfb-run -a -s "-screen 0 1280x1024x24" env QT_QPA_PLATFORM=xcb)
+    fi
+    { "${run[@]}" "$LIVE" "${args[@]}" --columnas 100,1000,10000
+      "${run[@]}" "$LIVE" "${args[@]}" --columnas 100000 --sujetos xelt
+    } 2>/dev/null | grep -v '^ronda' >"$OUT/vivo_$platform.tsv"
+  done
+  load="$load, after: $(cut -d' ' -f1-3 /proc/loadavg) ($(nproc) CPUs)"
+  cat "$OUT"/vivo_*.tsv | awk -F'\t' -v rounds="$rounds" '
+    function median(a, n,   i, j, v, t) {
+      for (i = 1; i <= n; ++i) v[i] = a[i]
+      for (i = 1; i <= n; ++i) for (j = i + 1; j <= n; ++j) if (v[j] < v[i]) { t = v[i]; v[i] = v[j]; v[j] = t }
+      return n % 2 ? v[(n + 1) / 2] : (v[n / 2] + v[n / 2 + 1]) / 2
+    }
+    function spread(a, n, fmt,   i, lo, hi) {
+      lo = 1e18; hi = -1e18
+      for (i = 1; i <= n; ++i) { if (a[i] < lo) lo = a[i]; if (a[i] > hi) hi = a[i] }
+      return sprintf(fmt " (" fmt "-" fmt ")", median(a, n), lo, hi)
+    }
+    { k = $3 SUBSEP $4 SUBSEP $2; i = ++n[k]
+      med[k, i] = $7; top[k, i] = $8; stall[k, i] = $10; rate[k, i] = $5 / $13; met[k] += ($8 <= 16 && $10 <= 16)
+      key[$3 SUBSEP $4] = 1; round[k, $1] = i }
+    END {
+      print "| platform | N | subject | changes/s | latency, median (ms) | latency, longest (ms) | longest stall (ms) | rounds within 16 ms, both |"
+      print "|---|---|---|---|---|---|---|---|"
+      split("offscreen xcb", ps, " "); split("100 1000 10000 100000", ns, " "); split("xelt item qtcharts", ss, " ")
+      for (p = 1; p <= 2; ++p) for (m = 1; m <= 4; ++m) for (q = 1; q <= 3; ++q) {
+        k = ps[p] SUBSEP ns[m] SUBSEP ss[q]; c = n[k]; if (!c) continue
+        delete a; for (i = 1; i <= c; ++i) a[i] = rate[k, i]; r1 = median(a, c)
+        delete a; for (i = 1; i <= c; ++i) a[i] = med[k, i]; s1 = spread(a, c, "%.1f")
+        delete a; for (i = 1; i <= c; ++i) a[i] = top[k, i]; s2 = spread(a, c, "%.1f")
+        delete a; for (i = 1; i <= c; ++i) a[i] = stall[k, i]; s3 = spread(a, c, "%.1f")
+        printf "| %s | %s | %s | %.0f | %s | %s | %s | %d of %d |\n", ps[p], ns[m], ss[q], r1, s1, s2, s3, met[k], c
+      }
+      print ""
+      print "Ours / Qt Charts, round by round (median of the rounds, lowest-highest):"
+      print ""
+      print "| platform | N | subject | latency, median | latency, longest | longest stall | rounds ours better in all three |"
+      print "|---|---|---|---|---|---|---|"
+      for (p = 1; p <= 2; ++p) for (m = 1; m <= 3; ++m) for (q = 1; q <= 2; ++q) {
+        x = ps[p] SUBSEP ns[m] SUBSEP ss[q]; y = ps[p] SUBSEP ns[m] SUBSEP "qtcharts"; c = n[x] < n[y] ? n[x] : n[y]
+        if (!c) continue
+        better = 0; delete a; delete b; delete d
+        for (i = 1; i <= c; ++i) {
+          a[i] = med[x, i] / med[y, i]; b[i] = top[x, i] / top[y, i]; d[i] = stall[x, i] / stall[y, i]
+          better += (a[i] < 1 && b[i] < 1 && d[i] < 1)
+        }
+        printf "| %s | %s | %s | %s | %s | %s | %d of %d |\n", ps[p], ns[m], ss[q], spread(a, c, "%.3f"), spread(b, c, "%.3f"),
+          spread(d, c, "%.3f"), better, c
+      }
+    }' | tee "$OUT/vivo.md"
+  echo "" | tee -a "$OUT/vivo.md"
+  echo "$rounds rounds of $seconds s per subject and N; $load" | tee -a "$OUT/vivo.md"
+}
+
 # The Qt Quick item's frame (its drawing, the upload, the scene's
 # rendering) beside the widget's Dibujar, at N = 10 to 10,000.
 item_frames() {
@@ -260,18 +331,20 @@ item_table() {
 if [ -z "${XELT_BENCH_TABLE:-}" ]; then
 bash "$ROOT/bench/setup.sh"
 cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DXELT_TESTS=OFF >/dev/null
-cmake --build "$BUILD" ${XELT_BENCH_JOBS:+-j "$XELT_BENCH_JOBS"} --target xelt_bench xelt_quick_bench qt_minimal workload_csv xeltgraf >/dev/null
+cmake --build "$BUILD" ${XELT_BENCH_JOBS:+-j "$XELT_BENCH_JOBS"} --target xelt_bench xelt_quick_bench qt_minimal workload_csv xeltgraf live_bench >/dev/null
 mkdir -p "$OUT"
 export QT_QPA_PLATFORM=offscreen
 BENCH=$BUILD/bench/xelt_bench
 XELT=$BUILD/tools/xeltgraf
 QTMIN=$BUILD/bench/qt_minimal
+LIVE=$BUILD/bench/live_bench
 QUICKBENCH=$BUILD/bench/xelt_quick_bench
 
 if [ -n "${XELT_BENCH_FIRST:-}" ]; then first_drawings; exit 0; fi
 if [ -n "${XELT_BENCH_ROWS:-}" ]; then rows; exit 0; fi
 if [ -n "${XELT_BENCH_BATCH:-}" ]; then batch; exit 0; fi
 if [ -n "${XELT_BENCH_PNG:-}" ]; then png_encoders; exit 0; fi
+if [ -n "${XELT_BENCH_LIVE:-}" ]; then live; exit 0; fi
 if [ -n "${XELT_BENCH_ITEM:-}" ]; then item_frames; exit 0; fi
 
 if [ -z "${XELT_BENCH_PROCESSES:-}" ]; then

@@ -53,8 +53,16 @@ PainterCanvas::~PainterCanvas() = default;
 void PainterCanvas::setDevice(QPaintDevice* device) {
     surface_->End();
     device_ = device;
-    fontScale_ = 0;
-    text_->Forget();  // the device's resolution may differ
+    // The fonts and what was measured and shaped in them hold for every
+    // device of the same resolution and pixel ratio (a picture and the back
+    // picture drawn in its place, the picture of a new size): kept across a
+    // change between such devices, also with no device between them (see
+    // RefreshFont), and made anew for any other.
+    if (device == nullptr && sink_ == nullptr) return;
+    const Resolution now = ResolutionOf(*MeasuringDevice());
+    if (sink_ == nullptr && keptFor_ == now) return;
+    Remeasure();
+    keptFor_ = now;
 }
 
 void PainterCanvas::setSink(CanvasSink* sink, QSizeF size) {
@@ -63,8 +71,17 @@ void PainterCanvas::setSink(CanvasSink* sink, QSizeF size) {
     sinkSize_ = size;
     // One pixel is enough: metrics depend on the resolution, not the size.
     if (sink != nullptr && measure_.isNull()) measure_ = QImage(1, 1, QImage::Format_RGB32);
+    Remeasure();
+}
+
+PainterCanvas::Resolution PainterCanvas::ResolutionOf(const QPaintDevice& d) {
+    return {d.logicalDpiX(), d.logicalDpiY(), d.physicalDpiX(), d.physicalDpiY(), d.devicePixelRatioF()};
+}
+
+void PainterCanvas::Remeasure() {
     fontScale_ = 0;
     text_->Forget();
+    keptFor_.reset();
 }
 
 const QPaintDevice* PainterCanvas::MeasuringDevice() const {
@@ -79,8 +96,7 @@ void PainterCanvas::setPalette(const QPalette& palette) {
 
 void PainterCanvas::setFixedDpi(double dpi) {
     fixedDpi_ = dpi;
-    fontScale_ = 0;
-    text_->Forget();
+    Remeasure();
 }
 
 void PainterCanvas::setKeepWidths(bool keep) { text_->setKeep(keep); }
@@ -152,6 +168,7 @@ Status PainterCanvas::Cls() {
     Session s(*this);
     bool open = false;
     XG_TRY(Open(open));
+    text_->NewDrawing();  // a drawing starts with it
     if (open && sink_ != nullptr) {
         sink_->Clear(QSizeF(LogicalWidth(), LogicalHeight()), backColour_);
     } else if (open) {
@@ -194,7 +211,13 @@ double PainterCanvas::FontScale() {
     return scale;
 }
 
-Status PainterCanvas::RefreshFont() { return text_->Select(*font_, FontScale(), MeasuringDevice()); }
+Status PainterCanvas::RefreshFont() {
+    // A font asked for with no device is the screen's: nothing kept for a
+    // device serves it.
+    const QPaintDevice* measuring = MeasuringDevice();
+    if (measuring == nullptr && keptFor_) Remeasure();
+    return text_->Select(*font_, FontScale(), measuring);
+}
 
 const QFont& PainterCanvas::currentFont() {
     if (!RefreshFont().ok() && !text_->selected()) {

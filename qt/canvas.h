@@ -72,6 +72,9 @@ public:
     // operation but the font ones fails with the object-not-set error; an
     // empty device (no pixels) accepts every operation and draws nothing.
     // May be called inside a session: the painter moves to the new device.
+    // The fonts and the widths and glyphs kept (setKeepWidths) stay for a
+    // device of the same resolution and pixel ratio as the last one, and
+    // are made anew for any other.
     void setDevice(QPaintDevice* device);
     QPaintDevice* device() const { return device_; }
 
@@ -100,7 +103,8 @@ public:
 
     // Whether the widths and glyphs of one-line texts are kept for later
     // drawings (on by default; at most 65,536 texts per font, about 200
-    // bytes each). A canvas that draws once saves the memory.
+    // bytes each, and as many of the last drawing's lookups in their order,
+    // about 100 bytes each). A canvas that draws once saves the memory.
     void setKeepWidths(bool keep);
 
     // Whether text, slanted strokes and dots wider than a pixel are drawn
@@ -214,6 +218,16 @@ private:
     QSizeF logicalSize_;
     double fixedDpi_ = kFixedDpi;
     double fontScale_ = 0;  // 0: not asked yet
+    // What the kept fonts were made for; none after they were forgotten.
+    struct Resolution {
+        int logicalX = 0, logicalY = 0, physicalX = 0, physicalY = 0;
+        qreal ratio = 0;
+        bool operator==(const Resolution&) const = default;
+    };
+    static Resolution ResolutionOf(const QPaintDevice& device);
+    // Forgets the fonts and all that was measured in them.
+    void Remeasure();
+    std::optional<Resolution> keptFor_;
     bool antialiasing_ = true;
     Colour back_ = kSysVentana;
     Colour fore_ = kSysTextoVentana;

@@ -5,14 +5,18 @@
 // follows the model's changes (dataChanged, rowsInserted, rowsRemoved,
 // rowsMoved, modelReset, layoutChanged) and those of its own settings, and
 // calls `changed` once at the next turn of the event loop however many
-// came; the host then calls Read() and shows what it gives. With roles set
-// (setRoles), a model that names the value role among its roleNames() is
-// read by role instead, row r's fields in its column 0, as a list model
-// holds them (QML's ListModel); one that does not is read by columns.
+// came; the host then calls Read() and shows what it gives, or Update(),
+// which reads again only the rows that changed and keeps the rest. With
+// roles set (setRoles), a model that names the value role among its
+// roleNames() is read by role instead, row r's fields in its column 0, as a
+// list model holds them (QML's ListModel); one that does not is read by
+// columns.
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <optional>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -100,9 +104,42 @@ public:
     // a warning.
     ModelRead Read(const QLocale& locale) const;
 
+    // The rows as Read() takes them, kept between calls: one entry per row
+    // of the model, none for a row left out. Only what changed since the
+    // last Update() is read again: the rows a dataChanged names, or every
+    // row after any other change (rows inserted, removed or moved, a reset
+    // or layout change, another model, other columns or roles, another
+    // locale). Returns the warnings of the rows it read, so a row that
+    // stays left out is not warned of again while other rows change. A
+    // dataChanged that cannot change what is read (a child's cells; read by
+    // columns, only roles other than the display and edit roles or only
+    // other columns) is no change.
+    QStringList Update(const QLocale& locale);
+    using Rows = std::vector<std::optional<ModelRow>>;
+    const Rows& rows() const { return *rows_; }
+    // The same rows to hold on another thread: the next Update() leaves
+    // them as they are (it changes a copy while they are held).
+    std::shared_ptr<const Rows> sharedRows() const { return rows_; }
+
 private:
     bool Change(int& setting, int column);
     void Due();
+    // Notes the rows a dataChanged names, when they may read otherwise.
+    void DataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight, const QList<int>& roles);
+    void AllDue() {
+        allDirty_ = true;
+        Due();
+    }
+    // Where a read finds each field: the roles the model gives them by, or
+    // (value role -1) the columns.
+    struct Fields {
+        int role[4] = {-1, -1, -1, -1};  // name, value, colour 1, colour 2
+        friend bool operator==(const Fields&, const Fields&) = default;
+    };
+    Fields FieldsOf(const QAbstractItemModel& m) const;
+    // Row r, or none with its warnings added to `warnings`.
+    std::optional<ModelRow> RowAt(const QAbstractItemModel& m, const Fields& f, int r, const QLocale& locale,
+                                  QStringList& warnings) const;
 
     std::function<void()> changed_;
     QPointer<QAbstractItemModel> model_;
@@ -113,6 +150,13 @@ private:
     int colour2_ = -1;
     std::optional<ModelRoles> roles_;
     bool due_ = false;
+    // What Update() keeps: the rows, the locale they were read in, and what
+    // changed since (every row, or these ranges of rows, first and last).
+    std::shared_ptr<Rows> rows_ = std::make_shared<Rows>();
+    QLocale locale_;
+    Fields fields_;
+    bool allDirty_ = true;
+    std::vector<std::pair<int, int>> dirty_;
 };
 
 }  // namespace xelt::qt

@@ -83,7 +83,7 @@ void XeltGrafWidget::StartJob(ChartJob job, bool report) {
             doorbell_ = new QSocketNotifier(static_cast<qintptr>(worker_->doorbell()), QSocketNotifier::Read, this);
             connect(doorbell_, &QSocketNotifier::activated, this, [this] {
                 worker_->TakeRing();
-                if (busy_ && worker_->Done()) EndJob();
+                if (busy_ && worker_->Done()) EndJob(true);
             });
         }
     }
@@ -117,12 +117,12 @@ void XeltGrafWidget::StartJob(ChartJob job, bool report) {
 void XeltGrafWidget::PollForEnd() {
     QTimer::singleShot(5, this, [this] {
         if (!busy_) return;
-        if (worker_->Done()) EndJob();
+        if (worker_->Done()) EndJob(true);
         else PollForEnd();
     });
 }
 
-void XeltGrafWidget::EndJob() {
+void XeltGrafWidget::EndJob(bool fromLoop) {
     worker_->Wait();
     busy_ = false;
     tooltips_.Release();
@@ -156,6 +156,10 @@ void XeltGrafWidget::EndJob() {
     for (auto& f : jobCalls_) end->deferred.push_back(std::move(f));  // the job's own calls
     jobCalls_.clear();
     if (!queued_ && reportRun_) end->drawn = asyncStatus_;  // a newer request is the one that counts
+    if (std::exchange(modelJob_, false) && !asyncStatus_.ok()) {
+        // Named now, while the control is the GUI thread's for certain.
+        end->deferred.push_back([this, failure = Drawn(asyncStatus_)] { Report("Dibujar", failure); });
+    }
     ColumnsMayHaveChanged();
     update();
     ends_.push_back(std::move(end));
@@ -164,6 +168,11 @@ void XeltGrafWidget::EndJob() {
     Deliver();
     if (!self || busy_) return;  // gone, or a slot started another drawing already
     if (std::exchange(fontDirty_, false)) ApplyWidgetFont();
+    // The pointer's last move meanwhile, before anything new is drawn; from
+    // inside a caller's wait, at the next turn instead.
+    if (fromLoop) ReplayHeldMove();
+    else if (heldMove_) QMetaObject::invokeMethod(this, [this] { ReplayHeldMove(); }, Qt::QueuedConnection);
+    if (!self || busy_) return;
     if (std::exchange(modelDue_, false)) ShowModel();
     if (busy_) return;
     if (queued_) {

@@ -1,12 +1,27 @@
 // XeltGrafWidget's data from a QAbstractItemModel: the properties, and the
 // drawing of the model's rows once per turn of the event loop (the reading
-// itself is qt/model_columns.h's).
+// itself is qt/model_columns.h's): on the GUI thread while drawings take
+// less than a quarter of a frame of processor time, on the worker once two
+// in a row took longer.
+#include <chrono>
+#include <ctime>
+#include <optional>
+
 #include <QAbstractItemModel>
 
 #include "qt/model_columns.h"
 #include "qt/xeltgraf_widget.h"
 
 namespace xelt::qt {
+namespace {
+
+std::chrono::nanoseconds ThreadTime() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return std::chrono::seconds(t.tv_sec) + std::chrono::nanoseconds(t.tv_nsec);
+}
+
+}  // namespace
 
 QAbstractItemModel* XeltGrafWidget::model() const { return modelColumns_->model(); }
 
@@ -43,14 +58,32 @@ void XeltGrafWidget::ShowModel() {
         modelDue_ = true;  // the control is the worker's: after it
         return;
     }
-    const ModelRead read = modelColumns_->Read(locale());
-    for (const QString& w : read.warnings) emit warning(w);
-    const Status drawn = call([&](XeltGraf& c) -> Status {
-        XG_TRY(c.Limpiar());
-        for (const ModelRow& row : read.rows) XG_TRY(c.Introducir(row.name, row.value, row.colour1, row.colour2));
-        return c.Dibujar();
-    });
-    Report("Dibujar", Drawn(drawn));
+    for (const QString& w : modelColumns_->Update(locale())) emit warning(w);
+    // The job holds the rows it hands over, so that the next read may go on
+    // beside it; it times itself, on whichever thread it runs, in that
+    // thread's processor time: what the drawing costs, not how long others
+    // kept the processor from it (a small chart stays on the GUI thread on
+    // a loaded machine too).
+    auto job = [this, rows = modelColumns_->sharedRows()](XeltGraf& c, PainterCanvas&) -> Status {
+        const auto start = ThreadTime();
+        const Status drawn = [&]() -> Status {
+            XG_TRY(c.Limpiar());
+            for (const std::optional<ModelRow>& row : *rows)
+                if (row) XG_TRY(c.Introducir(row->name, row->value, row->colour1, row->colour2));
+            return c.Dibujar();
+        }();
+        slowDrawings_ = ThreadTime() - start > kModelDrawingOnGuiThread ? slowDrawings_ + 1 : 0;
+        return drawn;
+    };
+    if (slowDrawings_ < 2) {
+        Report("Dibujar", Drawn(call([&](XeltGraf& c) { return job(c, canvas_); })));
+        return;
+    }
+    // Too long for the GUI thread: drawn on the worker, as callAsync draws,
+    // its status reported when it ends (EndJob). The changes that come
+    // meanwhile are drawn together once it has ended.
+    modelJob_ = true;
+    StartJob(std::move(job), false);
 }
 
 }  // namespace xelt::qt

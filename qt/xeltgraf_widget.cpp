@@ -287,8 +287,15 @@ void XeltGrafWidget::resizeEvent(QResizeEvent* event) {
     Redraw();
 }
 
+void XeltGrafWidget::WaitForModelDrawing() {
+    if (!busy_ || !modelJob_) return;
+    WaitIdle();
+    ReplayHeldMove();  // the pointer's last place first, as it came first
+}
+
 void XeltGrafWidget::mousePressEvent(QMouseEvent* event) {
     const std::int16_t button = ButtonCode(event->button());
+    if (button != 0) WaitForModelDrawing();
     if (button == 0 || busy_) return QWidget::mousePressEvent(event);
     const QPointF at = event->position();
     if (event->button() == Qt::LeftButton) pressedColumn_ = columnAt(at.toPoint());
@@ -301,6 +308,7 @@ void XeltGrafWidget::mousePressEvent(QMouseEvent* event) {
 
 void XeltGrafWidget::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton && pressedColumn_ != kNoPress) {
+        WaitForModelDrawing();
         const int pressed = std::exchange(pressedColumn_, kNoPress);
         if (!busy_ && columnAt(event->position().toPoint()) == pressed) emit columnClicked(pressed);
     }
@@ -308,17 +316,37 @@ void XeltGrafWidget::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void XeltGrafWidget::mouseMoveEvent(QMouseEvent* event) {
-    if (busy_) return;  // the control is the worker's; the next move after it counts
-    const QPointF at = event->position();
+    const HeldMove move{event->position(), event->buttons(), event->modifiers()};
+    if (busy_) {
+        // The control is the worker's; the next move after it counts. The
+        // model's own drawings keep the last one for when they end, so the
+        // hover follows a pointer that came to rest meanwhile.
+        if (modelJob_) heldMove_ = move;
+        return;
+    }
+    heldMove_.reset();
+    HandleMove(move);
+}
+
+void XeltGrafWidget::HandleMove(const HeldMove& move) {
+    const QPointF at = move.at;
     Report("MouseMove", call([&](XeltGraf& c) {
-               return c.MouseMove(ButtonsCode(event->buttons()), ShiftState(event->modifiers()),
-                                  static_cast<Single>(at.x()), static_cast<Single>(at.y()));
+               return c.MouseMove(ButtonsCode(move.buttons), ShiftState(move.modifiers), static_cast<Single>(at.x()),
+                                  static_cast<Single>(at.y()));
            }));
     PointerMoved(at);
     SetHovered(columnAt(at.toPoint()));
 }
 
+void XeltGrafWidget::ReplayHeldMove() {
+    if (busy_ || !heldMove_) return;
+    const HeldMove move = *heldMove_;
+    heldMove_.reset();
+    HandleMove(move);
+}
+
 void XeltGrafWidget::leaveEvent(QEvent* event) {
+    heldMove_.reset();
     SetHovered(-1);
     QWidget::leaveEvent(event);
 }
@@ -548,6 +576,7 @@ void XeltGrafWidget::OpenMenuAtCurrentColumn() {
 }
 
 void XeltGrafWidget::keyPressEvent(QKeyEvent* event) {
+    WaitForModelDrawing();
     if (busy_) return QWidget::keyPressEvent(event);
     const std::optional<KeyAction> action = ActionForKey(event->key(), event->modifiers());
     if (!action) return QWidget::keyPressEvent(event);
@@ -565,6 +594,7 @@ void XeltGrafWidget::keyPressEvent(QKeyEvent* event) {
 
 void XeltGrafWidget::contextMenuEvent(QContextMenuEvent* event) {
     // A pointer's request is the right press the control already had.
+    if (event->reason() == QContextMenuEvent::Keyboard) WaitForModelDrawing();
     if (event->reason() != QContextMenuEvent::Keyboard || busy_) return event->ignore();
     OpenMenuAtCurrentColumn();
 }

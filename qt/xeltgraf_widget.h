@@ -28,6 +28,7 @@
 //   });
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -134,7 +135,8 @@ public:
     // (Dibujar). While it runs the worker owns the control and the canvas
     // (the job's arguments), and the GUI thread makes no call into them:
     //  - the widget shows the last finished picture; pointer presses and
-    //    moves, keys and menu requests are dropped; size, pixel ratio,
+    //    moves, keys and menu requests are dropped (not during the model's
+    //    own drawings, see "Data from a model"); size, pixel ratio,
     //    palette, font and locale changes are applied (and redrawn, on the
     //    worker again) when it ends;
     //  - the Qt property getters answer from the look as the job began;
@@ -237,6 +239,21 @@ public:
     // at the next turn; taking it away (nullptr, or the model's deletion)
     // leaves the columns as they are. Introducir and Limpiar still work, and
     // the next change of the model replaces what they did.
+    //
+    // A dataChanged reads again only the rows it names (any other change
+    // reads every row), and one that cannot change the chart (only roles
+    // other than the display and edit roles, only columns the chart does
+    // not read, a child's cells) draws nothing; a row left out is warned of
+    // each time it is read. Drawings of the model run on the GUI thread
+    // while they take under a quarter of a frame of processor time (4 ms);
+    // once two in a row took longer, the next runs on the worker as a
+    // callAsync() job does (no drawnAsync() for it; a failure is still
+    // failed("Dibujar", ...)), and the changes that come meanwhile are drawn
+    // together when it ends. Input is not dropped for these drawings: a
+    // press, a release, a key or the keyboard's menu request waits for the
+    // drawing in progress (no longer than the GUI thread would have been
+    // held drawing it), and the pointer's last move meanwhile is handled
+    // when it ends.
     Q_PROPERTY(QAbstractItemModel* model READ model WRITE setModel NOTIFY modelChanged DESIGNABLE false)
     Q_PROPERTY(int nameColumn READ nameColumn WRITE setNameColumn NOTIFY modelColumnsChanged)
     Q_PROPERTY(int valueColumn READ valueColumn WRITE setValueColumn NOTIFY modelColumnsChanged)
@@ -529,8 +546,9 @@ private:
     void StartJob(ChartJob job, bool report = true);
     // Takes the finished drawing in (waiting for the worker's last lines),
     // queues what it told the host and what waited for it, delivers that
-    // and starts what is queued.
-    void EndJob();
+    // and starts what is queued. `fromLoop`: called by the event loop, not
+    // from a wait inside a caller's call.
+    void EndJob(bool fromLoop = false);
     void WaitIdle();
     // Delivers the queued ends of jobs, oldest first; not re-entered.
     void Deliver();
@@ -543,6 +561,19 @@ private:
 
     // The model binding (xeltgraf_model.cpp).
     void ShowModel();
+    // Input is never lost to the model's own drawing on the worker: a
+    // press, a release or a key waits for it (no longer than the drawing
+    // would have held the GUI thread), then the pointer's last move kept
+    // meanwhile is handled, then the input.
+    void WaitForModelDrawing();
+    struct HeldMove {
+        QPointF at;
+        Qt::MouseButtons buttons;
+        Qt::KeyboardModifiers modifiers;
+    };
+    void HandleMove(const HeldMove& move);
+    // The move kept during the model's drawing, once it has ended.
+    void ReplayHeldMove();
 
     // Keyboard and accessibility.
     void SetUpKeyboardAndAccessibility();
@@ -586,6 +617,14 @@ private:
     bool pushingFont_ = false;
     ModelColumns* modelColumns_ = nullptr;  // a child object
     bool modelDue_ = false;
+    // How many drawings of the model in a row took more processor time than
+    // a quarter of a frame at 60 Hz, written by the thread that drew the
+    // last. Two send the next to the worker (one alone may be a first
+    // drawing, which measures every name); one that took less brings it back.
+    static constexpr std::chrono::microseconds kModelDrawingOnGuiThread{4000};
+    int slowDrawings_ = 0;
+    bool modelJob_ = false;  // the job running is the model's
+    std::optional<HeldMove> heldMove_;
     // The asynchronous drawing: one worker, the picture it draws into, the
     // newest request waiting behind it, what the job told the host and what
     // waits for its end.

@@ -49,6 +49,8 @@ Status CanvasText::Select(const FontObject& a, double scale, const QPaintDevice*
     e.font = std::move(f);
     e.widths.clear();
     e.labels.clear();
+    e.order.clear();
+    e.next = 0;
     e.id = ++generation_;
     e.used = ++use_;
     current_ = &e;
@@ -61,8 +63,34 @@ void CanvasText::Forget() {
         f.id = 0;
         f.widths = {};
         f.labels = {};
+        f.order = {};
+        f.next = 0;
     }
     current_ = nullptr;
+}
+
+void CanvasText::NewDrawing() {
+    for (FontEntry& f : fonts_) f.next = 0;
+}
+
+const CanvasText::Step* CanvasText::Replay(bool print, std::string_view text) {
+    FontEntry& e = *current_;
+    if (e.next >= e.order.size()) return nullptr;
+    const Step& step = e.order[e.next];
+    if (step.print == print && step.text == text) {
+        ++e.next;
+        return &step;
+    }
+    e.order.resize(e.next);
+    return nullptr;
+}
+
+void CanvasText::Record(bool print, std::string_view text, bool kept, double width,
+                        const std::optional<QGlyphRun>& run) {
+    FontEntry& e = *current_;
+    if (e.order.size() >= kKeptPerFont) return;
+    e.order.push_back({std::string(text), print, kept, width, run});
+    ++e.next;
 }
 
 void CanvasText::setAntialiasing(bool on) {
@@ -77,6 +105,8 @@ void CanvasText::setKeep(bool keep) {
         for (FontEntry& f : fonts_) {
             f.widths = {};
             f.labels = {};
+            f.order = {};
+            f.next = 0;
         }
 }
 
@@ -98,16 +128,24 @@ double CanvasText::Width(std::string_view text) {
     double widest = 0;
     if (text.find('\n') == std::string_view::npos) {
         auto& widths = current_->widths;
+        // A width in the order holds, shaped pairwise or not: it costs
+        // nothing more there.
+        if (const Step* replayed = keep_ ? Replay(false, text) : nullptr) return replayed->width;
         if (keep_)
-            if (const auto known = widths.find(text); known != widths.end()) return known->second;
+            if (const auto known = widths.find(text); known != widths.end()) {
+                Record(false, text, true, known->second, std::nullopt);
+                return known->second;
+            }
         const QString& t = Text(text);
         const bool shaped = ShapeLine(text, t);
         widest = shaped ? shaped_.width : current_->metrics.horizontalAdvance(t);
         // A text shaped pairwise is shaped again faster than it is kept.
-        if (keep_ && !(shaped && shapedPairwise_)) {
+        const bool kept = keep_ && !(shaped && shapedPairwise_);
+        if (kept) {
             if (widths.size() >= kKeptPerFont) widths.clear();
             widths.emplace(text, widest);
         }
+        if (keep_) Record(false, text, kept, widest, std::nullopt);
         return widest;
     }
     const QString& t = Text(text);
@@ -156,10 +194,20 @@ void CanvasText::PrintLine(Surface& s, std::string_view text, const QString& t, 
     const QFont& f = current_->font;
     if (!glyphs || f.underline() || f.strikeOut() || f.overline()) return s.painter().drawText(at, t);
     auto& labels = current_->labels;
+    const Step* replayed = keep_ ? Replay(true, text) : nullptr;
     if (keep_) {
-        if (const auto known = labels.find(text); known != labels.end()) {
-            if (!known->second) return s.painter().drawText(at, t);
-            const QGlyphRun& run = *known->second;
+        const std::optional<QGlyphRun>* found = nullptr;
+        if (replayed != nullptr && replayed->kept) {
+            found = &replayed->run;
+        } else if (replayed == nullptr) {
+            if (const auto known = labels.find(text); known != labels.end()) {
+                Record(true, text, true, 0, known->second);
+                found = &known->second;
+            }
+        }
+        if (found != nullptr) {
+            if (!*found) return s.painter().drawText(at, t);
+            const QGlyphRun& run = **found;
             const QList<quint32> indexes = run.glyphIndexes();
             const QList<QPointF> positions = run.positions();
             if (s.WriteGlyphs(run.rawFont(), indexes.constData(), positions.constData(),
@@ -171,6 +219,7 @@ void CanvasText::PrintLine(Surface& s, std::string_view text, const QString& t, 
     const bool shaped = ShapeLine(text, t);
     if (!keep_ || (shaped && shapedPairwise_)) {
         // Drawn once, or shaped again faster than kept.
+        if (keep_ && replayed == nullptr) Record(true, text, false, 0, std::nullopt);
         if (!shaped) return s.painter().drawText(at, t);
         return PrintShaped(s, at);
     }
@@ -185,6 +234,7 @@ void CanvasText::PrintLine(Surface& s, std::string_view text, const QString& t, 
         s.painter().drawText(at, t);
     }
     if (keep_) {
+        if (replayed == nullptr) Record(true, text, true, 0, run);
         if (labels.size() >= kKeptPerFont) labels.clear();
         labels.emplace(text, std::move(run));
     }

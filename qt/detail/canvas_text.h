@@ -7,6 +7,12 @@
 // the same names, title and labels again, so their widths and glyphs are
 // kept too (at most kKeptPerFont per font, then forgotten all at once),
 // except those the shaper shapes pairwise, which it shapes again faster.
+// A redraw asks for them in the order of the drawing before, so each font
+// also keeps the order of the last drawing's lookups with their results:
+// a lookup that comes where it came last time is answered from there, by
+// one comparison of texts in a row of memory, not a search of the kept
+// texts scattered over the heap (which, for ten thousand names, waits on
+// memory more than it works).
 #pragma once
 
 #include <array>
@@ -17,6 +23,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include <QFont>
 #include <QFontMetricsF>
@@ -50,6 +57,8 @@ public:
     void Forget();
     // Whether widths and glyph runs are kept for later drawings.
     void setKeep(bool keep);
+    // A drawing starts: its lookups are expected in the last one's order.
+    void NewDrawing();
     // Whether glyphs are antialiased (grey levels, never subpixel colours);
     // a change forgets the fonts built.
     void setAntialiasing(bool on);
@@ -75,6 +84,16 @@ private:
         using is_transparent = void;
         std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
     };
+    // One lookup of a drawing: a width (or a print's glyph run) of a text,
+    // and what it found; `kept` false for a text that is not kept (shaped
+    // pairwise), whose print is shaped again.
+    struct Step {
+        std::string text;
+        bool print = false;
+        bool kept = false;
+        double width = 0;
+        std::optional<QGlyphRun> run;
+    };
     struct FontEntry {
         FontObject attributes;
         double scale = 0;
@@ -88,7 +107,15 @@ private:
         std::shared_ptr<TextShaper> shaper;
         std::uint64_t id = 0;  // 0: empty; else unique among every font built
         std::uint64_t used = 0;
+        std::vector<Step> order;  // the last drawing's lookups, at most kKeptPerFont
+        std::size_t next = 0;     // where this drawing is in it
     };
+    // The step that comes next in the current font's order, when it is
+    // this lookup; otherwise null, and the order is cut where this drawing
+    // went another way.
+    const Step* Replay(bool print, std::string_view text);
+    // Appends a lookup made at the end of the current font's order.
+    void Record(bool print, std::string_view text, bool kept, double width, const std::optional<QGlyphRun>& run);
     static constexpr std::size_t kFonts = 4;
 
     const QString& Text(std::string_view text);

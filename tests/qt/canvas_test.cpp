@@ -311,6 +311,63 @@ TEST(CanvasSessions, OnePainterPerSessionAndOneRepaintRequest) {
     EXPECT_EQ(drawn, 2);
 }
 
+// A canvas moved to another device measures and prints there as a new
+// canvas would: what it keeps from the last device (fonts, widths, glyph
+// runs) serves only one of the same resolution and pixel ratio. The
+// device's own resolution counts here (no fixed dpi), so that a font kept
+// from another resolution would show in the widths.
+TEST(CanvasDevice, AnotherDeviceMeasuresAndPrintsAsANewCanvasWould) {
+    const auto image = [](QSize size, QImage::Format format, int dotsPerMeter, qreal ratio) {
+        QImage out(size, format);
+        out.setDotsPerMeterX(dotsPerMeter);
+        out.setDotsPerMeterY(dotsPerMeter);
+        out.setDevicePixelRatio(ratio);
+        return out;
+    };
+    const auto draw = [](PainterCanvas& canvas, QImage& on, Single& width) {
+        canvas.setDevice(&on);
+        ASSERT_TRUE(canvas.BackColor(kBlanco).ok());
+        ASSERT_TRUE(canvas.Cls().ok());
+        ASSERT_TRUE(canvas.SetFontSize(9).ok());
+        ASSERT_TRUE(canvas.TextWidth("Enero 123", width).ok());
+        ASSERT_TRUE(canvas.CurrentX(2).ok());
+        ASSERT_TRUE(canvas.CurrentY(2).ok());
+        ASSERT_TRUE(canvas.Print("Enero 123").ok());
+    };
+    const struct {
+        const char* name;
+        QSize size;
+        QImage::Format format;
+        int dotsPerMeter;  // 3780: 96 dpi
+        qreal ratio;
+    } cases[] = {
+        {"the same kind of picture", {90, 30}, QImage::Format_RGB32, 3780, 1},
+        {"a picture of another size", {140, 50}, QImage::Format_RGB32, 3780, 1},
+        {"a picture QPainter draws alone", {90, 30}, QImage::Format_RGB888, 3780, 1},
+        {"twice the resolution", {180, 60}, QImage::Format_RGB32, 7559, 1},
+        {"twice the pixel ratio", {180, 60}, QImage::Format_RGB32, 3780, 2},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        PainterCanvas moved;
+        moved.setFixedDpi(0);
+        QImage first = image({90, 30}, QImage::Format_RGB32, 3780, 1);
+        Single w = 0;
+        draw(moved, first, w);
+        moved.setDevice(nullptr);  // as the widget does between its pictures
+        QImage second = image(k.size, k.format, k.dotsPerMeter, k.ratio);
+        draw(moved, second, w);
+
+        PainterCanvas fresh;
+        fresh.setFixedDpi(0);
+        QImage expected = image(k.size, k.format, k.dotsPerMeter, k.ratio);
+        Single want = 0;
+        draw(fresh, expected, want);
+        EXPECT_EQ(w, want);
+        EXPECT_EQ(second, expected);
+    }
+}
+
 class CanvasHiDpi : public ::testing::TestWithParam<QImage::Format> {};
 
 TEST_P(CanvasHiDpi, LogicalUnitsOnADoubleRatioImageCoverTwoByTwoPixels) {

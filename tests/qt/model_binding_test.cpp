@@ -2,12 +2,14 @@
 // chart follows the model's changes with one drawing per turn of the event
 // loop, cells that are no number are skipped with a warning naming the
 // row, the name, value and colour columns are chosen, and a model that
-// goes leaves the columns as they were.
+// goes leaves the columns as they were. A dataChanged reads again only the
+// rows it names, and one that cannot change the chart draws nothing.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <map>
 #include <memory>
 #include <string>
 #include <utility>
@@ -100,6 +102,11 @@ TEST_F(ModelTest, EachKindOfChangeIsFollowedWithOneDrawingPerTurn) {
              model.setData(model.index(0, 1), 4);
          },
          {{"Solo", 4}, {"b", 2}, {"c", 3}}},
+        // More cells than the changes it notes one by one: read whole.
+        {"a hundred setData in one turn", [&] {
+             for (int i = 0; i < 100; ++i) model.setData(model.index(i % 3, 1), i);
+         },
+         {{"Solo", 99}, {"b", 97}, {"c", 98}}},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
@@ -189,6 +196,94 @@ TEST_F(ModelTest, TheNameValueAndColourColumnsAreChosen) {
     EXPECT_EQ(warned.count(), 2);
 }
 
+// A model that counts the reads of each row's cells.
+class CountingModel : public QStandardItemModel {
+public:
+    QVariant data(const QModelIndex& index, int role) const override {
+        if (!index.parent().isValid() && role == Qt::DisplayRole) ++reads[index.row()];
+        return QStandardItemModel::data(index, role);
+    }
+    mutable std::map<int, int> reads;
+};
+
+TEST_F(ModelTest, ADataChangedReadsOnlyTheRowsItNames) {
+    CountingModel m;
+    for (int i = 0; i < 6; ++i) m.appendRow(Row(QString("f%1").arg(i), i * 10));
+    w.setModel(&m);
+    Turn();
+    EXPECT_EQ(m.reads.size(), 6u);  // the first drawing reads every row
+    m.reads.clear();
+    m.setData(m.index(2, 1), 7);
+    m.setData(m.index(4, 0), "cuatro");
+    Turn();
+    EXPECT_EQ(m.reads, (std::map<int, int>{{2, 2}, {4, 2}}));  // the name and the value of each
+    EXPECT_EQ(Columns(), (Shown{{"f0", 0}, {"f1", 10}, {"f2", 7}, {"f3", 30}, {"cuatro", 40}, {"f5", 50}}));
+    // Any other change reads everything again.
+    m.reads.clear();
+    m.removeRow(0);
+    Turn();
+    EXPECT_EQ(m.reads.size(), 5u);
+    EXPECT_EQ(Columns().front(), (std::pair<std::string, Single>{"f1", 10}));
+}
+
+// The chart reads the display role of the root's rows, in the name, value
+// and colour columns: a change elsewhere draws nothing.
+TEST_F(ModelTest, ADataChangedThatCannotChangeTheChartDrawsNothing) {
+    for (QStandardItem* extra : {new QStandardItem("nota"), new QStandardItem("otra")}) model.item(0, 0)->appendRow(extra);
+    model.setItem(0, 2, new QStandardItem("comentario"));
+    w.setModel(&model);
+    Turn();
+    QSignalSpy drawn(&w, &XeltGrafWidget::pictureChanged);
+    const struct {
+        const char* name;
+        std::function<void()> change;
+    } cases[] = {
+        {"another role of the value", [&] { model.setData(model.index(1, 1), QColor(Qt::red), Qt::BackgroundRole); }},
+        {"a tooltip of the name", [&] { model.setData(model.index(1, 0), "ayuda", Qt::ToolTipRole); }},
+        {"a column the chart does not read", [&] { model.setData(model.index(0, 2), "otro comentario"); }},
+        {"a child's cell", [&] { model.setData(model.index(0, 0, model.index(0, 0)), "hija"); }},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        k.change();
+        Turn();
+        EXPECT_EQ(drawn.count(), 0);
+    }
+    // The same cell's display role does draw.
+    model.setData(model.index(1, 1), 5);
+    Turn();
+    EXPECT_EQ(drawn.count(), 1);
+    EXPECT_EQ(Columns()[1], (std::pair<std::string, Single>{"Febrero", 5}));
+}
+
+// A row left out is warned of when it is read: again when it changes or
+// the whole model is read again, not when other rows change.
+TEST_F(ModelTest, ARowLeftOutIsWarnedOfWhenItIsRead) {
+    model.setData(model.index(1, 1), "n/d");
+    QSignalSpy warned(&w, &XeltGrafWidget::warning);
+    w.setModel(&model);
+    Turn();
+    EXPECT_EQ(warned.count(), 1);
+    const struct {
+        const char* name;
+        std::function<void()> change;
+        int warnings;
+    } cases[] = {
+        {"another row's value", [&] { model.setData(model.index(0, 1), 121); }, 0},
+        {"the row itself, still no number", [&] { model.setData(model.index(1, 1), "n/e"); }, 1},
+        {"a row inserted: all read again", [&] { model.appendRow(Row("Abril", 7)); }, 1},
+        {"the row itself, now a number", [&] { model.setData(model.index(1, 1), 8); }, 0},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        warned.clear();
+        k.change();
+        Turn();
+        EXPECT_EQ(warned.count(), k.warnings);
+    }
+    EXPECT_EQ(Columns(), (Shown{{"Enero", 121}, {"Febrero", 8}, {"Marzo", 210}, {"Abril", 7}}));
+}
+
 TEST_F(ModelTest, AModelThatGoesLeavesTheColumnsAsTheyWere) {
     auto owned = std::make_unique<QStandardItemModel>();
     owned->appendRow(Row("Uno", 1));
@@ -247,6 +342,38 @@ TEST(ModelColumnsRoles, AModelThatNamesTheRolesIsReadByThemElseByColumns) {
     ASSERT_EQ(byColumns.rows.size(), 1u);
     EXPECT_EQ(byColumns.rows[0].name, "Abril");
     EXPECT_EQ(byColumns.rows[0].value, 9);
+}
+
+// Update() read by roles: a list model's dataChanged names its own roles,
+// and the row it names is read again; other roles set read everything anew.
+TEST(ModelColumnsRoles, UpdateReadsAgainTheRowsARoleChangeNames) {
+    constexpr int kNombre = Qt::UserRole + 1, kValor = Qt::UserRole + 2;
+    QStandardItemModel list;
+    list.setItemRoleNames({{kNombre, "nombre"}, {kValor, "valor"}});
+    for (int i = 0; i < 3; ++i) {
+        auto* it = new QStandardItem(QStringLiteral("%1").arg(100 + i));  // the display role: no value read
+        it->setData(QStringLiteral("f%1").arg(i), kNombre);
+        it->setData(i * 10, kValor);
+        list.appendRow(it);
+    }
+    ModelColumns columns([] {});
+    ASSERT_TRUE(columns.setRoles(ModelRoles{"nombre", "valor", {}, {}}));
+    columns.setModel(&list);
+    (void)columns.Update(QLocale::c());
+    const auto values = [&] {
+        std::vector<Single> out;
+        for (const auto& row : columns.rows()) out.push_back(row ? row->value : -1);
+        return out;
+    };
+    EXPECT_EQ(values(), (std::vector<Single>{0, 10, 20}));
+    list.item(1)->setData(15, kValor);
+    (void)columns.Update(QLocale::c());
+    EXPECT_EQ(values(), (std::vector<Single>{0, 15, 20}));
+    // Roles the model does not name: read by columns, the value in column
+    // 1, which this model has not.
+    ASSERT_TRUE(columns.setRoles(ModelRoles{"titulo", "cantidad", {}, {}}));
+    (void)columns.Update(QLocale::c());
+    EXPECT_EQ(values(), (std::vector<Single>{-1, -1, -1}));
 }
 
 }  // namespace
