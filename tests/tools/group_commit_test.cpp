@@ -18,6 +18,8 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <QDir>
 #include <QFile>
@@ -75,11 +77,24 @@ struct Outcome {
 
 // `count` files of `dir`, each with its old bytes, written anew and handed
 // to one GroupCommit; with `wholeFileSystem` it syncs dir's file system
-// for them.
-std::map<int, Outcome> CommitAll(const QString& dir, int count, std::size_t helpers, bool wholeFileSystem = false) {
+// for them. With `allWrittenFirst` every file is written before the first
+// is handed over, so that what a step finds does not hang on how far the
+// writing got meanwhile.
+std::map<int, Outcome> CommitAll(const QString& dir, int count, std::size_t helpers, bool wholeFileSystem = false,
+                                 bool allWrittenFirst = false) {
     std::map<int, Outcome> outcomes;
     std::mutex mutex;
     GroupCommit commits(helpers, 4, wholeFileSystem ? dir : QString());
+    std::vector<std::pair<int, std::unique_ptr<FinishedOutput>>> written;
+    auto add = [&](int i, std::unique_ptr<FinishedOutput> rest) {
+        commits.Add(std::move(rest), [&, i](bool ok, const QString& message) {
+            const std::lock_guard lock(mutex);
+            Outcome& o = outcomes[i];
+            o.written = ok;
+            o.message = message;
+            ++o.calls;
+        });
+    };
     for (int i = 0; i < count; ++i) {
         OutputFile out(QDir(dir).filePath(Name(i)));
         EXPECT_EQ(out.write(NewBytes(i)), NewBytes(i).size());
@@ -88,14 +103,12 @@ std::map<int, Outcome> CommitAll(const QString& dir, int count, std::size_t help
         EXPECT_TRUE(out.finish(why, rest)) << why.toStdString();
         EXPECT_TRUE(rest);
         if (!rest) continue;
-        commits.Add(std::move(rest), [&, i](bool written, const QString& message) {
-            const std::lock_guard lock(mutex);
-            Outcome& o = outcomes[i];
-            o.written = written;
-            o.message = message;
-            ++o.calls;
-        });
+        if (allWrittenFirst)
+            written.emplace_back(i, std::move(rest));
+        else
+            add(i, std::move(rest));
     }
+    for (auto& [i, rest] : written) add(i, std::move(rest));
     commits.Finish();
     return outcomes;
 }
@@ -232,7 +245,7 @@ TEST(GroupCommitTest, KilledAtEachStepEveryFileIsOldOrNewAndWhole) {
                     ::raise(SIGKILL);
                 return 0;
             });
-            (void)CommitAll(dir.path(), kCount, 1);
+            (void)CommitAll(dir.path(), kCount, 1, false, true);
             ::_exit(0);
         }
         int status = 0;
