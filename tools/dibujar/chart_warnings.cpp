@@ -5,11 +5,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <limits>
 
-#include "chart/detail/scale.h"
-#include "host/arith.h"
+#include "qt/column_values.h"
 #include "tools/io/message_text.h"
 
 namespace xelt::tools {
@@ -69,15 +67,6 @@ bool NamesIllegible(const ChartFacts& f) {
 // Whether all columns show at a width: the remedy of the names and of the
 // columns is the same -s when both apply.
 int ReadableWidth(const ChartFacts& f) { return WidthForSlot(f, ReadableSlot(f)); }
-
-// Whether the axis holds a largest value `m`: the interval, the top label
-// and its text all stay in the 32-bit range.
-bool AxisHolds(Single m, std::int16_t divisions) {
-    std::int32_t interval = 0, top = 0, shown = 0;
-    Single topSingle = 0;
-    return escala::Intervalo(m, divisions, interval).ok() && MulInt32(divisions, interval, top).ok() &&
-           StoreSingle(top, topSingle).ok() && ToInt32(topSingle, shown).ok();
-}
 
 QString PowerOfTen(double factor) {
     return factor < 1e7 ? QString::number(factor, 'f', 0) : QStringLiteral("10^%1").arg(std::lround(std::log10(factor)));
@@ -260,25 +249,9 @@ QStringList ChartWarnings(const ChartFacts& f) {
     return out;
 }
 
-double AxisLimit(std::int16_t divisions) {
-    if (divisions <= 0 || !AxisHolds(0, divisions)) return 0;
-    // Positive singles order as their bits do: a search over the bits finds
-    // the exact largest value that holds.
-    std::uint32_t low = 0, high = 0x4F800000u;  // 0 and 2^32
-    while (high - low > 1) {
-        const std::uint32_t mid = low + (high - low) / 2;
-        Single m = 0;
-        std::memcpy(&m, &mid, sizeof m);
-        (AxisHolds(m, divisions) ? low : high) = mid;
-    }
-    Single m = 0;
-    std::memcpy(&m, &low, sizeof m);
-    return m;
-}
-
 QString OverflowMessage(const ChartFacts& f, const Status& failure) {
     if (failure.code() != ErrorCode::Desbordamiento || f.columns == 0) return {};
-    const double limit = AxisLimit(f.divisions);
+    const double limit = qt::AxisLimit(f.divisions);
     if (limit <= 0 || static_cast<double>(f.largest) <= limit) return {};
     double divisor = 1000;
     while (static_cast<double>(f.largest) / divisor > limit) divisor *= 1000;

@@ -74,10 +74,6 @@ inline constexpr Single kReadablePoints = 5;
 // picture shows the data.
 QStringList ChartWarnings(const ChartFacts& facts);
 
-// The largest value the value axis holds at this height (its division
-// count), by the control's own interval rule; 0 when unknown.
-double AxisLimit(std::int16_t divisions);
-
 // For a drawing that failed with `failure`: a message naming the largest
 // value and the limit when the overflow came from it; empty otherwise.
 QString OverflowMessage(const ChartFacts& facts, const Status& failure);
