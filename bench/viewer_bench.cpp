@@ -84,7 +84,7 @@ void ChangeToPicture(benchmark::State& state) {
     if (!Replace(data, Version(w, 0))) return state.SkipWithError("no se puede escribir el archivo de datos");
     tools::Options options;
     options.command = tools::Command::Ver;
-    options.input = data;
+    options.drawing.data.path = data;
     tools::Viewer viewer(options);
     if (!viewer.open().ok()) return state.SkipWithError("el visor no abre los datos");
     viewer.show();
