@@ -159,9 +159,9 @@ void HandOff(benchmark::State& state, bool draw) {
 BENCHMARK(ChangeToPicture)->Name("visor/cambio_a_dibujo/barras/579x450")->Arg(10000)->Arg(100000)->Arg(1000000)
     ->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(Read)->Name("visor/lectura/-/-")->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(HandOff, introducir, false)->Name("visor/introducir/-/-")->Arg(10000)->Arg(100000)->Arg(1000000)
+BENCHMARK_CAPTURE(HandOff, introduce, false)->Name("visor/introducir/-/-")->Arg(10000)->Arg(100000)->Arg(1000000)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(HandOff, entrega, true)->Name("visor/entrega/barras/579x450")->Arg(10000)->Arg(100000)->Arg(1000000)
+BENCHMARK_CAPTURE(HandOff, handOver, true)->Name("visor/entrega/barras/579x450")->Arg(10000)->Arg(100000)->Arg(1000000)
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace
