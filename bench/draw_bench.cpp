@@ -27,7 +27,7 @@
 #include <QPainter>
 #include <QTemporaryDir>
 
-#include "bench/grafico.h"
+#include "bench/headless_chart.h"
 #include "tests/support/workload.h"
 #include "chart/xeltgraf.h"
 #include "host/numbers.h"
@@ -85,12 +85,12 @@ namespace {
 
 using benchmark::State;
 
-std::string Nombre(const char* que, const char* quien, bool barras, PictureSize t, int n) {
-    return std::string(que) + "/" + quien + "/" + (barras ? "barras" : "lineas") + "/" + std::to_string(t.width) +
+std::string Name(const char* what, const char* who, bool bars, PictureSize t, int n) {
+    return std::string(what) + "/" + who + "/" + (bars ? "barras" : "lineas") + "/" + std::to_string(t.width) +
            "x" + std::to_string(t.height) + "/" + std::to_string(n);
 }
 
-bool Fallo(State& state, const Status& s) {
+bool Failed(State& state, const Status& s) {
     if (s.ok()) return false;
     state.SkipWithError(std::string(s.description()).c_str());
     return true;
@@ -98,127 +98,127 @@ bool Fallo(State& state, const Status& s) {
 
 // ---- The control ----
 
-// `primera`: every iteration is the canvas's first drawing, with nothing
+// `firstDrawing`: every iteration is the canvas's first drawing, with nothing
 // measured before (as `xeltgraf dibujar` draws once); otherwise a redraw,
 // as after a size change, a menu choice or new values under the same names.
-void DibujarXelt(State& state, PictureSize t, bool barras, int n, bool primera, bool smoothing = true) {
+void DrawXelt(State& state, PictureSize t, bool bars, int n, bool firstDrawing, bool smoothing = true) {
     Status s;
-    Grafico g(t, barras, Workload(n), s);
-    if (Fallo(state, s)) return;
+    HeadlessChart g(t, bars, Workload(n), s);
+    if (Failed(state, s)) return;
     g.chartCanvas.setAntialiasing(smoothing);
-    const long long vivos = g_live.load();
-    if (!primera) {
+    const long long live = g_live.load();
+    if (!firstDrawing) {
         // The ones before: the second one shapes the texts into glyphs.
         for (int i = 0; i < 2; ++i)
-            if (Fallo(state, g.Dibujar())) return;
-        state.counters["retenido_kib"] = static_cast<double>(g_live.load() - vivos) / 1024;
+            if (Failed(state, g.Dibujar())) return;
+        state.counters["retenido_kib"] = static_cast<double>(g_live.load() - live) / 1024;
     }
-    const long long bytes = g_bytes.load(), llamadas = g_allocs.load();
+    const long long bytes = g_bytes.load(), calls = g_allocs.load();
     for (auto _ : state) {
-        if (primera) g.chartCanvas.setDevice(&g.chartImage);  // forgets the fonts and what they measured
-        if (Fallo(state, g.Dibujar())) return;
+        if (firstDrawing) g.chartCanvas.setDevice(&g.chartImage);  // forgets the fonts and what they measured
+        if (Failed(state, g.Dibujar())) return;
         benchmark::DoNotOptimize(g.chartImage.constBits());
     }
-    const auto vueltas = static_cast<double>(state.iterations());
-    state.counters["new_por_dibujo"] = static_cast<double>(g_allocs.load() - llamadas) / vueltas;
-    state.counters["bytes_new_por_dibujo"] = static_cast<double>(g_bytes.load() - bytes) / vueltas;
+    const auto rounds = static_cast<double>(state.iterations());
+    state.counters["new_por_dibujo"] = static_cast<double>(g_allocs.load() - calls) / rounds;
+    state.counters["bytes_new_por_dibujo"] = static_cast<double>(g_bytes.load() - bytes) / rounds;
 }
 
 // ---- The floor: the same elements with bare, aliased QPainter calls ----
 
-struct Texto {
-    QPointF en;  // baseline origin
-    QString texto;
+struct PlacedText {
+    QPointF at;  // baseline origin
+    QString text;
 };
 
 // What the control drew last, as plain shapes: taken from its state after a
 // drawing so that the floor does no layout of its own.
-struct Escena {
-    QColor fondo, texto, barra1, barra2, media;
-    QFont fuente;
-    std::vector<Texto> textos;  // title, axis labels, names, average label
-    std::vector<QLineF> lineas;  // axes and ticks
-    std::vector<QRectF> barras;
-    std::vector<QPointF> puntos;
-    QLineF lineaMedia;
+struct Scene {
+    QColor background, text, bar1, bar2, mean;
+    QFont font;
+    std::vector<PlacedText> texts;  // title, axis labels, names, average label
+    std::vector<QLineF> lines;  // axes and ticks
+    std::vector<QRectF> bars;
+    std::vector<QPointF> points;
+    QLineF averageLine;
 };
 
-Escena EscenaDe(Grafico& g, bool barras) {
-    Escena e;
+Scene SceneOf(HeadlessChart& g, bool bars) {
+    Scene e;
     const EstadoXeltGraf& s = g.control.Estado();
-    e.fondo = g.chartCanvas.backColour();
-    e.texto = QColor(0, 0, 0);
-    e.barra1 = QColor(0, 0, 0x80);
-    e.barra2 = QColor(0, 0, 0);
-    e.media = QColor(0, 0, 0);
-    e.fuente = g.chartCanvas.currentFont();
-    const QFontMetricsF m(e.fuente, &g.chartImage);
+    e.background = g.chartCanvas.backColour();
+    e.text = QColor(0, 0, 0);
+    e.bar1 = QColor(0, 0, 0x80);
+    e.bar2 = QColor(0, 0, 0);
+    e.mean = QColor(0, 0, 0);
+    e.font = g.chartCanvas.currentFont();
+    const QFontMetricsF m(e.font, &g.chartImage);
     const double asc = m.ascent();
     const double h = m.lineSpacing();
-    e.textos.push_back({QPointF((g.chartImage.width() - m.horizontalAdvance(qt::FromUtf8(s.Título))) / 2,
+    e.texts.push_back({QPointF((g.chartImage.width() - m.horizontalAdvance(qt::FromUtf8(s.Título))) / 2,
                                 10 + asc),
                         qt::FromUtf8(s.Título)});
-    e.lineas.emplace_back(s.Eje_X, s.Limite_Superior, s.Eje_X, s.Linea_Base);
+    e.lines.emplace_back(s.Eje_X, s.Limite_Superior, s.Eje_X, s.Linea_Base);
     double y = s.Linea_Base - h / 2;
     for (int i = 0; i <= s.Divisiones; ++i, y -= 10 + h) {
-        e.textos.push_back({QPointF(10, y + asc), QString::number(i * s.Intervalo)});
-        e.lineas.emplace_back(s.Eje_X - 2, y + h / 2, s.Eje_X + 2, y + h / 2);
+        e.texts.push_back({QPointF(10, y + asc), QString::number(i * s.Intervalo)});
+        e.lines.emplace_back(s.Eje_X - 2, y + h / 2, s.Eje_X + 2, y + h / 2);
     }
-    e.lineas.emplace_back(s.Eje_X, s.Linea_Base, s.Limite_Derecho, s.Linea_Base);
+    e.lines.emplace_back(s.Eje_X, s.Linea_Base, s.Limite_Derecho, s.Linea_Base);
     double suma = 0;
     for (const CColumnas& c : *s.Columnas) {
-        e.lineas.emplace_back(c.X2, s.Linea_Base - 2, c.X2, s.Linea_Base + 2);
+        e.lines.emplace_back(c.X2, s.Linea_Base - 2, c.X2, s.Linea_Base + 2);
         const QString name = qt::FromUtf8(c.Nombre);
-        e.textos.push_back({QPointF((c.X1 + c.X2 - m.horizontalAdvance(name)) / 2, s.Linea_Base + 10 + asc), name});
-        if (barras)
-            e.barras.emplace_back(QPointF(c.X1, c.Y1), QPointF(c.X2, c.Y2));
+        e.texts.push_back({QPointF((c.X1 + c.X2 - m.horizontalAdvance(name)) / 2, s.Linea_Base + 10 + asc), name});
+        if (bars)
+            e.bars.emplace_back(QPointF(c.X1, c.Y1), QPointF(c.X2, c.Y2));
         else
-            e.puntos.emplace_back((c.X1 + c.X2) / 2, c.Y1);
+            e.points.emplace_back((c.X1 + c.X2) / 2, c.Y1);
         suma += c.Valor;
     }
-    const double media = suma / s.Columnas->Count();
-    const double ym = s.Linea_Base - (h + 10) * media / s.Intervalo;
-    e.lineaMedia = QLineF(s.Eje_X, ym, s.Limite_Derecho, ym);
-    e.textos.push_back({QPointF((s.Eje_X + s.Limite_Derecho) / 2, ym - h + asc), "Media: " + QString::number(media, 'f', 2)});
+    const double mean = suma / s.Columnas->Count();
+    const double ym = s.Linea_Base - (h + 10) * mean / s.Intervalo;
+    e.averageLine = QLineF(s.Eje_X, ym, s.Limite_Derecho, ym);
+    e.texts.push_back({QPointF((s.Eje_X + s.Limite_Derecho) / 2, ym - h + asc), "Media: " + QString::number(mean, 'f', 2)});
     return e;
 }
 
-void PintarSuelo(QImage& chartImage, const Escena& e) {
+void PaintFloor(QImage& chartImage, const Scene& e) {
     QPainter p(&chartImage);
     p.setRenderHint(QPainter::Antialiasing, false);
     p.setRenderHint(QPainter::TextAntialiasing, false);
-    p.fillRect(chartImage.rect(), e.fondo);
-    p.setFont(e.fuente);
-    p.setPen(e.texto);
-    for (const QLineF& l : e.lineas) p.drawLine(l);
-    p.setBrush(e.barra1);
-    for (const QRectF& r : e.barras) p.drawRect(r);
-    if (!e.puntos.empty()) {
-        p.setPen(e.barra1);
-        for (std::size_t i = 1; i < e.puntos.size(); ++i) p.drawLine(e.puntos[i - 1], e.puntos[i]);
+    p.fillRect(chartImage.rect(), e.background);
+    p.setFont(e.font);
+    p.setPen(e.text);
+    for (const QLineF& l : e.lines) p.drawLine(l);
+    p.setBrush(e.bar1);
+    for (const QRectF& r : e.bars) p.drawRect(r);
+    if (!e.points.empty()) {
+        p.setPen(e.bar1);
+        for (std::size_t i = 1; i < e.points.size(); ++i) p.drawLine(e.points[i - 1], e.points[i]);
         p.setPen(Qt::NoPen);
-        p.setBrush(e.barra2);
-        for (const QPointF& c : e.puntos) p.drawEllipse(c, 3, 3);
-        p.setPen(e.texto);
+        p.setBrush(e.bar2);
+        for (const QPointF& c : e.points) p.drawEllipse(c, 3, 3);
+        p.setPen(e.text);
     }
-    for (const Texto& t : e.textos) p.drawText(t.en, t.texto);
-    p.setPen(QPen(e.media, 1, Qt::DotLine));
-    p.drawLine(e.lineaMedia);
+    for (const PlacedText& t : e.texts) p.drawText(t.at, t.text);
+    p.setPen(QPen(e.mean, 1, Qt::DotLine));
+    p.drawLine(e.averageLine);
 }
 
-void DibujarSuelo(State& state, PictureSize t, bool barras, int n) {
+void DrawFloor(State& state, PictureSize t, bool bars, int n) {
     Status s;
-    Grafico g(t, barras, Workload(n), s);
-    if (Fallo(state, s) || Fallo(state, g.Dibujar())) return;
-    const Escena e = EscenaDe(g, barras);
-    PintarSuelo(g.chartImage, e);  // the glyphs in Qt's cache, as for the others
+    HeadlessChart g(t, bars, Workload(n), s);
+    if (Failed(state, s) || Failed(state, g.Dibujar())) return;
+    const Scene e = SceneOf(g, bars);
+    PaintFloor(g.chartImage, e);  // the glyphs in Qt's cache, as for the others
     for (auto _ : state) {
-        PintarSuelo(g.chartImage, e);
+        PaintFloor(g.chartImage, e);
         benchmark::DoNotOptimize(g.chartImage.constBits());
     }
 }
 
-void Relleno(State& state, PictureSize t) {
+void Fill(State& state, PictureSize t) {
     QImage chartImage(t.width, t.height, QImage::Format_RGB32);
     for (auto _ : state) {
         QPainter p(&chartImage);
@@ -234,106 +234,106 @@ void Relleno(State& state, PictureSize t) {
 // The same data, title, axes and average line as a QChart in a scene; the
 // timed part is the scene rendered into an existing image, its best case:
 // the chart is laid out once before timing starts.
-struct GraficoQtCharts {
+struct QtChartsChart {
     QImage chartImage;
-    QGraphicsScene escena;
+    QGraphicsScene scene;
     QChart* chart = new QChart;
 
-    GraficoQtCharts(PictureSize t, bool barras, const std::vector<Column>& columns, std::int32_t tope, int divisiones)
+    QtChartsChart(PictureSize t, bool bars, const std::vector<Column>& columns, std::int32_t top, int divisiones)
         : chartImage(t.width, t.height, QImage::Format_RGB32) {
         chart->setAnimationOptions(QChart::NoAnimation);
         chart->setTitle(QString::fromUtf8(kTitle));
         chart->legend()->hide();
         chart->setBackgroundRoundness(0);
-        auto* ejeX = new QBarCategoryAxis;
-        QStringList nombres;
+        auto* axisX = new QBarCategoryAxis;
+        QStringList names;
         double suma = 0;
         for (const Column& c : columns) {
-            nombres << qt::FromUtf8(c.name);
+            names << qt::FromUtf8(c.name);
             suma += c.value;
         }
-        ejeX->append(nombres);
-        auto* ejeY = new QValueAxis;
-        ejeY->setRange(0, tope);
-        ejeY->setTickCount(divisiones + 1);
-        ejeY->setLabelFormat("%d");
-        chart->addAxis(ejeX, Qt::AlignBottom);
-        chart->addAxis(ejeY, Qt::AlignLeft);
+        axisX->append(names);
+        auto* axisY = new QValueAxis;
+        axisY->setRange(0, top);
+        axisY->setTickCount(divisiones + 1);
+        axisY->setLabelFormat("%d");
+        chart->addAxis(axisX, Qt::AlignBottom);
+        chart->addAxis(axisY, Qt::AlignLeft);
         const QColor c1(0, 0, 0x80), c2(0, 0, 0);
-        if (barras) {
+        if (bars) {
             // One bar set per column colour: every column has the defaults.
-            auto* conjunto = new QBarSet(QStringLiteral("W"));
-            for (const Column& c : columns) *conjunto << c.value;
-            QLinearGradient degradado(0, 0, 1, 0);
-            degradado.setCoordinateMode(QGradient::ObjectBoundingMode);
-            degradado.setColorAt(0, c1);
-            degradado.setColorAt(1, c2);
-            conjunto->setBrush(degradado);
-            conjunto->setPen(QPen(Qt::black));
-            auto* serie = new QBarSeries;
-            serie->setBarWidth(1.0);
-            serie->append(conjunto);
-            chart->addSeries(serie);
-            serie->attachAxis(ejeX);
-            serie->attachAxis(ejeY);
+            auto* set = new QBarSet(QStringLiteral("W"));
+            for (const Column& c : columns) *set << c.value;
+            QLinearGradient gradient(0, 0, 1, 0);
+            gradient.setCoordinateMode(QGradient::ObjectBoundingMode);
+            gradient.setColorAt(0, c1);
+            gradient.setColorAt(1, c2);
+            set->setBrush(gradient);
+            set->setPen(QPen(Qt::black));
+            auto* series = new QBarSeries;
+            series->setBarWidth(1.0);
+            series->append(set);
+            chart->addSeries(series);
+            series->attachAxis(axisX);
+            series->attachAxis(axisY);
         } else {
-            auto* linea = new QLineSeries;
-            auto* puntos = new QScatterSeries;
-            linea->setPen(QPen(c1, 1));
-            puntos->setMarkerSize(6);
-            puntos->setColor(c2);
-            puntos->setBorderColor(c2);
+            auto* line = new QLineSeries;
+            auto* points = new QScatterSeries;
+            line->setPen(QPen(c1, 1));
+            points->setMarkerSize(6);
+            points->setColor(c2);
+            points->setBorderColor(c2);
             for (std::size_t i = 0; i < columns.size(); ++i) {
-                linea->append(static_cast<double>(i), columns[i].value);
-                puntos->append(static_cast<double>(i), columns[i].value);
+                line->append(static_cast<double>(i), columns[i].value);
+                points->append(static_cast<double>(i), columns[i].value);
             }
-            for (QAbstractSeries* s : {static_cast<QAbstractSeries*>(linea), static_cast<QAbstractSeries*>(puntos)}) {
+            for (QAbstractSeries* s : {static_cast<QAbstractSeries*>(line), static_cast<QAbstractSeries*>(points)}) {
                 chart->addSeries(s);
-                s->attachAxis(ejeX);
-                s->attachAxis(ejeY);
+                s->attachAxis(axisX);
+                s->attachAxis(axisY);
             }
         }
-        auto* media = new QLineSeries;
+        auto* mean = new QLineSeries;
         const double m = columns.empty() ? 0 : suma / static_cast<double>(columns.size());
-        media->append(-0.5, m);
-        media->append(static_cast<double>(columns.size()) - 0.5, m);
-        media->setPen(QPen(Qt::black, 1, Qt::DotLine));
-        chart->addSeries(media);
-        media->attachAxis(ejeX);
-        media->attachAxis(ejeY);
-        escena.addItem(chart);
+        mean->append(-0.5, m);
+        mean->append(static_cast<double>(columns.size()) - 0.5, m);
+        mean->setPen(QPen(Qt::black, 1, Qt::DotLine));
+        chart->addSeries(mean);
+        mean->attachAxis(axisX);
+        mean->attachAxis(axisY);
+        scene.addItem(chart);
         chart->setGeometry(0, 0, t.width, t.height);
-        escena.setSceneRect(0, 0, t.width, t.height);
-        Pintar();  // lays the chart out
+        scene.setSceneRect(0, 0, t.width, t.height);
+        Paint();  // lays the chart out
     }
 
-    void Pintar() {
+    void Paint() {
         QPainter p(&chartImage);
-        escena.render(&p, QRectF(0, 0, chartImage.width(), chartImage.height()), escena.sceneRect());
+        scene.render(&p, QRectF(0, 0, chartImage.width(), chartImage.height()), scene.sceneRect());
     }
 };
 
-// `construir`: every iteration builds the chart from the data, lays it out
+// `build`: every iteration builds the chart from the data, lays it out
 // and renders it, as a new picture of new data costs; otherwise only the
 // render of a chart laid out before timing, a repaint of an unchanged one.
-void DibujarQtCharts(State& state, PictureSize t, bool barras, int n, bool construir) {
+void DrawQtCharts(State& state, PictureSize t, bool bars, int n, bool build) {
     // The same scale as the control's, so that both show the same axis.
     Status s;
     const std::vector<Column> columns = Workload(n);
-    Grafico g(t, barras, columns, s);
-    if (Fallo(state, s) || Fallo(state, g.Dibujar())) return;
+    HeadlessChart g(t, bars, columns, s);
+    if (Failed(state, s) || Failed(state, g.Dibujar())) return;
     const EstadoXeltGraf& e = g.control.Estado();
-    const std::int32_t tope = e.Divisiones * e.Intervalo;
-    if (construir) {
+    const std::int32_t top = e.Divisiones * e.Intervalo;
+    if (build) {
         for (auto _ : state) {
-            GraficoQtCharts peer(t, barras, columns, tope, e.Divisiones);
+            QtChartsChart peer(t, bars, columns, top, e.Divisiones);
             benchmark::DoNotOptimize(peer.chartImage.constBits());
         }
         return;
     }
-    GraficoQtCharts peer(t, barras, columns, tope, e.Divisiones);
+    QtChartsChart peer(t, bars, columns, top, e.Divisiones);
     for (auto _ : state) {
-        peer.Pintar();
+        peer.Paint();
         benchmark::DoNotOptimize(peer.chartImage.constBits());
     }
 }
@@ -342,52 +342,52 @@ void DibujarQtCharts(State& state, PictureSize t, bool barras, int n, bool const
 // ---- Hover ----
 
 // Through the widget, as its mouse move events call the control; the real
-// tooltip windows. `sobre`: the pointer at the last column's top right
+// tooltip windows. `over`: the pointer at the last column's top right
 // corner (the walk stops at the first column holding that point), else
 // right of every column (the whole walk, then Terminar).
-void Puntero(State& state, int n, bool sobre) {
+void Pointer(State& state, int n, bool over) {
     qt::XeltGrafWidget w;
     w.resize(kPictureSizes[0].width, kPictureSizes[0].height);
     const std::vector<Column> columns = Workload(n);
-    if (Fallo(state, w.call([&](XeltGraf& c) {
-            XG_TRY(Grafico::Prepare(c, true, columns));
+    if (Failed(state, w.call([&](XeltGraf& c) {
+            XG_TRY(HeadlessChart::Prepare(c, true, columns));
             return c.Dibujar();
         })))
         return;
     const EstadoXeltGraf& e = w.control().Estado();
-    const CColumnas* ultima = nullptr;
-    for (const CColumnas& c : *e.Columnas) ultima = &c;
-    const Single x = sobre ? ultima->X2 : e.Limite_Derecho + 5;
-    const Single y = sobre ? ultima->Y1 : e.Linea_Base - 1;
+    const CColumnas* last = nullptr;
+    for (const CColumnas& c : *e.Columnas) last = &c;
+    const Single x = over ? last->X2 : e.Limite_Derecho + 5;
+    const Single y = over ? last->Y1 : e.Linea_Base - 1;
     for (auto _ : state) {
-        if (Fallo(state, w.call([&](XeltGraf& c) { return c.MouseMove(0, 0, x, y); }))) return;
+        if (Failed(state, w.call([&](XeltGraf& c) { return c.MouseMove(0, 0, x, y); }))) return;
     }
     state.counters["columna"] = static_cast<double>(e.Columna_Actual);
 }
 
 // ---- Properties ----
 
-void Propiedades(State& state, bool escribir) {
+void PropertyFiles(State& state, bool write) {
     qt::XeltGrafWidget w;
     QTemporaryDir dir;
-    const QString ruta = dir.filePath(QStringLiteral("grafico.props.json"));
-    if (Fallo(state, w.writeProperties(ruta))) return;
+    const QString path = dir.filePath(QStringLiteral("grafico.props.json"));
+    if (Failed(state, w.writeProperties(path))) return;
     for (auto _ : state) {
-        if (Fallo(state, escribir ? w.writeProperties(ruta) : w.readProperties(ruta))) return;
+        if (Failed(state, write ? w.writeProperties(path) : w.readProperties(path))) return;
     }
 }
 
 // The same in memory: the control's property calls and the JSON text,
 // without the file system (the save's fsync is most of a write).
-void PropiedadesEnMemoria(State& state) {
+void PropertiesInMemory(State& state) {
     qt::XeltGrafWidget w;
     for (auto _ : state) {
         qt::PropertyFile file;
-        if (Fallo(state, w.control().WriteProperties(file))) return;
+        if (Failed(state, w.control().WriteProperties(file))) return;
         const QByteArray json = file.toJson();
         qt::PropertyFile back;
-        if (Fallo(state, back.fromJson(json, QStringLiteral("memoria"))) ||
-            Fallo(state, w.control().ReadProperties(back)))
+        if (Failed(state, back.fromJson(json, QStringLiteral("memoria"))) ||
+            Failed(state, w.control().ReadProperties(back)))
             return;
     }
 }
@@ -396,26 +396,26 @@ void PropiedadesEnMemoria(State& state) {
 
 // Bytes allocated by Introducir per column. The names "C1" ... "C32767"
 // fit in a string's own storage, so nothing here is the names' text.
-void Memoria(State& state, int n) {
+void Memory(State& state, int n) {
     const std::vector<Column> columns = Workload(n);
-    long long bytes = 0, retenidos = 0;
+    long long bytes = 0, retained = 0;
     for (auto _ : state) {
         Status s;
         tools::HeadlessContainer container;
         tools::NoTooltips tips;
         qt::PainterCanvas chartCanvas;
         XeltGraf control(chartCanvas, container, tips);
-        if (Fallo(state, control.Initialize())) return;
-        const long long antes = g_bytes.load(), vivos = g_live.load();
+        if (Failed(state, control.Initialize())) return;
+        const long long before = g_bytes.load(), live = g_live.load();
         for (const Column& c : columns)
-            if (Fallo(state, control.Introducir(c.name, c.value))) return;
-        bytes = g_bytes.load() - antes;
-        retenidos = g_live.load() - vivos;
+            if (Failed(state, control.Introducir(c.name, c.value))) return;
+        bytes = g_bytes.load() - before;
+        retained = g_live.load() - live;
     }
     // Asked for in all (what was freed on the way counts too), and held
     // once the columns are in, as malloc reserved it.
     state.counters["bytes_por_columna"] = static_cast<double>(bytes) / n;
-    state.counters["retenidos_por_columna"] = static_cast<double>(retenidos) / n;
+    state.counters["retenidos_por_columna"] = static_cast<double>(retained) / n;
     state.counters["registro"] = sizeof(CColumnas);
 }
 
@@ -430,113 +430,113 @@ void Memoria(State& state, int n) {
 // pictures that differ or whose drawing failed (two equally partial
 // pictures prove nothing), naming each on the standard error.
 int CheckFastPaths() {
-    struct Forma {
-        QImage::Format formato;
-        bool soloQPainter;
+    struct Shape {
+        QImage::Format format;
+        bool qpainterOnly;
     };
-    const Forma formas[3] = {
+    const Shape shapes[3] = {
         {QImage::Format_RGB32, false}, {QImage::Format_RGB32, true}, {QImage::Format_RGB888, false}};
     int mismatches = 0;
-    for (const bool barras : {true, false})
+    for (const bool bars : {true, false})
         for (const PictureSize t : kPictureSizes)
             for (const int n : {1, 3, 10, 100, 1000, 32767})
                 for (const int dpr : {1, 2})
                     for (const bool smoothing : {true, false}) {
                         const std::vector<Column> columns = Workload(n);
-                        const std::string name = Nombre("dibujar", "xelt", barras, t, n) + " x" +
+                        const std::string name = Name("dibujar", "xelt", bars, t, n) + " x" +
                                                    std::to_string(dpr) + (smoothing ? "" : " sin suavizado");
-                        QImage imagenes[3];
-                        bool fallo = false;
-                        const int cuantas = smoothing ? 2 : 3;
-                        for (int i = 0; i < cuantas; ++i) {
-                            QImage img(t.width * dpr, t.height * dpr, formas[i].formato);
+                        QImage images[3];
+                        bool failure = false;
+                        const int count = smoothing ? 2 : 3;
+                        for (int i = 0; i < count; ++i) {
+                            QImage img(t.width * dpr, t.height * dpr, shapes[i].format);
                             img.setDevicePixelRatio(dpr);
                             img.fill(Qt::magenta);
                             qt::PainterCanvas chartCanvas;
                             chartCanvas.setAntialiasing(smoothing);
-                            chartCanvas.setPainterOnly(formas[i].soloQPainter);
+                            chartCanvas.setPainterOnly(shapes[i].qpainterOnly);
                             chartCanvas.setDevice(&img);
                             tools::HeadlessContainer container;
                             tools::NoTooltips tips;
                             XeltGraf control(chartCanvas, container, tips);
-                            Status s = Grafico::Prepare(control, barras, columns);
+                            Status s = HeadlessChart::Prepare(control, bars, columns);
                             // Three drawings: the canvas draws a text that it
                             // has printed twice before from its glyphs.
-                            for (int vez = 0; vez < 3 && s.ok(); ++vez) {
+                            for (int round = 0; round < 3 && s.ok(); ++round) {
                                 qt::PainterCanvas::Session session(chartCanvas);
                                 s = control.Dibujar();
                             }
                             if (!s.ok()) {
-                                fallo = true;
+                                failure = true;
                                 std::fprintf(stderr, "falla: %s: %s\n", name.c_str(),
                                              std::string(s.description()).c_str());
                             }
                             chartCanvas.setDevice(nullptr);
-                            imagenes[i] = img.convertToFormat(QImage::Format_RGB32);
+                            images[i] = img.convertToFormat(QImage::Format_RGB32);
                         }
-                        bool iguales = true;
-                        for (int i = 1; i < cuantas; ++i) iguales = iguales && imagenes[0] == imagenes[i];
-                        if (fallo || !iguales) ++mismatches;
-                        if (!fallo && !iguales) std::fprintf(stderr, "distinta: %s\n", name.c_str());
+                        bool equal = true;
+                        for (int i = 1; i < count; ++i) equal = equal && images[0] == images[i];
+                        if (failure || !equal) ++mismatches;
+                        if (!failure && !equal) std::fprintf(stderr, "distinta: %s\n", name.c_str());
                     }
     return mismatches;
 }
 
 // ---- Registration and main ----
 
-void Registrar() {
-    for (const bool barras : {true, false})
+void Register() {
+    for (const bool bars : {true, false})
         for (const PictureSize t : kPictureSizes)
             for (const int n : kColumnCounts) {
-                benchmark::RegisterBenchmark(Nombre("dibujar", "xelt", barras, t, n).c_str(),
-                                             [=](State& s) { DibujarXelt(s, t, barras, n, false); })
+                benchmark::RegisterBenchmark(Name("dibujar", "xelt", bars, t, n).c_str(),
+                                             [=](State& s) { DrawXelt(s, t, bars, n, false); })
                     ->Unit(benchmark::kMicrosecond);
-                benchmark::RegisterBenchmark(Nombre("dibujar", "xelt_primera", barras, t, n).c_str(),
-                                             [=](State& s) { DibujarXelt(s, t, barras, n, true); })
+                benchmark::RegisterBenchmark(Name("dibujar", "xelt_primera", bars, t, n).c_str(),
+                                             [=](State& s) { DrawXelt(s, t, bars, n, true); })
                     ->Unit(benchmark::kMicrosecond);
                 // The classic look (--sin-suavizado): what antialiasing costs.
-                benchmark::RegisterBenchmark(Nombre("dibujar", "xelt_clasico", barras, t, n).c_str(),
-                                             [=](State& s) { DibujarXelt(s, t, barras, n, false, false); })
+                benchmark::RegisterBenchmark(Name("dibujar", "xelt_clasico", bars, t, n).c_str(),
+                                             [=](State& s) { DrawXelt(s, t, bars, n, false, false); })
                     ->Unit(benchmark::kMicrosecond);
-                benchmark::RegisterBenchmark(Nombre("dibujar", "xelt_primera_clasico", barras, t, n).c_str(),
-                                             [=](State& s) { DibujarXelt(s, t, barras, n, true, false); })
+                benchmark::RegisterBenchmark(Name("dibujar", "xelt_primera_clasico", bars, t, n).c_str(),
+                                             [=](State& s) { DrawXelt(s, t, bars, n, true, false); })
                     ->Unit(benchmark::kMicrosecond);
-                benchmark::RegisterBenchmark(Nombre("dibujar", "suelo", barras, t, n).c_str(),
-                                             [=](State& s) { DibujarSuelo(s, t, barras, n); })
+                benchmark::RegisterBenchmark(Name("dibujar", "suelo", bars, t, n).c_str(),
+                                             [=](State& s) { DrawFloor(s, t, bars, n); })
                     ->Unit(benchmark::kMicrosecond);
 #ifdef XELT_BENCH_QTCHARTS
-                benchmark::RegisterBenchmark(Nombre("dibujar", "qtcharts", barras, t, n).c_str(),
-                                             [=](State& s) { DibujarQtCharts(s, t, barras, n, true); })
+                benchmark::RegisterBenchmark(Name("dibujar", "qtcharts", bars, t, n).c_str(),
+                                             [=](State& s) { DrawQtCharts(s, t, bars, n, true); })
                     ->Unit(benchmark::kMicrosecond);
-                benchmark::RegisterBenchmark(Nombre("dibujar", "qtcharts_repintar", barras, t, n).c_str(),
-                                             [=](State& s) { DibujarQtCharts(s, t, barras, n, false); })
+                benchmark::RegisterBenchmark(Name("dibujar", "qtcharts_repintar", bars, t, n).c_str(),
+                                             [=](State& s) { DrawQtCharts(s, t, bars, n, false); })
                     ->Unit(benchmark::kMicrosecond);
 #endif
             }
     for (const PictureSize t : kPictureSizes)
         benchmark::RegisterBenchmark(
             ("relleno/suelo/-/" + std::to_string(t.width) + "x" + std::to_string(t.height)).c_str(),
-            [=](State& s) { Relleno(s, t); })
+            [=](State& s) { Fill(s, t); })
             ->Unit(benchmark::kMicrosecond);
     for (const int n : kColumnCounts) {
         benchmark::RegisterBenchmark(("raton/xelt/sobre_ultima/579x450/" + std::to_string(n)).c_str(),
-                                     [=](State& s) { Puntero(s, n, true); })
+                                     [=](State& s) { Pointer(s, n, true); })
             ->Unit(benchmark::kMicrosecond);
         benchmark::RegisterBenchmark(("raton/xelt/fuera/579x450/" + std::to_string(n)).c_str(),
-                                     [=](State& s) { Puntero(s, n, false); })
+                                     [=](State& s) { Pointer(s, n, false); })
             ->Unit(benchmark::kMicrosecond);
         benchmark::RegisterBenchmark(("memoria/xelt/introducir/-/" + std::to_string(n)).c_str(),
-                                     [=](State& s) { Memoria(s, n); })
+                                     [=](State& s) { Memory(s, n); })
             ->Unit(benchmark::kMicrosecond);
     }
     // A million, as `xeltgraf dibujar` takes them from a file.
-    benchmark::RegisterBenchmark("memoria/xelt/introducir/-/1000000", [](State& s) { Memoria(s, 1000000); })
+    benchmark::RegisterBenchmark("memoria/xelt/introducir/-/1000000", [](State& s) { Memory(s, 1000000); })
         ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("propiedades/xelt/escribir_archivo", [](State& s) { Propiedades(s, true); })
+    benchmark::RegisterBenchmark("propiedades/xelt/escribir_archivo", [](State& s) { PropertyFiles(s, true); })
         ->Unit(benchmark::kMicrosecond);
-    benchmark::RegisterBenchmark("propiedades/xelt/leer_archivo", [](State& s) { Propiedades(s, false); })
+    benchmark::RegisterBenchmark("propiedades/xelt/leer_archivo", [](State& s) { PropertyFiles(s, false); })
         ->Unit(benchmark::kMicrosecond);
-    benchmark::RegisterBenchmark("propiedades/xelt/escribir_y_leer_memoria", PropiedadesEnMemoria)
+    benchmark::RegisterBenchmark("propiedades/xelt/escribir_y_leer_memoria", PropertiesInMemory)
         ->Unit(benchmark::kMicrosecond);
 }
 
@@ -551,7 +551,7 @@ int main(int argc, char** argv) {
         std::printf("%s\n", mismatches == 0 ? "iguales" : "DISTINTAS");
         return mismatches == 0 ? 0 : 1;
     }
-    xelt::bench::Registrar();
+    xelt::bench::Register();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();

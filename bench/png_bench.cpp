@@ -26,7 +26,7 @@
 #include <QBuffer>
 #include <QImage>
 
-#include "bench/grafico.h"
+#include "bench/headless_chart.h"
 #include "tests/support/workload.h"
 #include "tools/io/png_format.h"
 #include "tools/io/png_writer.h"
@@ -38,86 +38,86 @@ namespace png = tools::png;
 
 // ---- The pictures ----
 
-constexpr int kColumnasPng = 100;
+constexpr int kPngColumns = 100;
 
 // Drawn once each, on first use (the application exists by then).
-const QImage& Dibujo(PictureSize t, bool barras, bool smoothing) {
-    static std::map<std::tuple<int, bool, bool>, QImage> dibujos;
-    const auto clave = std::make_tuple(t.width, barras, smoothing);
-    auto it = dibujos.find(clave);
-    if (it == dibujos.end()) {
+const QImage& Picture(PictureSize t, bool bars, bool smoothing) {
+    static std::map<std::tuple<int, bool, bool>, QImage> pictures;
+    const auto key = std::make_tuple(t.width, bars, smoothing);
+    auto it = pictures.find(key);
+    if (it == pictures.end()) {
         Status s;
-        Grafico g(t, barras, Workload(kColumnasPng), s);
+        HeadlessChart g(t, bars, Workload(kPngColumns), s);
         g.chartCanvas.setAntialiasing(smoothing);
         if (s.ok()) s = g.Dibujar();
         g.chartCanvas.setDevice(nullptr);
-        it = dibujos.emplace(clave, s.ok() ? g.chartImage : QImage()).first;
+        it = pictures.emplace(key, s.ok() ? g.chartImage : QImage()).first;
     }
     return it->second;
 }
 
 // ---- The choices ----
 
-enum class Motor { Herramienta, Libpng, Libdeflate, Isal, Qt };
+enum class Engine { Herramienta, Libpng, Libdeflate, Isal, Qt };
 
-struct Eleccion {
+struct Choice {
     const char* name;
-    Motor motor;
-    png::Filter filtro = png::Filter::Up;
-    int nivel = 1;
-    int estrategia = -1;                  // zlib's through libpng; -1 leaves libpng's choice
-    bool paleta = true;                   // indexed when the colours allow
+    Engine engine;
+    png::Filter filter = png::Filter::Up;
+    int level = 1;
+    int strategy = -1;                  // zlib's through libpng; -1 leaves libpng's choice
+    bool palette = true;                   // indexed when the colours allow
 };
 
 using F = png::Filter;
-const Eleccion kElecciones[] = {
-    {"xelt", Motor::Herramienta},
+const Choice kChoices[] = {
+    {"xelt", Engine::Herramienta},
     // The encoder before: libpng, "up", zlib level 1, palette when it fits.
-    {"antes", Motor::Libpng, F::Up, 1},
-    {"libpng_up_z1_rle", Motor::Libpng, F::Up, 1, Z_RLE},
-    {"libpng_up_z1_filtered", Motor::Libpng, F::Up, 1, Z_FILTERED},
-    {"libpng_up_z2", Motor::Libpng, F::Up, 2},
-    {"libpng_up_z3", Motor::Libpng, F::Up, 3},
-    {"libpng_up_z6", Motor::Libpng, F::Up, 6},
-    {"libpng_ninguno_z1", Motor::Libpng, F::None, 1},
-    {"libpng_sub_z1", Motor::Libpng, F::Sub, 1},
-    {"libpng_paeth_z1", Motor::Libpng, F::Paeth, 1},
-    {"libpng_adaptativo_z1", Motor::Libpng, F::Adaptive, 1},
-    {"libdeflate_up_1", Motor::Libdeflate, F::Up, 1},
-    {"libdeflate_up_2", Motor::Libdeflate, F::Up, 2},
-    {"libdeflate_up_4", Motor::Libdeflate, F::Up, 4},
-    {"libdeflate_up_6", Motor::Libdeflate, F::Up, 6},
-    {"libdeflate_paeth_2", Motor::Libdeflate, F::Paeth, 2},
-    {"libdeflate_adaptativo_2", Motor::Libdeflate, F::Adaptive, 2},
-    {"isal_up_0", Motor::Isal, F::Up, 0},
-    {"isal_up_1", Motor::Isal, F::Up, 1},
-    {"isal_up_2", Motor::Isal, F::Up, 2},
-    {"isal_up_3", Motor::Isal, F::Up, 3},
-    {"isal_ninguno_1", Motor::Isal, F::None, 1},
-    {"isal_sub_1", Motor::Isal, F::Sub, 1},
-    {"isal_media_1", Motor::Isal, F::Average, 1},
-    {"isal_paeth_1", Motor::Isal, F::Paeth, 1},
-    {"isal_adaptativo_1", Motor::Isal, F::Adaptive, 1},
-    {"isal_up_1_rgb", Motor::Isal, F::Up, 1, -1, false},
-    {"qt", Motor::Qt},
+    {"antes", Engine::Libpng, F::Up, 1},
+    {"libpng_up_z1_rle", Engine::Libpng, F::Up, 1, Z_RLE},
+    {"libpng_up_z1_filtered", Engine::Libpng, F::Up, 1, Z_FILTERED},
+    {"libpng_up_z2", Engine::Libpng, F::Up, 2},
+    {"libpng_up_z3", Engine::Libpng, F::Up, 3},
+    {"libpng_up_z6", Engine::Libpng, F::Up, 6},
+    {"libpng_ninguno_z1", Engine::Libpng, F::None, 1},
+    {"libpng_sub_z1", Engine::Libpng, F::Sub, 1},
+    {"libpng_paeth_z1", Engine::Libpng, F::Paeth, 1},
+    {"libpng_adaptativo_z1", Engine::Libpng, F::Adaptive, 1},
+    {"libdeflate_up_1", Engine::Libdeflate, F::Up, 1},
+    {"libdeflate_up_2", Engine::Libdeflate, F::Up, 2},
+    {"libdeflate_up_4", Engine::Libdeflate, F::Up, 4},
+    {"libdeflate_up_6", Engine::Libdeflate, F::Up, 6},
+    {"libdeflate_paeth_2", Engine::Libdeflate, F::Paeth, 2},
+    {"libdeflate_adaptativo_2", Engine::Libdeflate, F::Adaptive, 2},
+    {"isal_up_0", Engine::Isal, F::Up, 0},
+    {"isal_up_1", Engine::Isal, F::Up, 1},
+    {"isal_up_2", Engine::Isal, F::Up, 2},
+    {"isal_up_3", Engine::Isal, F::Up, 3},
+    {"isal_ninguno_1", Engine::Isal, F::None, 1},
+    {"isal_sub_1", Engine::Isal, F::Sub, 1},
+    {"isal_media_1", Engine::Isal, F::Average, 1},
+    {"isal_paeth_1", Engine::Isal, F::Paeth, 1},
+    {"isal_adaptativo_1", Engine::Isal, F::Adaptive, 1},
+    {"isal_up_1_rgb", Engine::Isal, F::Up, 1, -1, false},
+    {"qt", Engine::Qt},
 };
 
 // ---- The encoders ----
 
 // libpng as the tool used it before, at the choice's filter, level and
 // strategy.
-struct Salida {
+struct Output {
     QByteArray* out;
 };
 
-void Escribir(png_structp p, png_bytep data, png_size_t n) {
-    static_cast<Salida*>(png_get_io_ptr(p))->out->append(reinterpret_cast<const char*>(data),
+void Write(png_structp p, png_bytep data, png_size_t n) {
+    static_cast<Output*>(png_get_io_ptr(p))->out->append(reinterpret_cast<const char*>(data),
                                                           static_cast<qsizetype>(n));
 }
-void Vaciar(png_structp) {}
+void Flush(png_structp) {}
 void Error(png_structp p, png_const_charp) { png_longjmp(p, 1); }
 
-int FiltrosLibpng(F f) {
+int LibpngFilters(F f) {
     switch (f) {
     case F::None: return PNG_FILTER_NONE;
     case F::Sub: return PNG_FILTER_SUB;
@@ -130,20 +130,20 @@ int FiltrosLibpng(F f) {
 }
 
 // Everything that libpng may jump out of lives in the caller.
-bool CodificarLibpng(png_structp p, png_infop info, const QImage& image, const Eleccion& e,
-                     const png::Palette* paleta, const std::vector<png_color>& colores) {
+bool EncodeLibpng(png_structp p, png_infop info, const QImage& image, const Choice& e,
+                     const png::Palette* palette, const std::vector<png_color>& colours) {
     if (setjmp(png_jmpbuf(p))) return false;
     const auto w = static_cast<png_uint_32>(image.width()), h = static_cast<png_uint_32>(image.height());
-    png_set_IHDR(p, info, w, h, 8, paleta != nullptr ? PNG_COLOR_TYPE_PALETTE : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+    png_set_IHDR(p, info, w, h, 8, palette != nullptr ? PNG_COLOR_TYPE_PALETTE : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    if (paleta != nullptr) png_set_PLTE(p, info, colores.data(), static_cast<int>(colores.size()));
-    png_set_filter(p, PNG_FILTER_TYPE_BASE, FiltrosLibpng(e.filtro));
-    png_set_compression_level(p, e.nivel);
-    if (e.estrategia >= 0) png_set_compression_strategy(p, e.estrategia);
+    if (palette != nullptr) png_set_PLTE(p, info, colours.data(), static_cast<int>(colours.size()));
+    png_set_filter(p, PNG_FILTER_TYPE_BASE, LibpngFilters(e.filter));
+    png_set_compression_level(p, e.level);
+    if (e.strategy >= 0) png_set_compression_strategy(p, e.strategy);
     png_write_info(p, info);
-    if (paleta != nullptr) {
+    if (palette != nullptr) {
         for (png_uint_32 y = 0; y < h; ++y)
-            png_write_row(p, paleta->indices.data() + static_cast<std::size_t>(y) * w);
+            png_write_row(p, palette->indices.data() + static_cast<std::size_t>(y) * w);
     } else {
         if (QSysInfo::ByteOrder == QSysInfo::LittleEndian) {
             png_set_bgr(p);
@@ -158,19 +158,19 @@ bool CodificarLibpng(png_structp p, png_infop info, const QImage& image, const E
     return true;
 }
 
-bool Libpng(const QImage& image, const Eleccion& e, QByteArray& out) {
-    png::Palette paleta;
-    const bool indexada = e.paleta && png::IndexColours(image, paleta);
-    std::vector<png_color> colores;
-    for (const std::uint32_t c : paleta.colours)
-        colores.push_back({static_cast<png_byte>(c >> 16), static_cast<png_byte>(c >> 8), static_cast<png_byte>(c)});
-    Salida salida{&out};
-    png_structp p = png_create_write_struct(PNG_LIBPNG_VER_STRING, &salida, Error, nullptr);
+bool Libpng(const QImage& image, const Choice& e, QByteArray& out) {
+    png::Palette palette;
+    const bool indexed = e.palette && png::IndexColours(image, palette);
+    std::vector<png_color> colours;
+    for (const std::uint32_t c : palette.colours)
+        colours.push_back({static_cast<png_byte>(c >> 16), static_cast<png_byte>(c >> 8), static_cast<png_byte>(c)});
+    Output output{&out};
+    png_structp p = png_create_write_struct(PNG_LIBPNG_VER_STRING, &output, Error, nullptr);
     png_infop info = p != nullptr ? png_create_info_struct(p) : nullptr;
     bool ok = info != nullptr;
     if (ok) {
-        png_set_write_fn(p, &salida, Escribir, Vaciar);
-        ok = CodificarLibpng(p, info, image, e, indexada ? &paleta : nullptr, colores);
+        png_set_write_fn(p, &output, Write, Flush);
+        ok = EncodeLibpng(p, info, image, e, indexed ? &palette : nullptr, colours);
     }
     png_destroy_write_struct(&p, &info);
     return ok;
@@ -178,34 +178,34 @@ bool Libpng(const QImage& image, const Eleccion& e, QByteArray& out) {
 
 // Our scan lines and chunks around libdeflate, which compresses the whole
 // stream at once. One compressor a level, kept as an encoder would keep it.
-bool Libdeflate(const QImage& image, const Eleccion& e, QByteArray& out) {
-    static std::array<libdeflate_compressor*, 13> compresores{};
-    libdeflate_compressor*& c = compresores.at(static_cast<std::size_t>(e.nivel));
-    if (c == nullptr) c = libdeflate_alloc_compressor(e.nivel);
+bool Libdeflate(const QImage& image, const Choice& e, QByteArray& out) {
+    static std::array<libdeflate_compressor*, 13> compressors{};
+    libdeflate_compressor*& c = compressors.at(static_cast<std::size_t>(e.level));
+    if (c == nullptr) c = libdeflate_alloc_compressor(e.level);
     if (c == nullptr) return false;
-    png::Palette paleta;
-    const bool indexada = e.paleta && png::IndexColours(image, paleta);
-    png::ScanLines lineas(image, indexada ? &paleta : nullptr, e.filtro);
-    std::vector<std::uint8_t> crudo(static_cast<std::size_t>(lineas.count()) * lineas.lineBytes());
-    lineas.Next(lineas.count(), crudo.data());
-    std::vector<std::uint8_t> z(libdeflate_zlib_compress_bound(c, crudo.size()));
-    const std::size_t n = libdeflate_zlib_compress(c, crudo.data(), crudo.size(), z.data(), z.size());
+    png::Palette palette;
+    const bool indexed = e.palette && png::IndexColours(image, palette);
+    png::ScanLines lines(image, indexed ? &palette : nullptr, e.filter);
+    std::vector<std::uint8_t> raw(static_cast<std::size_t>(lines.count()) * lines.lineBytes());
+    lines.Next(lines.count(), raw.data());
+    std::vector<std::uint8_t> z(libdeflate_zlib_compress_bound(c, raw.size()));
+    const std::size_t n = libdeflate_zlib_compress(c, raw.data(), raw.size(), z.data(), z.size());
     if (n == 0) return false;
-    png::AppendHead(out, image.width(), image.height(), indexada ? &paleta : nullptr);
-    constexpr std::size_t kTrozo = 256 * 1024;
-    for (std::size_t i = 0; i < n; i += kTrozo) png::AppendChunk(out, "IDAT", z.data() + i, std::min(kTrozo, n - i));
+    png::AppendHead(out, image.width(), image.height(), indexed ? &palette : nullptr);
+    constexpr std::size_t kChunk = 256 * 1024;
+    for (std::size_t i = 0; i < n; i += kChunk) png::AppendChunk(out, "IDAT", z.data() + i, std::min(kChunk, n - i));
     png::AppendEnd(out);
     return true;
 }
 
-bool Codificar(const QImage& image, const Eleccion& e, QByteArray& out) {
+bool Encode(const QImage& image, const Choice& e, QByteArray& out) {
     QString error;
-    switch (e.motor) {
-    case Motor::Herramienta: return tools::EncodePng(image, out, error);
-    case Motor::Libpng: return Libpng(image, e, out);
-    case Motor::Libdeflate: return Libdeflate(image, e, out);
-    case Motor::Isal: return png::Encode(image, {e.filtro, e.nivel, e.paleta}, out, error);
-    case Motor::Qt: {
+    switch (e.engine) {
+    case Engine::Herramienta: return tools::EncodePng(image, out, error);
+    case Engine::Libpng: return Libpng(image, e, out);
+    case Engine::Libdeflate: return Libdeflate(image, e, out);
+    case Engine::Isal: return png::Encode(image, {e.filter, e.level, e.palette}, out, error);
+    case Engine::Qt: {
         QBuffer buffer(&out);
         buffer.open(QIODevice::WriteOnly);
         return image.save(&buffer, "PNG");
@@ -214,8 +214,8 @@ bool Codificar(const QImage& image, const Eleccion& e, QByteArray& out) {
     return false;
 }
 
-void CodificarPng(benchmark::State& state, const Eleccion& e, PictureSize t, bool barras, bool smoothing) {
-    const QImage& chartImage = Dibujo(t, barras, smoothing);
+void EncodePng(benchmark::State& state, const Choice& e, PictureSize t, bool bars, bool smoothing) {
+    const QImage& chartImage = Picture(t, bars, smoothing);
     if (chartImage.isNull()) {
         state.SkipWithError("el dibujo falló");
         return;
@@ -223,7 +223,7 @@ void CodificarPng(benchmark::State& state, const Eleccion& e, PictureSize t, boo
     QByteArray bytes;
     for (auto _ : state) {
         bytes.clear();
-        if (!Codificar(chartImage, e, bytes)) {
+        if (!Encode(chartImage, e, bytes)) {
             state.SkipWithError("la codificación falló");
             return;
         }
@@ -238,17 +238,17 @@ void CodificarPng(benchmark::State& state, const Eleccion& e, PictureSize t, boo
 
 // ---- Registration ----
 
-[[maybe_unused]] const bool kRegistrados = [] {
-    for (const Eleccion& e : kElecciones)
-        for (const bool barras : {true, false})
+[[maybe_unused]] const bool kRegistered = [] {
+    for (const Choice& e : kChoices)
+        for (const bool bars : {true, false})
             for (const PictureSize t : kPictureSizes)
                 for (const bool smoothing : {true, false}) {
-                    const std::string name = std::string("png/") + e.name + "/" + (barras ? "barras" : "lineas") +
+                    const std::string name = std::string("png/") + e.name + "/" + (bars ? "barras" : "lineas") +
                                                "/" + std::to_string(t.width) + "x" + std::to_string(t.height) + "/" +
                                                (smoothing ? "suave" : "clasico");
                     benchmark::RegisterBenchmark(name.c_str(),
-                                                 [&e, t, barras, smoothing](benchmark::State& s) {
-                                                     CodificarPng(s, e, t, barras, smoothing);
+                                                 [&e, t, bars, smoothing](benchmark::State& s) {
+                                                     EncodePng(s, e, t, bars, smoothing);
                                                  })
                         ->Unit(benchmark::kMicrosecond);
                 }

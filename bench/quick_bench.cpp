@@ -21,7 +21,7 @@
 #include <QQuickRenderTarget>
 #include <QQuickWindow>
 
-#include "bench/grafico.h"
+#include "bench/headless_chart.h"
 #include "tests/support/workload.h"
 #include "qt/xeltgraf_widget.h"
 #include "quick/xeltgraf_item.h"
@@ -32,80 +32,80 @@ using benchmark::State;
 using namespace xelt;
 using namespace xelt::bench;
 
-constexpr int kAncho = 579, kAlto = 450;
+constexpr int kWidth = 579, kHeight = 450;
 
-bool Fallo(State& state, const Status& s) {
+bool Failed(State& state, const Status& s) {
     if (s.ok()) return false;
     state.SkipWithError(std::string(s.description()).c_str());
     return true;
 }
 
-std::string Nombre(const char* quien, bool barras, int n) {
-    return std::string("cuadro/") + quien + (barras ? "/barras/" : "/lineas/") + std::to_string(kAncho) + "x" +
-           std::to_string(kAlto) + "/" + std::to_string(n);
+std::string Name(const char* who, bool bars, int n) {
+    return std::string("cuadro/") + who + (bars ? "/barras/" : "/lineas/") + std::to_string(kWidth) + "x" +
+           std::to_string(kHeight) + "/" + std::to_string(n);
 }
 
-void WidgetDibujar(State& state, bool barras, int n) {
+void WidgetDraw(State& state, bool bars, int n) {
     qt::XeltGrafWidget w;
-    w.resize(kAncho, kAlto);
+    w.resize(kWidth, kHeight);
     const std::vector<Column> columns = Workload(n);
-    if (Fallo(state, w.call([&](XeltGraf& c) { return Grafico::Prepare(c, barras, columns); }))) return;
+    if (Failed(state, w.call([&](XeltGraf& c) { return HeadlessChart::Prepare(c, bars, columns); }))) return;
     for (auto _ : state) {
-        if (Fallo(state, w.call([](XeltGraf& c) { return c.Dibujar(); }))) return;
+        if (Failed(state, w.call([](XeltGraf& c) { return c.Dibujar(); }))) return;
         benchmark::DoNotOptimize(w.picture().constBits());
     }
 }
 
 // A window of the render control's, rendering into an image.
-struct Escena {
-    Escena() : ventana(&control) {
-        ventana.setGeometry(0, 0, kAncho, kAlto);
+struct Scene {
+    Scene() : window(&control) {
+        window.setGeometry(0, 0, kWidth, kHeight);
         chartImage.fill(Qt::white);
         // The software renderer needs no initialize(), which sets up a
         // graphics device.
-        ventana.setRenderTarget(QQuickRenderTarget::fromPaintDevice(&chartImage));
-        grafico = new quick::XeltGrafItem(ventana.contentItem());
-        grafico->setSize(QSizeF(kAncho, kAlto));
+        window.setRenderTarget(QQuickRenderTarget::fromPaintDevice(&chartImage));
+        chart = new quick::XeltGrafItem(window.contentItem());
+        chart->setSize(QSizeF(kWidth, kHeight));
     }
-    void Cuadro() {
+    void Frame() {
         control.polishItems();
         control.beginFrame();
         control.sync();
         control.render();
         control.endFrame();
     }
-    QImage chartImage{kAncho, kAlto, QImage::Format_ARGB32_Premultiplied};
+    QImage chartImage{kWidth, kHeight, QImage::Format_ARGB32_Premultiplied};
     QQuickRenderControl control;
-    QQuickWindow ventana;
-    quick::XeltGrafItem* grafico = nullptr;  // the window's content item's
+    QQuickWindow window;
+    quick::XeltGrafItem* chart = nullptr;  // the window's content item's
 };
 
-void ItemCuadro(State& state, bool barras, int n) {
-    Escena escena;
+void ItemFrame(State& state, bool bars, int n) {
+    Scene scene;
     const std::vector<Column> columns = Workload(n);
-    if (Fallo(state, escena.grafico->call([&](XeltGraf& c) { return Grafico::Prepare(c, barras, columns); }))) return;
-    escena.Cuadro();
-    if (escena.grafico->picture().isNull()) {
+    if (Failed(state, scene.chart->call([&](XeltGraf& c) { return HeadlessChart::Prepare(c, bars, columns); }))) return;
+    scene.Frame();
+    if (scene.chart->picture().isNull()) {
         state.SkipWithError("the item drew nothing");
         return;
     }
     bool a = false;
     for (auto _ : state) {
         // A property's change: one drawing at the next frame.
-        escena.grafico->setTitulo((a = !a) ? QStringLiteral("A") : QStringLiteral("B"));
-        escena.Cuadro();
-        benchmark::DoNotOptimize(escena.chartImage.constBits());
+        scene.chart->setTitulo((a = !a) ? QStringLiteral("A") : QStringLiteral("B"));
+        scene.Frame();
+        benchmark::DoNotOptimize(scene.chartImage.constBits());
     }
 }
 
-void Registrar() {
-    for (const bool barras : {true, false})
+void Register() {
+    for (const bool bars : {true, false})
         for (const int n : {10, 100, 1000, 10000}) {
-            benchmark::RegisterBenchmark(Nombre("widget_dibujar", barras, n).c_str(),
-                                         [=](State& s) { WidgetDibujar(s, barras, n); })
+            benchmark::RegisterBenchmark(Name("widget_dibujar", bars, n).c_str(),
+                                         [=](State& s) { WidgetDraw(s, bars, n); })
                 ->Unit(benchmark::kMicrosecond);
-            benchmark::RegisterBenchmark(Nombre("item", barras, n).c_str(),
-                                         [=](State& s) { ItemCuadro(s, barras, n); })
+            benchmark::RegisterBenchmark(Name("item", bars, n).c_str(),
+                                         [=](State& s) { ItemFrame(s, bars, n); })
                 ->Unit(benchmark::kMicrosecond);
         }
 }
@@ -118,7 +118,7 @@ int main(int argc, char** argv) {
     // A QApplication, for the widget; the item needs only its QGuiApplication.
     QApplication app(argc, argv);
     QApplication::setFont(QFont(QStringLiteral("DejaVu Sans"), 9));
-    Registrar();
+    Register();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

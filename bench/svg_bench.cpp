@@ -56,10 +56,10 @@ void Columnas(benchmark::State& state, bool mismatches) {
     state.SetItemsProcessed(state.iterations());
 }
 
-void Repetidas(benchmark::State& state) { Columnas(state, false); }
-void Distintas(benchmark::State& state) { Columnas(state, true); }
-BENCHMARK(Repetidas)->Name("svg/columna/repetidas");
-BENCHMARK(Distintas)->Name("svg/columna/distintas");
+void Repeated(benchmark::State& state) { Columnas(state, false); }
+void Distinct(benchmark::State& state) { Columnas(state, true); }
+BENCHMARK(Repeated)->Name("svg/columna/repetidas");
+BENCHMARK(Distinct)->Name("svg/columna/distintas");
 
 }  // namespace
 }  // namespace xelt::bench

@@ -27,42 +27,42 @@ namespace {
 
 using benchmark::State;
 
-struct Textos {
+struct Texts {
     QImage chartImage{579, 450, QImage::Format_RGB32};
-    QFont fuente;
-    std::vector<QString> nombres;
+    QFont font;
+    std::vector<QString> names;
 
-    Textos() {
-        fuente.setPointSizeF(9);
-        fuente.setStyleStrategy(QFont::NoAntialias);
-        for (int i = 1; i <= 10000; ++i) nombres.push_back(QStringLiteral("C%1").arg(i));
+    Texts() {
+        font.setPointSizeF(9);
+        font.setStyleStrategy(QFont::NoAntialias);
+        for (int i = 1; i <= 10000; ++i) names.push_back(QStringLiteral("C%1").arg(i));
     }
-    const QString& Nombre(std::size_t i) const { return nombres[i % nombres.size()]; }
+    const QString& Nombre(std::size_t i) const { return names[i % names.size()]; }
 };
 
-void AnchoQt(State& state) {
-    Textos t;
-    const QFontMetricsF metricas(t.fuente, &t.chartImage);
+void WidthQt(State& state) {
+    Texts t;
+    const QFontMetricsF metrics(t.font, &t.chartImage);
     std::size_t i = 0;
-    for (auto _ : state) benchmark::DoNotOptimize(metricas.horizontalAdvance(t.Nombre(i++)));
+    for (auto _ : state) benchmark::DoNotOptimize(metrics.horizontalAdvance(t.Nombre(i++)));
 }
 
-void AnchoMoldeador(State& state) {
-    Textos t;
-    const auto moldeador = qt::TextShaper::For(t.fuente, &t.chartImage);
-    qt::ShapedLine linea;
+void WidthShaper(State& state) {
+    Texts t;
+    const auto shaper = qt::TextShaper::For(t.font, &t.chartImage);
+    qt::ShapedLine line;
     std::size_t i = 0;
     for (auto _ : state) {
-        if (!moldeador->Shape(t.Nombre(i++), linea)) return state.SkipWithError("el moldeador no toma el texto");
-        benchmark::DoNotOptimize(linea.width);
+        if (!shaper->Shape(t.Nombre(i++), line)) return state.SkipWithError("el moldeador no toma el texto");
+        benchmark::DoNotOptimize(line.width);
     }
 }
 
-void ImprimirQt(State& state) {
-    Textos t;
+void PrintQt(State& state) {
+    Texts t;
     QPainter p(&t.chartImage);
     p.setRenderHint(QPainter::TextAntialiasing, false);
-    p.setFont(t.fuente);
+    p.setFont(t.font);
     std::size_t i = 0;
     for (auto _ : state) {
         p.drawText(QPointF(static_cast<double>(i % 500), 20.0 + static_cast<double>(i % 400)), t.Nombre(i));
@@ -71,19 +71,19 @@ void ImprimirQt(State& state) {
 }
 
 // Shaped and printed, as the canvas prints a name it has not seen.
-void ImprimirMoldeador(State& state) {
-    Textos t;
-    const auto moldeador = qt::TextShaper::For(t.fuente, &t.chartImage);
-    qt::ShapedLine linea;
+void PrintShaper(State& state) {
+    Texts t;
+    const auto shaper = qt::TextShaper::For(t.font, &t.chartImage);
+    qt::ShapedLine line;
     QPainter p(&t.chartImage);
     p.setRenderHint(QPainter::TextAntialiasing, false);
     std::size_t i = 0;
     for (auto _ : state) {
-        if (!moldeador->Shape(t.Nombre(i), linea)) return state.SkipWithError("el moldeador no toma el texto");
+        if (!shaper->Shape(t.Nombre(i), line)) return state.SkipWithError("el moldeador no toma el texto");
         QGlyphRun run;
-        run.setRawFont(moldeador->rawFont());
-        run.setGlyphIndexes(linea.glyphs);
-        run.setPositions(linea.positions);
+        run.setRawFont(shaper->rawFont());
+        run.setGlyphIndexes(line.glyphs);
+        run.setPositions(line.positions);
         p.drawGlyphRun(QPointF(static_cast<double>(i % 500), 20.0 + static_cast<double>(i % 400)), run);
         ++i;
     }
@@ -92,56 +92,56 @@ void ImprimirMoldeador(State& state) {
 // Names shaped beforehand, printed grey-smooth at a point size (the
 // argument) by drawGlyphRun or written by the canvas's glyph writer: the
 // printing alone, as a million shrunk names pay for it.
-struct Impresos {
-    Textos t;
-    QFont fuente;
-    std::shared_ptr<qt::TextShaper> moldeador;
-    std::vector<qt::ShapedLine> lineas;
-    explicit Impresos(double puntos) {
-        fuente.setPointSizeF(puntos);
-        fuente.setStyleStrategy(QFont::StyleStrategy(QFont::PreferAntialias | QFont::NoSubpixelAntialias));
-        moldeador = qt::TextShaper::For(fuente, &t.chartImage);
-        lineas.resize(t.nombres.size());
-        for (std::size_t i = 0; i < lineas.size(); ++i) moldeador->Shape(t.nombres[i], lineas[i]);
+struct Printed {
+    Texts t;
+    QFont font;
+    std::shared_ptr<qt::TextShaper> shaper;
+    std::vector<qt::ShapedLine> lines;
+    explicit Printed(double points) {
+        font.setPointSizeF(points);
+        font.setStyleStrategy(QFont::StyleStrategy(QFont::PreferAntialias | QFont::NoSubpixelAntialias));
+        shaper = qt::TextShaper::For(font, &t.chartImage);
+        lines.resize(t.names.size());
+        for (std::size_t i = 0; i < lines.size(); ++i) shaper->Shape(t.names[i], lines[i]);
     }
-    const qt::ShapedLine& Linea(std::size_t i) const { return lineas[i % lineas.size()]; }
-    static QPointF En(std::size_t i) { return {static_cast<double>(i % 500), 20.0 + static_cast<double>(i % 400)}; }
+    const qt::ShapedLine& Line(std::size_t i) const { return lines[i % lines.size()]; }
+    static QPointF At(std::size_t i) { return {static_cast<double>(i % 500), 20.0 + static_cast<double>(i % 400)}; }
 };
 
-void GlifosQt(State& state) {
-    Impresos im(static_cast<double>(state.range(0)));
+void GlyphsQt(State& state) {
+    Printed im(static_cast<double>(state.range(0)));
     QPainter p(&im.t.chartImage);
     p.setPen(Qt::black);
     QGlyphRun run;
-    run.setRawFont(im.moldeador->rawFont());
+    run.setRawFont(im.shaper->rawFont());
     std::size_t i = 0;
     for (auto _ : state) {
-        const qt::ShapedLine& l = im.Linea(i);
+        const qt::ShapedLine& l = im.Line(i);
         run.setRawData(l.glyphs.constData(), l.positions.constData(), static_cast<int>(l.glyphs.size()));
-        p.drawGlyphRun(Impresos::En(i++), run);
+        p.drawGlyphRun(Printed::At(i++), run);
     }
 }
 
-void GlifosEscritor(State& state) {
-    Impresos im(static_cast<double>(state.range(0)));
+void GlyphsWriter(State& state) {
+    Printed im(static_cast<double>(state.range(0)));
     QPainter p(&im.t.chartImage);
     p.setPen(Qt::black);
-    qt::detail::GlyphWriter escritor(im.t.chartImage);
+    qt::detail::GlyphWriter writer(im.t.chartImage);
     std::size_t i = 0;
     for (auto _ : state) {
-        const qt::ShapedLine& l = im.Linea(i);
-        if (!escritor.Write(im.moldeador->rawFont(), l.glyphs.constData(), l.positions.constData(),
-                            static_cast<int>(l.glyphs.size()), Impresos::En(i++), qRgb(0, 0, 0), true))
+        const qt::ShapedLine& l = im.Line(i);
+        if (!writer.Write(im.shaper->rawFont(), l.glyphs.constData(), l.positions.constData(),
+                            static_cast<int>(l.glyphs.size()), Printed::At(i++), qRgb(0, 0, 0), true))
             return state.SkipWithError("el escritor no toma la línea");
     }
 }
 
-BENCHMARK(GlifosQt)->Name("texto/qt/glifos/-/pt")->Arg(1)->Arg(9)->Unit(benchmark::kMicrosecond);
-BENCHMARK(GlifosEscritor)->Name("texto/xelt/glifos/-/pt")->Arg(1)->Arg(9)->Unit(benchmark::kMicrosecond);
-BENCHMARK(AnchoQt)->Name("texto/qt/ancho/-/9pt")->Unit(benchmark::kMicrosecond);
-BENCHMARK(AnchoMoldeador)->Name("texto/xelt/ancho/-/9pt")->Unit(benchmark::kMicrosecond);
-BENCHMARK(ImprimirQt)->Name("texto/qt/imprimir/-/9pt")->Unit(benchmark::kMicrosecond);
-BENCHMARK(ImprimirMoldeador)->Name("texto/xelt/imprimir/-/9pt")->Unit(benchmark::kMicrosecond);
+BENCHMARK(GlyphsQt)->Name("texto/qt/glifos/-/pt")->Arg(1)->Arg(9)->Unit(benchmark::kMicrosecond);
+BENCHMARK(GlyphsWriter)->Name("texto/xelt/glifos/-/pt")->Arg(1)->Arg(9)->Unit(benchmark::kMicrosecond);
+BENCHMARK(WidthQt)->Name("texto/qt/ancho/-/9pt")->Unit(benchmark::kMicrosecond);
+BENCHMARK(WidthShaper)->Name("texto/xelt/ancho/-/9pt")->Unit(benchmark::kMicrosecond);
+BENCHMARK(PrintQt)->Name("texto/qt/imprimir/-/9pt")->Unit(benchmark::kMicrosecond);
+BENCHMARK(PrintShaper)->Name("texto/xelt/imprimir/-/9pt")->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace xelt::bench

@@ -84,7 +84,7 @@ void ChangeToPicture(benchmark::State& state) {
     if (!Replace(data, Version(w, 0))) return state.SkipWithError("no se puede escribir el archivo de datos");
     tools::Options options;
     options.command = tools::Command::Ver;
-    options.input = data;
+    options.drawing.data.path = data;
     tools::Viewer viewer(options);
     if (!viewer.open().ok()) return state.SkipWithError("el visor no abre los datos");
     viewer.show();
@@ -159,9 +159,9 @@ void HandOff(benchmark::State& state, bool draw) {
 BENCHMARK(ChangeToPicture)->Name("visor/cambio_a_dibujo/barras/579x450")->Arg(10000)->Arg(100000)->Arg(1000000)
     ->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(Read)->Name("visor/lectura/-/-")->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(HandOff, introducir, false)->Name("visor/introducir/-/-")->Arg(10000)->Arg(100000)->Arg(1000000)
+BENCHMARK_CAPTURE(HandOff, introduce, false)->Name("visor/introducir/-/-")->Arg(10000)->Arg(100000)->Arg(1000000)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(HandOff, entrega, true)->Name("visor/entrega/barras/579x450")->Arg(10000)->Arg(100000)->Arg(1000000)
+BENCHMARK_CAPTURE(HandOff, handOver, true)->Name("visor/entrega/barras/579x450")->Arg(10000)->Arg(100000)->Arg(1000000)
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -95,8 +95,8 @@ inline void PointInColumn(FuzzedDataProvider& in, const XeltGraf& chart, Single&
 }
 
 struct Look {
-    Boolean leyenda, media, barras;
-    Colour fondo, barra1, barra2, texto, colorMedia;
+    Boolean legend, average, bars;
+    Colour background, bar1, bar2, text, averageColour;
     friend bool operator==(const Look&, const Look&) = default;
 };
 

@@ -80,26 +80,26 @@ QJsonObject FontToJson(const FontObject& f) {
 }
 
 QJsonObject ValueToJson(const Variant& v) {
-    QJsonValue valor;
+    QJsonValue value;
     std::visit(
         [&](const auto& x) {
             using T = std::decay_t<decltype(x)>;
             if constexpr (std::is_same_v<T, Empty>) {
-                valor = QJsonValue::Null;
+                value = QJsonValue::Null;
             } else if constexpr (std::is_same_v<T, Boolean>) {
                 // Only -1 and 0 are true and false; any other value a host
                 // stored keeps its number, so it still reads as False.
-                valor = x.value == -1 ? QJsonValue(true) : x.value == 0 ? QJsonValue(false) : QJsonValue(x.value);
+                value = x.value == -1 ? QJsonValue(true) : x.value == 0 ? QJsonValue(false) : QJsonValue(x.value);
             } else if constexpr (std::is_same_v<T, std::string>) {
-                valor = FromUtf8(x);
+                value = FromUtf8(x);
             } else if constexpr (std::is_same_v<T, FontRef>) {
-                valor = x ? QJsonValue(FontToJson(*x)) : QJsonValue(QJsonValue::Null);
+                value = x ? QJsonValue(FontToJson(*x)) : QJsonValue(QJsonValue::Null);
             } else {
-                valor = static_cast<double>(x);
+                value = static_cast<double>(x);
             }
         },
         v);
-    return QJsonObject{{"tipo", QString::fromLatin1(TypeName(v))}, {"valor", valor}};
+    return QJsonObject{{"tipo", QString::fromLatin1(TypeName(v))}, {"valor", value}};
 }
 
 // A whole number of the integer type T, or nothing.
@@ -147,53 +147,53 @@ QString FontFromJson(const QJsonValue& v, FontObject& out) {
 QString ValueFromJson(const QJsonValue& entry, Variant& out) {
     if (!entry.isObject()) return QStringLiteral("no es un valor con tipo");
     const QJsonObject o = entry.toObject();
-    const QString tipo = o.value(QLatin1String("tipo")).toString();
-    const QJsonValue valor = o.value(QLatin1String("valor"));
-    const QString noEs = QStringLiteral("el valor no es de tipo %1").arg(tipo);
-    if (tipo == QLatin1String("Empty")) {
-        if (!valor.isNull()) return noEs;
+    const QString type = o.value(QLatin1String("tipo")).toString();
+    const QJsonValue value = o.value(QLatin1String("valor"));
+    const QString notOfType = QStringLiteral("el valor no es de tipo %1").arg(type);
+    if (type == QLatin1String("Empty")) {
+        if (!value.isNull()) return notOfType;
         out = Empty{};
-    } else if (tipo == QLatin1String("Boolean")) {
-        if (valor.isBool()) {
-            out = ToBoolean(valor.toBool());
+    } else if (type == QLatin1String("Boolean")) {
+        if (value.isBool()) {
+            out = ToBoolean(value.toBool());
         } else {
-            const auto n = Whole<std::int16_t>(valor);
-            if (!n) return noEs;
+            const auto n = Whole<std::int16_t>(value);
+            if (!n) return notOfType;
             out = Boolean{*n};
         }
-    } else if (tipo == QLatin1String("Integer")) {
-        const auto n = Whole<std::int16_t>(valor);
-        if (!n) return noEs;
+    } else if (type == QLatin1String("Integer")) {
+        const auto n = Whole<std::int16_t>(value);
+        if (!n) return notOfType;
         out = *n;
-    } else if (tipo == QLatin1String("Long")) {
-        const auto n = Whole<std::int32_t>(valor);
-        if (!n) return noEs;
+    } else if (type == QLatin1String("Long")) {
+        const auto n = Whole<std::int32_t>(value);
+        if (!n) return notOfType;
         out = *n;
-    } else if (tipo == QLatin1String("Single")) {
+    } else if (type == QLatin1String("Single")) {
         // JSON has no infinities or NaN, but a finite double may still
         // leave the single range.
-        if (!valor.isDouble() || !std::isfinite(static_cast<Single>(valor.toDouble()))) return noEs;
-        out = static_cast<Single>(valor.toDouble());
-    } else if (tipo == QLatin1String("Double")) {
-        if (!valor.isDouble()) return noEs;
-        out = valor.toDouble();
-    } else if (tipo == QLatin1String("String")) {
-        if (!valor.isString()) return noEs;
-        std::string text = valor.toString().toStdString();
+        if (!value.isDouble() || !std::isfinite(static_cast<Single>(value.toDouble()))) return notOfType;
+        out = static_cast<Single>(value.toDouble());
+    } else if (type == QLatin1String("Double")) {
+        if (!value.isDouble()) return notOfType;
+        out = value.toDouble();
+    } else if (type == QLatin1String("String")) {
+        if (!value.isString()) return notOfType;
+        std::string text = value.toString().toStdString();
         if (text.size() > kMaxTextBytes) return TooLong();
         out = std::move(text);
-    } else if (tipo == QLatin1String("Font")) {
+    } else if (type == QLatin1String("Font")) {
         // A font property that held no object was saved as null; it comes
         // back as no object, and the control decides what that means.
-        if (valor.isNull()) {
+        if (value.isNull()) {
             out = FontRef{};
             return {};
         }
         auto f = std::make_shared<FontObject>();
-        if (QString what = FontFromJson(valor, *f); !what.isEmpty()) return what;
+        if (QString what = FontFromJson(value, *f); !what.isEmpty()) return what;
         out = std::move(f);
     } else {
-        return QStringLiteral("tipo desconocido «%1»").arg(tipo);
+        return QStringLiteral("tipo desconocido «%1»").arg(type);
     }
     return {};
 }

@@ -307,14 +307,14 @@ TEST_F(ModelTest, AModelThatGoesLeavesTheColumnsAsTheyWere) {
 // With roles, a list model that names them is read by role from column 0;
 // a model that names no value role is still read by its columns.
 TEST(ModelColumnsRoles, AModelThatNamesTheRolesIsReadByThemElseByColumns) {
-    constexpr int kNombre = Qt::UserRole + 1, kValor = Qt::UserRole + 2, kColor1 = Qt::UserRole + 3;
+    constexpr int kNameRole = Qt::UserRole + 1, kValueRole = Qt::UserRole + 2, kColour1Role = Qt::UserRole + 3;
     QStandardItemModel list;
-    list.setItemRoleNames({{kNombre, "nombre"}, {kValor, "valor"}, {kColor1, "color1"}});
+    list.setItemRoleNames({{kNameRole, "nombre"}, {kValueRole, "valor"}, {kColour1Role, "color1"}});
     const auto item = [&](const QString& name, const QVariant& value, const QVariant& colour) {
         auto* it = new QStandardItem(QStringLiteral("texto que no cuenta"));
-        it->setData(name, kNombre);
-        it->setData(value, kValor);
-        it->setData(colour, kColor1);
+        it->setData(name, kNameRole);
+        it->setData(value, kValueRole);
+        it->setData(colour, kColour1Role);
         list.appendRow(it);
     };
     item("Enero", 120, QString("#FF0000"));
@@ -347,13 +347,13 @@ TEST(ModelColumnsRoles, AModelThatNamesTheRolesIsReadByThemElseByColumns) {
 // Update() read by roles: a list model's dataChanged names its own roles,
 // and the row it names is read again; other roles set read everything anew.
 TEST(ModelColumnsRoles, UpdateReadsAgainTheRowsARoleChangeNames) {
-    constexpr int kNombre = Qt::UserRole + 1, kValor = Qt::UserRole + 2;
+    constexpr int kNameRole = Qt::UserRole + 1, kValueRole = Qt::UserRole + 2;
     QStandardItemModel list;
-    list.setItemRoleNames({{kNombre, "nombre"}, {kValor, "valor"}});
+    list.setItemRoleNames({{kNameRole, "nombre"}, {kValueRole, "valor"}});
     for (int i = 0; i < 3; ++i) {
         auto* it = new QStandardItem(QStringLiteral("%1").arg(100 + i));  // the display role: no value read
-        it->setData(QStringLiteral("f%1").arg(i), kNombre);
-        it->setData(i * 10, kValor);
+        it->setData(QStringLiteral("f%1").arg(i), kNameRole);
+        it->setData(i * 10, kValueRole);
         list.appendRow(it);
     }
     ModelColumns columns([] {});
@@ -366,7 +366,7 @@ TEST(ModelColumnsRoles, UpdateReadsAgainTheRowsARoleChangeNames) {
         return out;
     };
     EXPECT_EQ(values(), (std::vector<Single>{0, 10, 20}));
-    list.item(1)->setData(15, kValor);
+    list.item(1)->setData(15, kValueRole);
     (void)columns.Update(QLocale::c());
     EXPECT_EQ(values(), (std::vector<Single>{0, 15, 20}));
     // Roles the model does not name: read by columns, the value in column

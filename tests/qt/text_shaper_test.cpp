@@ -22,7 +22,7 @@ namespace {
 
 // Kerned pairs, ligatures, digits, accents, spaces at either end, the
 // punctuation of numbers, symbols.
-const char16_t* const kTextos[] = {
+const char16_t* const kTexts[] = {
     u"AV", u"To", u"LTA", u"Wa.", u"Yo! VAT", u"fi", u"ffi office", u"C1", u"C32767", u"1000", u"0",
     u"Ventas por columna", u"Media: 512,34", u"Año Ñandú ÇÀÉÎÕÜ", u" leading", u"trailing ", u"a  b",
     u"-1.234,5 % (x) [y] {z}", u"€ £ ¥ ½ ° ± × ÷", u"\u2013\u2014 \u201Cq\u201D \u2026", u"Ł ő ș ț ž",
@@ -51,7 +51,7 @@ const FontEntry kFonts[] = {
     {"DejaVu Serif", false, false}, {"DejaVu Serif", true, true}, {"DejaVu Sans Mono", false, false},
 };
 
-const double kTamanos[] = {6, 7.5, 8.25, 9, 10, 12, 13.5, 18, 24, 36};
+const double kSizes[] = {6, 7.5, 8.25, 9, 10, 12, 13.5, 18, 24, 36};
 
 QFont Font(const FontEntry& f, double points) {
     QFont font(f.family);
@@ -99,11 +99,11 @@ TEST(TextShaper, WidthsAndGlyphsAreQtsOwn) {
     QImage device(8, 8, QImage::Format_RGB32);
     int compared = 0;
     for (const FontEntry& f : kFonts) {
-        for (const double points : kTamanos) {
+        for (const double points : kSizes) {
             const QFont font = Font(f, points);
             const QFontMetricsF metrics(font, &device);
             const auto shaper = TextShaper::For(font, &device);
-            for (const char16_t* t : kTextos) {
+            for (const char16_t* t : kTexts) {
                 const QString text = QString::fromUtf16(t);
                 SCOPED_TRACE(std::string(f.family) + (f.bold ? " bold" : "") + (f.italic ? " italic" : "") + " " +
                              std::to_string(points) + " '" + text.toStdString() + "'");
@@ -116,7 +116,7 @@ TEST(TextShaper, WidthsAndGlyphsAreQtsOwn) {
             }
         }
     }
-    EXPECT_EQ(compared, std::size(kFonts) * std::size(kTamanos) * std::size(kTextos));
+    EXPECT_EQ(compared, std::size(kFonts) * std::size(kSizes) * std::size(kTexts));
 }
 
 // Random texts from the blocks where the rules of what is taken matter:
@@ -159,7 +159,7 @@ TEST(TextShaper, RandomTextsItTakesAreQtsOwn) {
 // random ones, at the sizes a shrunk name takes too.
 TEST(TextShaper, PairwiseShapingIsHarfBuzzsOwn) {
     std::vector<QString> texts;
-    for (const char16_t* t : kTextos) texts.push_back(QString::fromUtf16(t));
+    for (const char16_t* t : kTexts) texts.push_back(QString::fromUtf16(t));
     for (int i = 1; i <= 1000000; i = i * 7 + 3) texts.push_back(u'C' + QString::number(i));
     std::mt19937 random(11);
     const char16_t extra[] = u"AVTWYoaey.,:;-'\"fiflÀÉñ€½ ";

@@ -28,19 +28,19 @@ namespace {
 using test::PixelAt;
 using test::Px;
 
-constexpr Colour kFondo = 0xF0F0F0;
-constexpr Colour kTexto = 0x202020;
+constexpr Colour kBackground = 0xF0F0F0;
+constexpr Colour kText = 0x202020;
 
 // A widget of the given size, not shown, with plain colours: background
-// kFondo, text kTexto.
+// kBackground, text kText.
 class WidgetTest : public ::testing::Test {
 protected:
     void Make(int width, int height) {
         w = std::make_unique<XeltGrafWidget>();
         w->resize(width, height);
         ASSERT_TRUE(w->initializeStatus().ok());
-        ASSERT_TRUE(c().Color_Fondo(kFondo).ok());
-        ASSERT_TRUE(c().Color_Texto(kTexto).ok());
+        ASSERT_TRUE(c().Color_Fondo(kBackground).ok());
+        ASSERT_TRUE(c().Color_Texto(kText).ok());
     }
     XeltGraf& c() { return w->control(); }
     Status Draw() {
@@ -134,19 +134,19 @@ TEST_F(BlendTest, TheBarsOutlineIsInColorTextoAndNothingLeavesIt) {
     const int l = Px(col.X1), r = Px(col.X2), t = Px(col.Y1), b = Px(col.Y2);
     ASSERT_GT(b - t, 10);
     for (int x = l; x <= r; ++x) {
-        EXPECT_EQ(PixelAt(pic(), x, t), kTexto) << "top " << x;
-        EXPECT_EQ(PixelAt(pic(), x, b), kTexto) << "bottom " << x;
+        EXPECT_EQ(PixelAt(pic(), x, t), kText) << "top " << x;
+        EXPECT_EQ(PixelAt(pic(), x, b), kText) << "bottom " << x;
         // The left edge stands on the vertical axis.
         if (x > l) {
-            EXPECT_EQ(PixelAt(pic(), x, t - 1), kFondo) << "above " << x;
+            EXPECT_EQ(PixelAt(pic(), x, t - 1), kBackground) << "above " << x;
         }
     }
     for (int y = t; y <= b; ++y) {
-        EXPECT_EQ(PixelAt(pic(), l, y), kTexto) << "left " << y;
-        EXPECT_EQ(PixelAt(pic(), r, y), kTexto) << "right " << y;
+        EXPECT_EQ(PixelAt(pic(), l, y), kText) << "left " << y;
+        EXPECT_EQ(PixelAt(pic(), r, y), kText) << "right " << y;
     }
     // Right of the bar: background down to the axis.
-    for (int y = t; y < b - 2; ++y) EXPECT_EQ(PixelAt(pic(), r + 1, y), kFondo) << y;
+    for (int y = t; y < b - 2; ++y) EXPECT_EQ(PixelAt(pic(), r + 1, y), kBackground) << y;
 }
 
 TEST_F(BlendTest, AFirstColourThatIsASystemColourGivesTheOutlineOnly) {
@@ -155,14 +155,14 @@ TEST_F(BlendTest, AFirstColourThatIsASystemColourGivesTheOutlineOnly) {
     ASSERT_TRUE(c().Introducir("", 10).ok());
     ASSERT_TRUE(Draw().ok());
     const CColumnas& col = Column(0);
-    EXPECT_EQ(PixelAt(pic(), Px(col.X1), Px(col.Y1) + 3), kTexto);
-    EXPECT_EQ(PixelAt(pic(), Px(col.X1) + 2, Px(col.Y1) + 3), kFondo);
+    EXPECT_EQ(PixelAt(pic(), Px(col.X1), Px(col.Y1) + 3), kText);
+    EXPECT_EQ(PixelAt(pic(), Px(col.X1) + 2, Px(col.Y1) + 3), kBackground);
 }
 
 TEST_F(WidgetTest, TheAverageLineIsDottedInColorMedia) {
-    constexpr Colour kMedia = 0x00C000;
+    constexpr Colour kAverage = 0x00C000;
     Make(300, 200);
-    ASSERT_TRUE(c().Color_Media(kMedia).ok());
+    ASSERT_TRUE(c().Color_Media(kAverage).ok());
     ASSERT_TRUE(c().Mostrar_Media(kTrue).ok());
     ASSERT_TRUE(c().Introducir("a", 2).ok());
     ASSERT_TRUE(c().Introducir("b", 4).ok());
@@ -176,28 +176,28 @@ TEST_F(WidgetTest, TheAverageLineIsDottedInColorMedia) {
     const int from = Px(s.Eje_X), to = Px(s.Limite_Derecho);
     for (int x = from; x <= to; ++x) {
         if ((x - from) % 2 == 0)
-            EXPECT_EQ(PixelAt(pic(), x, y), kMedia) << x;
+            EXPECT_EQ(PixelAt(pic(), x, y), kAverage) << x;
         else
-            EXPECT_NE(PixelAt(pic(), x, y), kMedia) << x;
+            EXPECT_NE(PixelAt(pic(), x, y), kAverage) << x;
     }
-    EXPECT_NE(PixelAt(pic(), to + 1, y), kMedia);
+    EXPECT_NE(PixelAt(pic(), to + 1, y), kAverage);
     // Its label stands on it, in the same colour (its smooth edges blend
     // into the background; the stems are the colour itself).
     int labelInk = 0;
     for (int yy = y - Px(th); yy < y; ++yy)
-        for (int x = from; x <= to; ++x) labelInk += PixelAt(pic(), x, yy) == kMedia;
+        for (int x = from; x <= to; ++x) labelInk += PixelAt(pic(), x, yy) == kAverage;
     EXPECT_GT(labelInk, 10);
 }
 
 // In the classic look, whose pixels are exact (the smooth dot is in
 // canvas_test.cpp).
 TEST_F(WidgetTest, LineChartDotsAreSixPixelsAcrossAndJoinedInColorBarra1) {
-    constexpr Colour kLinea = 0x0000E0, kPunto = 0xE00000;
+    constexpr Colour kLine = 0x0000E0, kDot = 0xE00000;
     Make(300, 200);
     w->setAntialiasing(false);
     ASSERT_TRUE(c().Gráfico_Barras(kFalse).ok());
-    ASSERT_TRUE(c().Color_Barra1(kLinea).ok());
-    ASSERT_TRUE(c().Color_Barra2(kPunto).ok());
+    ASSERT_TRUE(c().Color_Barra1(kLine).ok());
+    ASSERT_TRUE(c().Color_Barra2(kDot).ok());
     ASSERT_TRUE(c().Introducir("a", 1).ok());
     ASSERT_TRUE(c().Introducir("b", 5).ok());
     ASSERT_TRUE(Draw().ok());
@@ -207,22 +207,22 @@ TEST_F(WidgetTest, LineChartDotsAreSixPixelsAcrossAndJoinedInColorBarra1) {
     // The second dot is whole: 6 pixels across and down, a disc.
     const int cx = Px((b.X1 + b.X2) / 2), cy = Px(b.Y1);
     int across = 0, down = 0;
-    for (int x = cx - 5; x <= cx + 5; ++x) across += PixelAt(pic(), x, cy) == kPunto;
-    for (int y = cy - 5; y <= cy + 5; ++y) down += PixelAt(pic(), cx, y) == kPunto;
+    for (int x = cx - 5; x <= cx + 5; ++x) across += PixelAt(pic(), x, cy) == kDot;
+    for (int y = cy - 5; y <= cy + 5; ++y) down += PixelAt(pic(), cx, y) == kDot;
     EXPECT_EQ(across, 6);
     EXPECT_EQ(down, 6);
-    EXPECT_EQ(PixelAt(pic(), cx - 3, cy), kPunto);
-    EXPECT_EQ(PixelAt(pic(), cx + 2, cy), kPunto);
-    EXPECT_NE(PixelAt(pic(), cx - 3, cy - 3), kPunto);
+    EXPECT_EQ(PixelAt(pic(), cx - 3, cy), kDot);
+    EXPECT_EQ(PixelAt(pic(), cx + 2, cy), kDot);
+    EXPECT_NE(PixelAt(pic(), cx - 3, cy - 3), kDot);
     // The segment starts over the first dot: its centre has the line's colour.
-    EXPECT_EQ(PixelAt(pic(), Px((a.X1 + a.X2) / 2), Px(a.Y1)), kLinea);
-    EXPECT_EQ(PixelAt(pic(), Px((a.X1 + a.X2) / 2) - 3, Px(a.Y1)), kPunto);
+    EXPECT_EQ(PixelAt(pic(), Px((a.X1 + a.X2) / 2), Px(a.Y1)), kLine);
+    EXPECT_EQ(PixelAt(pic(), Px((a.X1 + a.X2) / 2) - 3, Px(a.Y1)), kDot);
     // Half-way between the two points lies the segment.
     const double mx = ((a.X1 + a.X2) / 2 + (b.X1 + b.X2) / 2) / 2;
     const double my = (a.Y1 + b.Y1) / 2;
     int segment = 0;
     for (int y = Px(static_cast<Single>(my)) - 1; y <= Px(static_cast<Single>(my)) + 1; ++y)
-        segment += PixelAt(pic(), Px(static_cast<Single>(mx)), y) == kLinea;
+        segment += PixelAt(pic(), Px(static_cast<Single>(mx)), y) == kLine;
     EXPECT_GE(segment, 1);
 }
 
@@ -262,8 +262,8 @@ TEST_F(WidgetTest, TheMenuSwitchesTheChartTypeAndRedraws) {
     Press(Qt::RightButton);
     EXPECT_FALSE(c().Gráfico_Barras().IsTrue());
     EXPECT_TRUE(c().MNU_Archivo().Entries[1].Checked.IsTrue());
-    EXPECT_EQ(PixelAt(pic(), 1, 1), kFondo);
-    EXPECT_EQ(PixelAt(pic(), x, y), kFondo);  // the bar is gone
+    EXPECT_EQ(PixelAt(pic(), 1, 1), kBackground);
+    EXPECT_EQ(PixelAt(pic(), x, y), kBackground);  // the bar is gone
     EXPECT_EQ(changed.count(), 0);
 
     // Closing the menu without a choice does nothing.
@@ -373,8 +373,8 @@ TEST(WidgetHiDpi, TheChartKeepsItsUnitsAndStaysSharp) {
         XeltGraf chart(canvas, host, tips);
         PainterCanvas::Session session(canvas);
         ASSERT_TRUE(chart.Initialize().ok());
-        ASSERT_TRUE(chart.Color_Fondo(kFondo).ok());
-        ASSERT_TRUE(chart.Color_Texto(kTexto).ok());
+        ASSERT_TRUE(chart.Color_Fondo(kBackground).ok());
+        ASSERT_TRUE(chart.Color_Texto(kText).ok());
         ASSERT_TRUE(chart.Introducir("a", 3, 0xFF0000, 0x0000FF).ok());
         ASSERT_TRUE(chart.Introducir("b", 7).ok());
         ASSERT_TRUE(chart.Dibujar().ok());

@@ -118,8 +118,8 @@ QByteArray Read(const QString& path) {
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-QByteArray Props(const char* propiedades) {
-    return QByteArray(R"({"formato": "XeltGraficos.Propiedades", "version": 1, "propiedades": {)") + propiedades +
+QByteArray Props(const char* properties) {
+    return QByteArray(R"({"formato": "XeltGraficos.Propiedades", "version": 1, "propiedades": {)") + properties +
            "}}";
 }
 

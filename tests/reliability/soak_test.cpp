@@ -145,7 +145,7 @@ TEST(Soak, TheViewerFollowsThousandsOfRewrites) {
 
     xelt::tools::Options options;
     options.command = xelt::tools::Command::Ver;
-    options.input = data;
+    options.drawing.data.path = data;
     xelt::tools::Viewer viewer(options);
     ASSERT_TRUE(viewer.open().ok());
     viewer.show();

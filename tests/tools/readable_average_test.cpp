@@ -158,7 +158,7 @@ TEST_F(ReadableAverageTest, TheViewerSwitchesBetweenTheTwoAndItsExportsFollow) {
     ASSERT_EQ(RunTool({"dibujar", "-o", Path("x.png"), Example("ventas.csv")}).exitCode, 0);
     Options o;
     o.command = Command::Ver;
-    o.input = Example("ventas.csv");
+    o.drawing.data.path = Example("ventas.csv");
     o.drawing.look.average = true;
     o.drawing.smooth = false;
     Viewer viewer(o);

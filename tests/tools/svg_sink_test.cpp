@@ -136,10 +136,11 @@ TEST(SvgSinkTest, EachDrawingCallIsOneElementInOrderAtTheControlsCoordinates) {
         drawing.look.title = QStringLiteral("Título & <prueba>");
         drawing.look.bars = row.bars;
         drawing.look.average = true;
+        drawing.data.columns = columns;
         SvgRecord svg(drawing.size);
         LoggingCanvas logging(svg.canvas);
         FailedStep step = FailedStep::None;
-        ASSERT_TRUE(DrawChart(logging, drawing, nullptr, columns, step).ok());
+        ASSERT_TRUE(DrawChart(logging, drawing, nullptr, step).ok());
 
         QString error;
         const std::vector<Element> elements = Elements(svg.document(), &error);
@@ -206,9 +207,10 @@ TEST(SvgSinkTest, ALargeDrawingReachesTheDeviceInBoundedChunks) {
     Drawing drawing;
     drawing.format = OutputFormat::Svg;
     drawing.size = {1920, 1080};
+    drawing.data.columns = columns;
     WriteLog device;
     QString message;
-    ASSERT_EQ(RenderTo(drawing, nullptr, columns, device, message), kExitOk) << message.toStdString();
+    ASSERT_EQ(RenderTo(drawing, nullptr, device, message), kExitOk) << message.toStdString();
     ASSERT_GT(device.writes.size(), 10u);
     constexpr qint64 kBound = 1 << 20;  // the writer's chunk, in UTF-8, with its last element
     EXPECT_LE(*std::max_element(device.writes.begin(), device.writes.end()), kBound);

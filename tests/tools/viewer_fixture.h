@@ -18,7 +18,7 @@ protected:
     Options ViewOf(const QString& data, const QString& props = {}) const {
         Options o;
         o.command = Command::Ver;
-        o.input = data;
+        o.drawing.data.path = data;
         o.drawing.propertyFile = props;
         return o;
     }

@@ -429,7 +429,7 @@ TEST_F(ViewerTest, TheColumnsOfAWideHeaderAreChosenInTheMenuOrByTheOption) {
     ColumnChoice choice;
     QString why;
     ASSERT_TRUE(ParseColumnChoice("Date,Volume", choice, why));
-    byOption.csv.columns = choice;
+    byOption.drawing.data.csv.columns = choice;
     Viewer direct(byOption);
     ASSERT_TRUE(direct.open().ok());
     ASSERT_EQ(ColumnCount(direct), 5);
@@ -498,7 +498,7 @@ TEST_F(ViewerTest, AReadFileIsNotHeldBesideTheControlAndTheColumnLimitHolds) {
 
     WriteFile(Path("pocos.csv"), "A,1\nB,2\n");
     Options limited = ViewOf(Path("pocos.csv"));
-    limited.csv.maxColumns = 2;
+    limited.drawing.data.csv.maxColumns = 2;
     Viewer viewer(limited);
     ASSERT_TRUE(viewer.open().ok());
     WriteFile(Path("pocos.csv"), "A,1\nB,2\nC,3\n");

@@ -88,9 +88,12 @@ int DrawOne(const BatchItem& item, const Options& options, PropertyStore* look, 
     // Read as it is drawn: the reading's time holds the control's taking
     // of each column too.
     long long reading = 0;
+    Drawing drawing = options.drawing;
+    drawing.data.path = item.input;
+    const ColumnSource columns = ColumnsOf(drawing.data);
     const ColumnSource data = [&](const ColumnSink& sink) {
         const long long before = ThreadCpuNow();
-        const Status read = StreamColumns(item.input, sink, options.csv);
+        const Status read = columns(sink);
         reading += ThreadCpuNow() - before;
         return read;
     };
@@ -98,7 +101,7 @@ int DrawOne(const BatchItem& item, const Options& options, PropertyStore* look, 
     const long long encodedBefore = EncodingCpuNanoseconds();
     ChartFacts facts;
     FailedStep step = FailedStep::None;
-    const int code = RenderTo(options.drawing, look, data, out, message, &facts, &step);
+    const int code = RenderTo(drawing, look, data, out, message, &facts, &step);
     const long long renderEnd = ThreadCpuNow();
     const long long encoding = EncodingCpuNanoseconds() - encodedBefore;
     t.reading += reading;
@@ -354,8 +357,10 @@ int RunBatch(const Options& options) {
         QByteArray ignored;
         QString why;
         qt::PropertyFile warmLook = look;
-        (void)RenderToBytes(options.drawing, options.drawing.propertyFile.isEmpty() ? nullptr : &warmLook,
-                            {InputColumn{"A", 1, -1, -1, 1}}, ignored, why);
+        Drawing warm = options.drawing;
+        warm.data.path.clear();
+        warm.data.columns = {InputColumn{"A", 1, -1, -1, 1}};
+        (void)RenderToBytes(warm, options.drawing.propertyFile.isEmpty() ? nullptr : &warmLook, ignored, why);
     };
     std::thread warming;
     try {

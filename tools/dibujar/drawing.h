@@ -1,14 +1,17 @@
 // What the renderer draws from: the picture's size, scale, format and
-// smoothness, the look, and the property file's name for its messages. The
-// command line, the batch, the viewer's export and the tests fill it; the
-// columns come beside it as a ColumnSource (render.h).
+// smoothness, the look, the property file's name for its messages, and
+// where the columns come from. The command line, the batch, the viewer's
+// export and the tests fill it.
 #pragma once
+
+#include <vector>
 
 #include <QSize>
 #include <QString>
 
 #include "host/types.h"
 #include "qt/detail/look_table.h"
+#include "tools/io/csv_input.h"
 
 namespace xelt::tools {
 
@@ -19,6 +22,16 @@ enum class OutputFormat { Png, Svg, Pdf };
 
 // The format's name, which is also its file extension.
 QString FormatName(OutputFormat format);
+
+// Where a drawing's columns come from: the data file `path` ("-" for
+// standard input) read as `csv` says (separators, choice of columns, the
+// column limit), streamed as it is drawn and read once; with no file named,
+// `columns` as they are (the viewer's export, the tests).
+struct DataSource {
+    QString path;
+    CsvFormat csv;  // --separador, --decimal, --columnas, --max-columnas; unset members are detected
+    std::vector<InputColumn> columns;
+};
 
 struct Drawing {
     QSize size{579, 450};  // pixels
@@ -32,6 +45,7 @@ struct Drawing {
     // The file the property store beside the drawing was read from; empty
     // for none. Only named in messages and exit codes: the store is passed.
     QString propertyFile;
+    DataSource data;
 };
 
 }  // namespace xelt::tools

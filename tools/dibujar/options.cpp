@@ -433,7 +433,7 @@ ParseResult ParseCommandLine(const QStringList& arguments, Options& options, QSt
         text = QStringLiteral("falta el archivo de datos (\"-\" para la entrada estándar)");
         return ParseResult::Error;
     }
-    options.input = positional.value(0);
+    options.drawing.data.path = positional.value(0);
     if (const QString batchError = draw ? ParseBatchOptions(parser, positional, options) : QString();
         !batchError.isEmpty()) {
         text = batchError;
@@ -472,7 +472,7 @@ ParseResult ParseCommandLine(const QStringList& arguments, Options& options, QSt
             text = QStringLiteral("opción --separador: %1 no es «,», «;», «tab» ni «espacio»").arg(Quoted(parser.value("separador")));
             return ParseResult::Error;
         }
-        options.csv.separator = c;
+        options.drawing.data.csv.separator = c;
     }
     if (parser.isSet("decimal")) {
         char c = 0;
@@ -480,7 +480,7 @@ ParseResult ParseCommandLine(const QStringList& arguments, Options& options, QSt
             text = QStringLiteral("opción --decimal: %1 no es «.» ni «,»").arg(Quoted(parser.value("decimal")));
             return ParseResult::Error;
         }
-        options.csv.decimal = c;
+        options.drawing.data.csv.decimal = c;
     }
     if (parser.isSet("columnas")) {
         ColumnChoice choice;
@@ -489,7 +489,7 @@ ParseResult ParseCommandLine(const QStringList& arguments, Options& options, QSt
             text = QStringLiteral("opción --columnas: %1: %2").arg(Quoted(parser.value("columnas")), why);
             return ParseResult::Error;
         }
-        options.csv.columns = std::move(choice);
+        options.drawing.data.csv.columns = std::move(choice);
     }
     if (parser.isSet("max-columnas")) {
         bool ok = false;
@@ -500,7 +500,7 @@ ParseResult ParseCommandLine(const QStringList& arguments, Options& options, QSt
                        .arg(kLargestMaxColumns);
             return ParseResult::Error;
         }
-        options.csv.maxColumns = n;
+        options.drawing.data.csv.maxColumns = n;
     }
 
     if (many) {

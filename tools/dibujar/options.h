@@ -29,9 +29,9 @@ bool ParseFormat(const QString& name, OutputFormat& out);
 
 struct Options {
     Command command = Command::Dibujar;
-    QString input;         // data file, "-" for standard input; may be empty for `ver`
-    // -p, -s, --escala, -f, --sin-suavizado, --media-exacta and the look's
-    // options: what the renderer takes.
+    // -p, -s, --escala, -f, --sin-suavizado, --media-exacta, the look's
+    // options, the data file (drawing.data.path: "-" for standard input;
+    // may be empty for `ver`) and how it is read: what the renderer takes.
     Drawing drawing;
     bool sizeGiven = false;
     QString output;        // `dibujar` only; "-" for standard output
@@ -42,7 +42,6 @@ struct Options {
     QStringList inputs;
     int threads = 0;
     bool times = false;    // --tiempos: the CPU time per chart in the summary
-    CsvFormat csv;         // --separador, --decimal; unset members are detected
 };
 
 // The outcome of reading the command line.

@@ -87,19 +87,17 @@ bool SourceDate(std::optional<QDateTime>& date) {
 
 // ---- The control's calls ----
 
-ColumnSource FromColumns(const std::vector<InputColumn>& columns) {
-    return [&columns](const ColumnSink& sink) -> Status {
+ColumnSource ColumnsOf(const DataSource& source) {
+    if (!source.path.isEmpty())
+        return [&source](const ColumnSink& sink) { return StreamColumns(source.path, sink, source.csv); };
+    return [&source](const ColumnSink& sink) -> Status {
         InputColumn each;  // assigned, not built, so that its name's buffer is reused
-        for (const InputColumn& c : columns) {
+        for (const InputColumn& c : source.columns) {
             each = c;
             XG_TRY(sink(each));
         }
         return {};
     };
-}
-
-ColumnSource FromFile(const QString& path, const CsvFormat& format) {
-    return [path, format](const ColumnSink& sink) { return StreamColumns(path, sink, format); };
 }
 
 Status ShowColumns(XeltGraf& control, const std::vector<InputColumn>& columns, bool replace) {
@@ -108,8 +106,10 @@ Status ShowColumns(XeltGraf& control, const std::vector<InputColumn>& columns, b
     return control.Dibujar();
 }
 
-Status DrawChart(Canvas& canvas, const Drawing& drawing, PropertyStore* file, const ColumnSource& columns,
-                 FailedStep& failedAt, ChartFacts* facts) {
+namespace {
+
+Status DrawFrom(Canvas& canvas, const Drawing& drawing, PropertyStore* file, const ColumnSource& columns,
+                FailedStep& failedAt, ChartFacts* facts) {
     HeadlessContainer container;
     NoTooltips tooltips;
     XeltGraf control(canvas, container, tooltips);
@@ -157,9 +157,11 @@ Status DrawChart(Canvas& canvas, const Drawing& drawing, PropertyStore* file, co
     return drawn;
 }
 
-Status DrawChart(Canvas& canvas, const Drawing& drawing, PropertyStore* file,
-                 const std::vector<InputColumn>& columns, FailedStep& failedAt, ChartFacts* facts) {
-    return DrawChart(canvas, drawing, file, FromColumns(columns), failedAt, facts);
+}  // namespace
+
+Status DrawChart(Canvas& canvas, const Drawing& drawing, PropertyStore* file, FailedStep& failedAt,
+                 ChartFacts* facts) {
+    return DrawFrom(canvas, drawing, file, ColumnsOf(drawing.data), failedAt, facts);
 }
 
 // ---- The targets ----
@@ -368,7 +370,7 @@ int RenderTo(const Drawing& drawing, PropertyStore* file, const ColumnSource& co
             qt::PainterCanvas::Session session(canvas);
             ReadableAverage layer(canvas);
             layer.setEnabled(drawing.readableAverage);
-            drawn = DrawChart(layer, drawing, file, columns, step, &seen);
+            drawn = DrawFrom(layer, drawing, file, columns, step, &seen);
         }
         finished = target->Finish(canvas, drawn.ok(), message);
     } catch (const std::bad_alloc&) {
@@ -390,17 +392,17 @@ int RenderTo(const Drawing& drawing, PropertyStore* file, const ColumnSource& co
     return finished ? kExitOk : kExitInputError;
 }
 
-int RenderTo(const Drawing& drawing, PropertyStore* file, const std::vector<InputColumn>& columns,
-             QIODevice& device, QString& message, ChartFacts* facts) {
-    return RenderTo(drawing, file, FromColumns(columns), device, message, facts);
+int RenderTo(const Drawing& drawing, PropertyStore* file, QIODevice& device, QString& message,
+             ChartFacts* facts, FailedStep* failedAt) {
+    return RenderTo(drawing, file, ColumnsOf(drawing.data), device, message, facts, failedAt);
 }
 
-int RenderToBytes(const Drawing& drawing, PropertyStore* file, const std::vector<InputColumn>& columns,
-                  QByteArray& out, QString& message, ChartFacts* facts) {
+int RenderToBytes(const Drawing& drawing, PropertyStore* file, QByteArray& out, QString& message,
+                  ChartFacts* facts) {
     out.clear();
     QBuffer buffer(&out);
     buffer.open(QIODevice::WriteOnly);
-    const int code = RenderTo(drawing, file, columns, buffer, message, facts);
+    const int code = RenderTo(drawing, file, buffer, message, facts);
     buffer.close();
     if (code != kExitOk) out.clear();
     return code;
@@ -419,14 +421,14 @@ int RunDibujar(const Options& options, QString& message, QStringList& warnings) 
         message = QStringLiteral("la salida estándar está cerrada");
         return kExitInputError;
     }
-    if (options.input == QLatin1String("-") && StandardDescriptorWasClosed(STDIN_FILENO)) {
+    if (options.drawing.data.path == QLatin1String("-") && StandardDescriptorWasClosed(STDIN_FILENO)) {
         message = QStringLiteral("la entrada estándar está cerrada");
         return kExitInputError;
     }
     // Checked before anything is drawn: a run must never write its picture
     // over its own data or look, under whatever name (links, ./, the
     // standard output sent to it with > or >>) it is given.
-    const std::pair<const QString*, const char*> sources[] = {{&options.input, "los datos"},
+    const std::pair<const QString*, const char*> sources[] = {{&options.drawing.data.path, "los datos"},
                                                               {&options.drawing.propertyFile, "el archivo de propiedades"}};
     for (const auto& [source, what] : sources) {
         if (source->isEmpty() || !SameFile(*source, options.output)) continue;
@@ -452,7 +454,7 @@ int RunDibujar(const Options& options, QString& message, QStringList& warnings) 
     // the standard output may take the picture as it comes instead of
     // being held whole; with --estricto the warnings, known only at the
     // end, may still refuse it.
-    const ColumnSource read = FromFile(options.input, options.csv);
+    const ColumnSource read = ColumnsOf(options.drawing.data);
     const ColumnSource data = [&](const ColumnSink& sink) {
         const Status s = read(sink);
         if (s.ok() && !options.strict) out.streamFromHere();

@@ -29,14 +29,14 @@ namespace xelt::tools {
 // store or the font it gives) or in the control's own work.
 enum class FailedStep { None, Input, Look, Control };
 
-// Where a drawing's columns come from: `sink` is called with each in turn,
-// and the result says how the reading ended. Callers read it once: a file
-// source may be standard input, which cannot be read again.
+// A drawing's columns as they are read: `sink` is called with each in
+// turn, and the result says how the reading ended. Callers read it once: a
+// file source may be standard input, which cannot be read again.
 using ColumnSource = std::function<Status(const ColumnSink& sink)>;
 
-// The columns of a vector, and those of a data file streamed as it is read.
-ColumnSource FromColumns(const std::vector<InputColumn>& columns);
-ColumnSource FromFile(const QString& path, const CsvFormat& format);
+// The columns `source` names: its file streamed as it is read, or its
+// columns as they are; `source` outlives the reading.
+ColumnSource ColumnsOf(const DataSource& source);
 
 // Hands `columns` to the control and draws them, the calls DrawChart makes
 // as its source is read; the viewer's way in. `replace` first empties what the control
@@ -46,17 +46,15 @@ Status ShowColumns(XeltGraf& control, const std::vector<InputColumn>& columns, b
 
 // One whole drawing on `canvas`: the control is created, reads its look
 // from `file` (may be null) overlaid with the command line, takes the title
-// and the columns straight from `columns` as they are read, and draws
+// and the columns straight from `drawing.data` as they are read, and draws
 // once. `facts`, when given, receives what the drawing shows of the data,
 // also after a failure. The source is read to its end even when the
 // control failed first, so that an error in the data is the one reported
 // (FailedStep::Input), wherever in the data it lies.
-Status DrawChart(Canvas& canvas, const Drawing& drawing, PropertyStore* file, const ColumnSource& columns,
-                 FailedStep& failedAt, ChartFacts* facts = nullptr);
-Status DrawChart(Canvas& canvas, const Drawing& drawing, PropertyStore* file,
-                 const std::vector<InputColumn>& columns, FailedStep& failedAt, ChartFacts* facts = nullptr);
+Status DrawChart(Canvas& canvas, const Drawing& drawing, PropertyStore* file, FailedStep& failedAt,
+                 ChartFacts* facts = nullptr);
 
-// The picture in the chosen format, written to `device` (open for writing)
+// The picture of `drawing` in its format, written to `device` (open for writing)
 // as it is drawn: an SVG element by element, a PNG once encoded, a PDF as
 // its writer ends. `message` explains a failure, naming the option or
 // property the control refused, or the largest value when the value axis
@@ -65,14 +63,17 @@ Status DrawChart(Canvas& canvas, const Drawing& drawing, PropertyStore* file,
 // A write the device refuses is not reported here: the device keeps it
 // (OutputFile::commit says why). `failedAt`, when given, says which step
 // failed; a data error's message is the reader's, unprefixed.
-int RenderTo(const Drawing& drawing, PropertyStore* file, const ColumnSource& columns, QIODevice& device,
+int RenderTo(const Drawing& drawing, PropertyStore* file, QIODevice& device, QString& message,
+             ChartFacts* facts = nullptr, FailedStep* failedAt = nullptr);
+// The same, reading the columns through `read` instead: ColumnsOf(drawing.data)
+// wrapped by a caller that must know when the reading starts or ends (the
+// batch's times, the command's streaming once all is read).
+int RenderTo(const Drawing& drawing, PropertyStore* file, const ColumnSource& read, QIODevice& device,
              QString& message, ChartFacts* facts = nullptr, FailedStep* failedAt = nullptr);
-int RenderTo(const Drawing& drawing, PropertyStore* file, const std::vector<InputColumn>& columns,
-             QIODevice& device, QString& message, ChartFacts* facts = nullptr);
 
 // RenderTo in memory; `out` is empty after a failure.
-int RenderToBytes(const Drawing& drawing, PropertyStore* file, const std::vector<InputColumn>& columns,
-                  QByteArray& out, QString& message, ChartFacts* facts = nullptr);
+int RenderToBytes(const Drawing& drawing, PropertyStore* file, QByteArray& out, QString& message,
+                  ChartFacts* facts = nullptr);
 
 // The date SOURCE_DATE_EPOCH gives (seconds since 1970, UTC), for the
 // PDF's creation date, so that a run repeated gives the same bytes; none

@@ -28,8 +28,7 @@ Status HostError(const QString& text) { return Status(ErrorCode::ErrorDelHost, t
 // What RenderToBytes and DrawChart take to draw the chart as it stands.
 struct Snapshot {
     qt::PropertyFile look;
-    Drawing drawing;
-    std::vector<InputColumn> columns;
+    Drawing drawing;  // its columns given, not read again from the viewer's file
 };
 
 Status TakeSnapshot(qt::XeltGrafWidget& chart, bool readableAverage, Snapshot& out) {
@@ -44,8 +43,9 @@ Status TakeSnapshot(qt::XeltGrafWidget& chart, bool readableAverage, Snapshot& o
     // The columns with the colours they were drawn with: those the control
     // gave them when they came, not its present Color_Barra1/2.
     if (const auto& held = control.Estado().Columnas) {
-        out.columns.reserve(static_cast<std::size_t>(held->Count()));
-        for (const CColumnas& c : *held) out.columns.push_back({c.Nombre, c.Valor, c.Color_Fondo1, c.Color_Fondo2, 0});
+        std::vector<InputColumn>& columns = out.drawing.data.columns;
+        columns.reserve(static_cast<std::size_t>(held->Count()));
+        for (const CColumnas& c : *held) columns.push_back({c.Nombre, c.Valor, c.Color_Fondo1, c.Color_Fondo2, 0});
     }
     return {};
 }
@@ -62,7 +62,7 @@ Status PictureBytes(qt::XeltGrafWidget& chart, OutputFormat format, QByteArray& 
     XG_TRY(TakeSnapshot(chart, readableAverage, snap));
     snap.drawing.format = format;
     QString message;
-    if (RenderToBytes(snap.drawing, &snap.look, snap.columns, out, message) != kExitOk)
+    if (RenderToBytes(snap.drawing, &snap.look, out, message) != kExitOk)
         return HostError(message);
     return {};
 }
@@ -74,7 +74,7 @@ Status ExportPicture(qt::XeltGrafWidget& chart, const QString& path, OutputForma
     // Streamed to the file and committed as `dibujar` writes it.
     OutputFile out(path);
     QString message;
-    if (RenderTo(snap.drawing, &snap.look, snap.columns, out, message) != kExitOk) return HostError(message);
+    if (RenderTo(snap.drawing, &snap.look, out, message) != kExitOk) return HostError(message);
     QString why;
     if (!out.commit(why))
         return Status(ErrorCode::ErrorDeArchivo, WriteFailure(path, why).toStdString());
@@ -119,7 +119,7 @@ Status PrintPicture(qt::XeltGrafWidget& chart, QPrinter& printer, bool readableA
         qt::PainterCanvas::Session session(canvas);
         ReadableAverage layer(canvas);
         layer.setEnabled(readableAverage);
-        drawn = DrawChart(layer, snap.drawing, &snap.look, snap.columns, step);
+        drawn = DrawChart(layer, snap.drawing, &snap.look, step);
     }
     canvas.setDevice(nullptr);
     if (!drawn.ok()) return drawn;

@@ -265,7 +265,7 @@ Viewer::Viewer(const Options& options, QWidget* parent)
     // the name reaches, which only the folder tells.
     connect(&watcher_, &QFileSystemWatcher::fileChanged, this, [this] { OnNotice(true); });
     connect(&watcher_, &QFileSystemWatcher::directoryChanged, this, [this] { OnNotice(false); });
-    if (!options_.input.isEmpty()) kind_ = KindOf(options_.input);
+    if (!options_.drawing.data.path.isEmpty()) kind_ = KindOf(options_.drawing.data.path);
     connect(&loader_, &DataLoader::progress, this, [this](std::uint64_t, int percent) {
         Notify(QStringLiteral("Leyendo datos… %1 %").arg(percent));
     });
@@ -280,7 +280,7 @@ Viewer::Viewer(const Options& options, QWidget* parent)
     connect(chart_, &qt::XeltGrafWidget::propertyChanged, this, redrawn);
     connect(panel_, &PropertyPanel::edited, this, redrawn);
 
-    const QString data = options_.input.isEmpty() ? QStringLiteral("sin datos") : SourceName(options_.input);
+    const QString data = options_.drawing.data.path.isEmpty() ? QStringLiteral("sin datos") : SourceName(options_.drawing.data.path);
     setWindowTitle(QStringLiteral("XeltGráficos: %1[*]").arg(data));
     statusBar()->showMessage(QStringLiteral("Listo"));
     MarkSaved();
@@ -386,7 +386,7 @@ void Viewer::UpdateWarnings() {
     (void)chart_->call([&](XeltGraf& c) { return MeasureNames(c, chart_->canvas(), facts); });
     // Without a data file an empty chart is what was asked for.
     const QStringList warnings =
-        options_.input.isEmpty() && facts.columns == 0
+        options_.drawing.data.path.isEmpty() && facts.columns == 0
             ? QStringList()
             : WarningsForTheWindow(ChartWarnings(facts), chart_->size(), size());
     banner_->setWarnings(warnings);
@@ -435,7 +435,7 @@ Status Viewer::open() {
     if (!s.ok()) Notify(ControlFailure(s));
 
 
-    if (!options_.input.isEmpty()) {
+    if (!options_.drawing.data.path.isEmpty()) {
         // The first reading goes straight into the control: there is no
         // picture yet to keep, and so no need of a second copy.
         CsvLayout layout;
@@ -444,7 +444,7 @@ Status Viewer::open() {
             Status introduced;
             std::size_t count = 0;
             rowFacts_ = {};
-            read = DataLoader::ReadOnce(options_.input, options_.csv, kind_, [&](InputColumn& col) {
+            read = DataLoader::ReadOnce(options_.drawing.data.path, options_.drawing.data.csv, kind_, [&](InputColumn& col) {
                 ++count;
                 NoteColumn(col, rowFacts_);
                 if (introduced.ok()) introduced = c.Introducir(col.name, col.value, col.colour1, col.colour2);
@@ -595,9 +595,9 @@ void Viewer::chooseExport() {
     const QString png = QStringLiteral("Imagen PNG (*.png)"), svg = QStringLiteral("Dibujo SVG (*.svg)"),
                   pdf = QStringLiteral("Documento PDF (*.pdf)");
     QString filter = png;
-    const QString suggested = options_.input.isEmpty() || options_.input == QLatin1String("-")
+    const QString suggested = options_.drawing.data.path.isEmpty() || options_.drawing.data.path == QLatin1String("-")
                                   ? QStringLiteral("grafico.png")
-                                  : QFileInfo(options_.input).completeBaseName() + QStringLiteral(".png");
+                                  : QFileInfo(options_.drawing.data.path).completeBaseName() + QStringLiteral(".png");
     const QString named =
         dialogs_.fileToWrite(this, QStringLiteral("Exportar imagen"), suggested, {png, svg, pdf}, filter);
     if (named.isEmpty()) return;
@@ -616,7 +616,7 @@ void Viewer::chooseExport() {
 
 QString Viewer::Refusal(const QString& path, bool lookToo) const {
     if (QFileInfo(path).isDir() || path.endsWith(QLatin1Char('/'))) return FolderRefusal(path);
-    const std::pair<const QString*, const char*> used[] = {{&options_.input, "los datos"},
+    const std::pair<const QString*, const char*> used[] = {{&options_.drawing.data.path, "los datos"},
                                                            {&propertyFile_, "el archivo de propiedades"}};
     for (const auto& [file, what] : used) {
         if (file == &propertyFile_ && !lookToo) continue;
@@ -639,7 +639,7 @@ bool Viewer::MayReplace(const QString& path) { return !QFileInfo::exists(path) |
 
 void Viewer::ChoosePrinter() {
     QPrinter printer(QPrinter::HighResolution);
-    const QString proposed = ProposedPrintFile(options_.input, QDir::homePath());
+    const QString proposed = ProposedPrintFile(options_.drawing.data.path, QDir::homePath());
     // The job's name, and what a PDF file is named after: the data's name,
     // not the window's title.
     printer.setDocName(QFileInfo(proposed).completeBaseName());
@@ -699,24 +699,24 @@ Status Viewer::Apply(const Status& read, const std::shared_ptr<const LoadedData>
 }
 
 Status Viewer::reloadData() {
-    if (options_.input.isEmpty()) return {};
+    if (options_.drawing.data.path.isEmpty()) return {};
     loader_.cancel();  // an older read must not land after this one
     std::shared_ptr<const LoadedData> data;
     CsvLayout layout;
-    const Status read = DataLoader::Read(options_.input, options_.csv, kind_, {}, data, layout);
+    const Status read = DataLoader::Read(options_.drawing.data.path, options_.drawing.data.csv, kind_, {}, data, layout);
     NoteLayout(layout);
     return Apply(read, data);
 }
 
 void Viewer::startReload() {
-    if (options_.input.isEmpty()) return;
+    if (options_.drawing.data.path.isEmpty()) return;
     readAgain_ = false;
-    (void)loader_.start(options_.input, options_.csv, kind_);
+    (void)loader_.start(options_.drawing.data.path, options_.drawing.data.csv, kind_);
 }
 
 void Viewer::FollowDataFile() {
     if (kind_ != DataKind::File) return;  // a stream is read once
-    watcher_.addPath(QFileInfo(options_.input).absolutePath());
+    watcher_.addPath(QFileInfo(options_.drawing.data.path).absolutePath());
     Rewatch();
 }
 
@@ -737,14 +737,14 @@ Id Identify(const QString& path) {
 // so that the viewer follows the name the user gave, and no longer a file
 // that was once behind it.
 void Viewer::Rewatch() {
-    const QString path = QFileInfo(options_.input).absoluteFilePath();
+    const QString path = QFileInfo(options_.drawing.data.path).absoluteFilePath();
     if (watcher_.files().contains(path)) watcher_.removePath(path);
     watched_ = Identify<FileId>(path);
     if (watched_.exists) watcher_.addPath(path);
 }
 
 void Viewer::OnNotice(bool fileItself) {
-    const QString path = QFileInfo(options_.input).absoluteFilePath();
+    const QString path = QFileInfo(options_.drawing.data.path).absoluteFilePath();
     if (Identify<FileId>(path) != watched_) {
         // Renamed over, replaced by a link or a link's target replaced,
         // removed: whatever the name reaches now is the data.
@@ -766,7 +766,7 @@ void Viewer::NoteChange() {
 
 void Viewer::OnDataChanged() {
     changing_.invalidate();
-    const QString path = QFileInfo(options_.input).absoluteFilePath();
+    const QString path = QFileInfo(options_.drawing.data.path).absoluteFilePath();
     if (!QFileInfo::exists(path)) return;  // gone for now; the folder says when it is back
     if (Identify<FileId>(path) != watched_) Rewatch();
     // A newer change supersedes the read in progress, unless changes have
@@ -836,7 +836,7 @@ QStringList Viewer::dataTitles() const {
 }
 
 void Viewer::chooseColumns(const ColumnChoice& choice) {
-    options_.csv.columns = choice;
+    options_.drawing.data.csv.columns = choice;
     Notify(QStringLiteral("Columnas: %1").arg(Shown(ColumnChoiceText(choice))));
     startReload();
 }
@@ -845,8 +845,8 @@ void Viewer::ChooseColumns() {
     const QStringList titles = dataTitles();
     if (titles.isEmpty()) return;
     ColumnChoice current;
-    if (options_.csv.columns) {
-        current = *options_.csv.columns;
+    if (options_.drawing.data.csv.columns) {
+        current = *options_.drawing.data.csv.columns;
     } else {
         current.name.number = 1;
         current.value.number = 2;

@@ -14,24 +14,24 @@
 
 namespace xelt::bench {
 
-struct Grafico {
+struct HeadlessChart {
     QImage chartImage;
     qt::PainterCanvas chartCanvas;
     tools::HeadlessContainer container;
     tools::NoTooltips tips;
     XeltGraf control{chartCanvas, container, tips};
 
-    Grafico(PictureSize t, bool barras, const std::vector<Column>& columns, Status& s)
+    HeadlessChart(PictureSize t, bool bars, const std::vector<Column>& columns, Status& s)
         : chartImage(t.width, t.height, QImage::Format_RGB32) {
         chartCanvas.setDevice(&chartImage);
-        s = Prepare(control, barras, columns);
+        s = Prepare(control, bars, columns);
     }
 
-    static Status Prepare(XeltGraf& c, bool barras, const std::vector<Column>& columns) {
+    static Status Prepare(XeltGraf& c, bool bars, const std::vector<Column>& columns) {
         XG_TRY(c.Initialize());
         XG_TRY(c.Título(kTitle));
         XG_TRY(c.Mostrar_Media(kTrue));
-        XG_TRY(c.Gráfico_Barras(barras ? kTrue : kFalse));
+        XG_TRY(c.Gráfico_Barras(bars ? kTrue : kFalse));
         for (const Column& col : columns) XG_TRY(c.Introducir(col.name, col.value));
         return {};
     }
