@@ -41,7 +41,7 @@
 
 #include "bench/live_model.h"
 #include "bench/live_subject.h"
-#include "bench/workload.h"
+#include "tests/support/workload.h"
 
 namespace xelt::bench {
 namespace {
@@ -83,9 +83,9 @@ void Settle(QElapsedTimer& clock, qint64 ns) {
 
 Result RunOne(QElapsedTimer& clock, const LiveSubjectEntry& entry, int n, const Options& o) {
     Result r;
-    std::vector<Columna> columns = Carga(n);
+    std::vector<Column> columns = Workload(n);
     if (!o.names.empty())
-        for (Columna& c : columns) c.nombre = o.names + c.nombre.substr(1);
+        for (Column& c : columns) c.name = o.names + c.name.substr(1);
     LiveModel model(columns, clock);
     std::uint64_t shown = 0;  // the newest generation on the window
     std::uint64_t first = 0;  // the first generation measured; 0 while warming up

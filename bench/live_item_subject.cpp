@@ -29,7 +29,7 @@ public:
         window_->resize(size);
         auto* item = new quick::XeltGrafItem(window_->contentItem());
         item->setSize(size);
-        item->setTitulo(qt::FromUtf8(kTitulo));
+        item->setTitulo(qt::FromUtf8(kTitle));
         QObject::connect(item, &quick::XeltGrafItem::pictureChanged, item,
                          [this, &model] { drawn_ = model.readGeneration(); });
         QQuickWindow* w = window_.get();

@@ -17,19 +17,19 @@
 #include <QString>
 #include <QVector>
 
-#include "bench/workload.h"
+#include "tests/support/workload.h"
 
 namespace xelt::bench {
 
 class LiveModel final : public QAbstractTableModel {
 public:
     // `clock` is the benchmark's, started before the model is made.
-    LiveModel(const std::vector<Columna>& columns, const QElapsedTimer& clock) : clock_(clock) {
+    LiveModel(const std::vector<Column>& columns, const QElapsedTimer& clock) : clock_(clock) {
         names_.reserve(static_cast<qsizetype>(columns.size()));
         values_.reserve(columns.size());
-        for (const Columna& c : columns) {
-            names_ << QString::fromStdString(c.nombre);
-            values_.push_back(c.valor);
+        for (const Column& c : columns) {
+            names_ << QString::fromStdString(c.name);
+            values_.push_back(c.value);
         }
     }
 

@@ -45,7 +45,7 @@ public:
     void Show(LiveModel& model, QSize size, Shown shown) override {
         auto* chart = new QChart;
         chart->setAnimationOptions(QChart::NoAnimation);
-        chart->setTitle(QString::fromUtf8(kTitulo));
+        chart->setTitle(QString::fromUtf8(kTitle));
         chart->legend()->hide();
         chart->setBackgroundRoundness(0);
 

@@ -33,7 +33,7 @@ public:
         widget_ = std::make_unique<ShownWidget>();
         widget_->shown = std::move(shown);
         widget_->model = &model;
-        widget_->setTitulo(qt::FromUtf8(kTitulo));
+        widget_->setTitulo(qt::FromUtf8(kTitle));
         QObject::connect(widget_.get(), &qt::XeltGrafWidget::pictureChanged, widget_.get(),
                          [w = widget_.get(), &model] { w->generation = model.readGeneration(); });
         widget_->setModel(&model);
