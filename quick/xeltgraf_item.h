@@ -46,6 +46,7 @@
 #include <memory>
 #include <optional>
 #include <utility>
+#include <vector>
 
 #include <QColor>
 #include <QFont>
@@ -71,6 +72,7 @@
 namespace xelt::qt {
 class ModelColumns;
 struct ModelRead;
+struct ModelRow;
 }
 
 namespace xelt::quick {
@@ -361,10 +363,11 @@ private:
     // The data (xeltgraf_item_data.cpp).
     void ShowArray(const QVariantList& elements);
     void ShowModel();
-    // The rows read, in place of the columns; drawn at the next frame.
-    void ShowRead(const qt::ModelRead& read);
+    // The rows read (none for a row left out), in place of the columns;
+    // a drawing is then due.
+    void ShowRows(const std::vector<std::optional<qt::ModelRow>>& rows);
     // Whether the columns are those rows already.
-    bool Shows(const qt::ModelRead& read) const;
+    bool Shows(const std::vector<std::optional<qt::ModelRow>>& rows) const;
 
     // Pointer, keyboard and menu.
     void PointerAt(QPointF at, std::int16_t buttons, Qt::KeyboardModifiers modifiers);
