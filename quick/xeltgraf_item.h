@@ -14,7 +14,10 @@
 // declares: a change of a property or of the data, a size or ratio change
 // and a palette change each ask for one drawing at the next frame, however
 // many come before it, and the first frame shows the declared look and
-// data with no call from the application. The control's own rule stays
+// data with no call from the application. A model's changes of one turn
+// are read (only the rows they name) and drawn at the next turn, while the
+// frame they asked for is still coming, once the item is on a shown window:
+// that frame then only takes the picture in. The control's own rule stays
 // inside the control (its setters never redraw): the item asks it to draw.
 // Dibujar() draws at once (the frame then only shows it).
 //

@@ -1,6 +1,7 @@
 // The chart as a QML item: what it declares is on its first frame, a change
-// is drawn once at the next frame however many came, the control's methods
-// from JavaScript, the picture crisp at the window's pixel ratio.
+// is drawn once at the next frame however many came (a model's before that
+// frame), the control's methods from JavaScript, the picture crisp at the
+// window's pixel ratio.
 #include <gtest/gtest.h>
 
 #include <functional>
