@@ -1,13 +1,13 @@
 // The live-data benchmark's subject for the Qt Quick item: a QQuickWindow
 // whose scene holds one XeltGraf item (quick/xeltgraf_item.h) with datos =
-// the model, as `datos: modelo` in QML. The item reads the model when it
-// changes and draws at the next frame's polish; its picture shows what it
-// read last when it tells pictureChanged(). The frame that synchronises
-// after that takes the picture as its texture, and the picture is on the
-// window when that frame is swapped. With the threaded render loop the
-// synchronisation and the swap happen on the render thread (the GUI thread
-// waits through the synchronisation): the generation and the time are
-// taken there and told on the GUI thread.
+// the model, as `datos: modelo` in QML. The item reads the rows a change
+// names at the next turn and draws them then, the frame already asked
+// for; its picture shows what it read last when it tells pictureChanged().
+// The frame that synchronises after that takes the picture as its texture,
+// and the picture is on the window when that frame is swapped. With the
+// threaded render loop the synchronisation and the swap happen on the
+// render thread (the GUI thread waits through the synchronisation): the
+// generation and the time are taken there and told on the GUI thread.
 #include <atomic>
 #include <cstdint>
 #include <memory>

@@ -14,7 +14,10 @@
 // declares: a change of a property or of the data, a size or ratio change
 // and a palette change each ask for one drawing at the next frame, however
 // many come before it, and the first frame shows the declared look and
-// data with no call from the application. The control's own rule stays
+// data with no call from the application. A model's changes of one turn
+// are read (only the rows they name) and drawn at the next turn, while the
+// frame they asked for is still coming, once the item is on a shown window:
+// that frame then only takes the picture in. The control's own rule stays
 // inside the control (its setters never redraw): the item asks it to draw.
 // Dibujar() draws at once (the frame then only shows it).
 //
@@ -46,6 +49,7 @@
 #include <memory>
 #include <optional>
 #include <utility>
+#include <vector>
 
 #include <QColor>
 #include <QFont>
@@ -71,6 +75,7 @@
 namespace xelt::qt {
 class ModelColumns;
 struct ModelRead;
+struct ModelRow;
 }
 
 namespace xelt::quick {
@@ -361,10 +366,11 @@ private:
     // The data (xeltgraf_item_data.cpp).
     void ShowArray(const QVariantList& elements);
     void ShowModel();
-    // The rows read, in place of the columns; drawn at the next frame.
-    void ShowRead(const qt::ModelRead& read);
+    // The rows read (none for a row left out), in place of the columns;
+    // a drawing is then due.
+    void ShowRows(const std::vector<std::optional<qt::ModelRow>>& rows);
     // Whether the columns are those rows already.
-    bool Shows(const qt::ModelRead& read) const;
+    bool Shows(const std::vector<std::optional<qt::ModelRow>>& rows) const;
 
     // Pointer, keyboard and menu.
     void PointerAt(QPointF at, std::int16_t buttons, Qt::KeyboardModifiers modifiers);

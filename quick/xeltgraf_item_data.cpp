@@ -1,10 +1,12 @@
 // XeltGrafItem's datos: a JavaScript array of { nombre, valor, color1,
 // color2 } read at once, or a model followed through qt/model_columns.h;
-// either way the columns replace the control's and are drawn at the next
-// frame.
+// either way the columns replace the control's. An array's are drawn at the
+// next frame; a model's change is drawn as it comes, the frame asked for
+// first, so that the frame's wait runs during the drawing.
 #include <QAbstractItemModel>
 #include <QJSValue>
 #include <QLocale>
+#include <QQuickWindow>
 #include <QVariantList>
 #include <QVariantMap>
 
@@ -59,31 +61,46 @@ void XeltGrafItem::ShowArray(const QVariantList& elements) {
         qt::ReadRow(e.value(QStringLiteral("nombre")), e.value(QStringLiteral("valor")), e.value(QStringLiteral("color1")),
                     e.value(QStringLiteral("color2")), QLocale(), QStringLiteral("elemento %1 de datos").arg(i), read);
     }
-    ShowRead(read);
+    qt::ModelColumns::Rows rows(read.rows.begin(), read.rows.end());
+    // The same array again warns of nothing: it changes nothing.
+    if (Shows(rows)) return;
+    for (const QString& w : read.warnings) emit warning(w);
+    ShowRows(rows);
 }
 
-void XeltGrafItem::ShowModel() { ShowRead(modelColumns_->Read(QLocale())); }
+void XeltGrafItem::ShowModel() {
+    // Only the rows a change names are read again; their warnings are new.
+    for (const QString& w : modelColumns_->Update(QLocale())) emit warning(w);
+    if (Shows(modelColumns_->rows())) return;
+    ShowRows(modelColumns_->rows());
+    // A window that shows the item draws now, with the frame already asked
+    // for (ScheduleDrawing); that frame then only takes the picture in.
+    // Before the first frame, or hidden, the drawing waits for the polish.
+    if (drawDue_ && isVisible() && window() != nullptr && window()->isVisible() && !picture_.isNull()) updatePolish();
+}
 
-bool XeltGrafItem::Shows(const qt::ModelRead& read) const {
+bool XeltGrafItem::Shows(const qt::ModelColumns::Rows& rows) const {
     const Col_Columnas* columns = control_.Columnas();
-    if (columns == nullptr || columns->Count() != static_cast<std::int32_t>(read.rows.size())) return false;
-    auto row = read.rows.begin();
-    for (const CColumnas& c : *columns) {
+    if (columns == nullptr) return false;
+    auto column = columns->begin();
+    for (const std::optional<qt::ModelRow>& row : rows) {
+        if (!row) continue;  // left out
+        if (column == columns->end()) return false;
         // A colour left out is the one the control gives such a column.
         const Colour c1 = row->colour1 < 0 ? control_.Color_Barra1() : row->colour1;
         const Colour c2 = row->colour2 < 0 ? control_.Color_Barra2() : row->colour2;
+        const CColumnas& c = *column;
         if (c.Nombre != row->name || c.Valor != row->value || c.Color_Fondo1 != c1 || c.Color_Fondo2 != c2) return false;
-        ++row;
+        ++column;
     }
-    return true;
+    return column == columns->end();
 }
 
-void XeltGrafItem::ShowRead(const qt::ModelRead& read) {
-    if (Shows(read)) return;  // nothing new: no drawing
-    for (const QString& w : read.warnings) emit warning(w);
+void XeltGrafItem::ShowRows(const qt::ModelColumns::Rows& rows) {
     Remember(call([&](XeltGraf& c) -> Status {
         XG_TRY(c.Limpiar());
-        for (const qt::ModelRow& row : read.rows) XG_TRY(c.Introducir(row.name, row.value, row.colour1, row.colour2));
+        for (const std::optional<qt::ModelRow>& row : rows)
+            if (row) XG_TRY(c.Introducir(row->name, row->value, row->colour1, row->colour2));
         return {};
     }));
 }

@@ -1,8 +1,10 @@
 // The chart as a QML item: what it declares is on its first frame, a change
-// is drawn once at the next frame however many came, the control's methods
-// from JavaScript, the picture crisp at the window's pixel ratio.
+// is drawn once at the next frame however many came (a model's before that
+// frame), the control's methods from JavaScript, the picture crisp at the
+// window's pixel ratio.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -13,6 +15,7 @@
 #include <QQmlContext>
 #include <QQmlExpression>
 #include <QSignalSpy>
+#include <QStandardItemModel>
 
 #include "qt/conversions.h"
 #include "qt/system_colours.h"
@@ -182,6 +185,7 @@ Item {
     function quitar() { ventas.remove(1) }
     function tres() { ventas.append({ nombre: "Abril", valor: 1 }); ventas.append({ nombre: "Mayo", valor: 2 }); ventas.remove(0) }
     function vaciar() { ventas.clear() }
+    function renombrar() { ventas.setProperty(2, "nombre", "Junio") }
 }
 )");
     ASSERT_TRUE(scene.ok());
@@ -206,6 +210,8 @@ Item {
         {"cambiar", {{"Enero", 150}, {"Febrero", 340}, {"Marzo", 210}}},
         {"quitar", {{"Enero", 150}, {"Marzo", 210}}},
         {"tres", {{"Marzo", 210}, {"Abril", 1}, {"Mayo", 2}}},
+        // Another role than the value's: the name is read again too.
+        {"renombrar", {{"Marzo", 210}, {"Abril", 1}, {"Junio", 2}}},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.change);
@@ -217,6 +223,114 @@ Item {
         EXPECT_EQ(drawn.count(), 1);
     }
     EXPECT_EQ(ColumnOf(*chart, 0).Color_Fondo1, 0x00FF00);  // Marzo's own colour, by its role
+}
+
+// A table model from C++, read by its columns: each change is read (only
+// the rows it names, for a dataChanged) and drawn as it comes, before the
+// next frame, once however many came in the turn; that frame shows the
+// drawing and draws nothing itself. What a change did not name stays.
+TEST(ItemTableModel, EachChangeIsDrawnAsItComesAndTheFrameShowsIt) {
+    Scene scene(R"(
+import QtQuick
+import XeltGraficos
+Item { width: 320; height: 240; XeltGraf { anchors.fill: parent } }
+)");
+    ASSERT_TRUE(scene.ok());
+    XeltGrafItem* chart = scene.chart();
+    QStandardItemModel model(0, 2);
+    const auto append = [&](const char* name, int value) {
+        model.appendRow({new QStandardItem(QString::fromLatin1(name)), new QStandardItem(QString::number(value))});
+    };
+    for (const auto& [name, value] : {std::pair{"A", 1}, {"B", 2}, {"C", 3}, {"D", 4}}) append(name, value);
+    chart->setDatos(QVariant::fromValue(static_cast<QObject*>(&model)));
+    QCoreApplication::processEvents();
+    scene.Frame();
+    using Shown = std::vector<std::pair<std::string, Single>>;
+    const auto shown = [&] {
+        Shown out;
+        if (const Col_Columnas* c = chart->control().Columnas())
+            for (const CColumnas& col : *c) out.emplace_back(col.Nombre, col.Valor);
+        return out;
+    };
+    ASSERT_EQ(shown(), (Shown{{"A", 1}, {"B", 2}, {"C", 3}, {"D", 4}}));
+    const auto value = [&](int row, int v) { model.item(row, 1)->setText(QString::number(v)); };
+    // Changed with no signal, then one dataChanged for them all.
+    const auto silently = [&](const std::function<void()>& change) {
+        model.blockSignals(true);
+        change();
+        model.blockSignals(false);
+    };
+    struct Row {
+        const char* what;
+        std::function<void()> change;
+        Shown after;
+        int drawings;
+    };
+    const Row rows[] = {
+        {"one value", [&] { value(1, 20); }, {{"A", 1}, {"B", 20}, {"C", 3}, {"D", 4}}, 1},
+        {"a range of rows and columns in one dataChanged",
+         [&] {
+             silently([&] {
+                 value(0, 10);
+                 value(2, 30);
+                 model.item(3, 0)->setText(QStringLiteral("Dd"));
+             });
+             emit model.dataChanged(model.index(0, 0), model.index(3, 1));
+         },
+         {{"A", 10}, {"B", 20}, {"C", 30}, {"Dd", 4}}, 1},
+        {"a range naming rows 2 and 3 only: row 0's silent change stays unread",
+         [&] {
+             silently([&] {
+                 value(0, 99);
+                 value(3, 40);
+             });
+             emit model.dataChanged(model.index(2, 1), model.index(3, 1));
+         },
+         {{"A", 10}, {"B", 20}, {"C", 30}, {"Dd", 40}}, 1},
+        {"a role that is not read", [&] { model.item(1, 1)->setToolTip(QStringLiteral("x")); },
+         {{"A", 10}, {"B", 20}, {"C", 30}, {"Dd", 40}}, 0},
+        {"three values in one turn",
+         [&] {
+             value(0, 11);
+             value(1, 21);
+             value(3, 41);
+         },
+         {{"A", 11}, {"B", 21}, {"C", 30}, {"Dd", 41}}, 1},
+        {"a row left out and back",
+         [&] {
+             model.item(2, 1)->setText(QStringLiteral("no"));
+             model.item(1, 1)->setText(QStringLiteral("22"));
+         },
+         {{"A", 11}, {"B", 22}, {"Dd", 41}}, 1},
+        {"a reset and new rows",
+         [&] {
+             model.clear();
+             model.setColumnCount(2);
+             append("X", 5);
+             append("Y", 6);
+         },
+         {{"X", 5}, {"Y", 6}}, 1},
+        {"a row inserted first", [&] {
+             model.insertRow(0, {new QStandardItem(QStringLiteral("Z")), new QStandardItem(QStringLiteral("7"))});
+         }, {{"Z", 7}, {"X", 5}, {"Y", 6}}, 1},
+        {"a row removed, then a value of a row after it",
+         [&] {
+             model.removeRow(1);
+             value(1, 60);
+         },
+         {{"Z", 7}, {"Y", 60}}, 1},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        QSignalSpy drawn(chart, &XeltGrafItem::pictureChanged);
+        r.change();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(drawn.count(), r.drawings);  // before any frame
+        EXPECT_EQ(shown(), r.after);
+        const QImage frame = scene.Frame();
+        EXPECT_EQ(drawn.count(), r.drawings);  // the frame drew nothing more
+        EXPECT_EQ(frame, chart->picture().convertToFormat(QImage::Format_RGB32));
+    }
 }
 
 // System colours by name from QML, as the widget's are: the colour shown is
