@@ -18,7 +18,6 @@
 
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -52,17 +51,12 @@
 #include "tools/io/message_text.h"
 #include "tools/io/output_file.h"
 #include "tools/io/png_writer.h"
+#include "tools/io/thread_cpu.h"
 #include "tools/dibujar/render.h"
 
 namespace xelt::tools {
 
 namespace {
-
-long long ThreadCpuNow() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return static_cast<long long>(t.tv_sec) * 1000000000LL + t.tv_nsec;
-}
 
 // CPU time of one thread's charts, in nanoseconds.
 struct CpuTimes {

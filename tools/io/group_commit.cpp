@@ -2,22 +2,12 @@
 // that run a step's files side by side.
 #include "tools/io/group_commit.h"
 
-#include <time.h>
-
 #include <algorithm>
 #include <system_error>
 
+#include "tools/io/thread_cpu.h"
+
 namespace xelt::tools {
-
-namespace {
-
-long long ThreadCpu() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return static_cast<long long>(t.tv_sec) * 1000000000LL + t.tv_nsec;
-}
-
-}  // namespace
 
 GroupCommit::GroupCommit(std::size_t helpers, std::size_t bound, const QString& folder)
     : bound_(bound < 1 ? 1 : bound) {
@@ -74,7 +64,7 @@ void GroupCommit::Add(std::unique_ptr<FinishedOutput> output, Done done) {
     CommitGroup(alone);
 }
 
-void GroupCommit::AddThreadCpu() { cpu_ += ThreadCpu(); }
+void GroupCommit::AddThreadCpu() { cpu_ += ThreadCpuNow(); }
 
 // Everything handed so far is one group: while it is committed the next
 // one gathers, so a group is as large as the drawing is fast.

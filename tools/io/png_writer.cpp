@@ -2,22 +2,15 @@
 // settings the benchmarks chose, timed on the calling thread's CPU clock.
 #include "tools/io/png_writer.h"
 
-#include <time.h>
-
 #include <new>
 
 #include "tools/io/png_format.h"
+#include "tools/io/thread_cpu.h"
 
 namespace xelt::tools {
 namespace {
 
 thread_local long long encodingNanoseconds = 0;
-
-long long ThreadCpuNow() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return static_cast<long long>(t.tv_sec) * 1000000000LL + t.tv_nsec;
-}
 
 struct EncodingClock {
     long long start = ThreadCpuNow();
