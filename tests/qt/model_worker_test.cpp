@@ -166,12 +166,13 @@ TEST_F(ModelWorkerTest, ASlowDrawingSendsTheNextToTheWorkerAndAQuickOneBringsItB
     // than the budget, and the next drawing is then the worker's again.)
     int workerDrawings = 1;
     for (double v = 160; slow->onGui == gui && workerDrawings < 5; ++v) {
+        const int before = slow->onWorker;
         model.setData(model.index(0, 1), v);
         Turn();
-        if (w->busy()) {
-            ++workerDrawings;
-            Drain(*w);
-        }
+        if (w->busy()) Drain(*w);
+        // Counted by the drawing itself: a quick one on the worker may end
+        // within the turn, before busy() is asked.
+        if (slow->onWorker > before) ++workerDrawings;
     }
     EXPECT_EQ(slow->onGui, gui + 1);
     EXPECT_FALSE(w->busy());
