@@ -117,6 +117,21 @@ batch() {
     [ "$n" -le "$cores" ] && [[ " ${threads[*]} " != *" $n "* ]] && threads+=("$n")
   done
   for w in "${ways[@]}"; do mkdir -p "$lote/$w"; done
+  # The machine's own ceiling for the scaling: the same charts cut in
+  # <cores> parts (hard links), each part drawn by a process of its own
+  # with -j 1, all at once and into the one folder. No thread of ours is
+  # shared between them; what they lose is what the machine's memory, disk
+  # and kernel lose when every core works.
+  rm -rf "$lote/parts"
+  i=0
+  for f in "$lote"/datos/*.csv; do
+    mkdir -p "$lote/parts/p$((i % cores))"
+    ln "$f" "$lote/parts/p$((i % cores))/"
+    i=$((i + 1))
+  done
+  # shellcheck disable=SC2016
+  local ceiling=(bash -c 'failed=0; pids=(); for d in "$1"/p*; do "$2" dibujar -t Ventas -m -j 1 -d "$3" "$d" & pids+=($!); done
+    for p in "${pids[@]}"; do wait "$p" || failed=1; done; exit $failed' _ "$lote/parts" "$XELT" "$lote/xelt_j")
   # One timed command: wall seconds (to the microsecond; time's own are
   # hundredths), user and system CPU of it and every process it waited for.
   run() {  # name round command...
@@ -140,6 +155,8 @@ batch() {
     for k in "${!threads[@]}"; do
       n=${threads[$(((k + r) % ${#threads[@]}))]}
       run "j$n" "$r" "$XELT" dibujar -t Ventas -m -j "$n" -d "$lote/xelt_j" "$lote/datos"
+      # The ceiling beside the largest -j, in the same round.
+      if [ "$n" = "$cores" ]; then run ceiling "$r" "${ceiling[@]}"; fi
     done
   done
   echo "load after: $(cut -d' ' -f1-3 /proc/loadavg)" >>"$lote/carga.txt"
@@ -192,6 +209,16 @@ batch() {
           for (r = 1; r <= rounds; ++r) { t[r] = wall[w, r]; s[r] = wall["j1", r] / wall[w, r]; e[r] = s[r] / n }
           printf "| %d | %.3f | %.3f | %.3f | %.2f | **%.0f %%** | %.0f %% | %.0f %% |\n", n, median(t, rounds), lowest(t, rounds), highest(t, rounds),
             median(s, rounds), 100 * median(e, rounds), 100 * lowest(e, rounds), 100 * highest(e, rounds)
+        }
+        if (("ceiling", 1) in wall) {
+          for (r = 1; r <= rounds; ++r) { t[r] = wall["ceiling", r]; s[r] = wall["j1", r] / wall["ceiling", r]; e[r] = s[r] / cores
+            q[r] = wall["ceiling", r] / wall["j" cores, r] }
+          printf "| %d processes of -j 1, each 1/%d of the charts (the machine'"'"'s ceiling) | %.3f | %.3f | %.3f | %.2f | **%.0f %%** | %.0f %% | %.0f %% |\n",
+            cores, cores, median(t, rounds), lowest(t, rounds), highest(t, rounds), median(s, rounds), 100 * median(e, rounds),
+            100 * lowest(e, rounds), 100 * highest(e, rounds)
+          print ""
+          printf "-j %d over the %d processes, time of the processes / time of -j %d, per round: median **%.2f**, lowest %.2f, highest %.2f (above 1: the one process is faster).\n",
+            cores, cores, cores, median(q, rounds), lowest(q, rounds), highest(q, rounds)
         }
       }' "$lote/rondas.txt"
     echo ""

@@ -144,6 +144,16 @@ TEST_F(BatchTest, TwoInputsOfOneNameNeverOverwriteEachOther) {
     const ToolRun twice = RunTool({"dibujar", "-d", Path("out"), Path("a/x.csv"), Path("a"), Path("a/../a/x.csv")});
     EXPECT_EQ(twice.exitCode, 0) << twice.err.toStdString();
     EXPECT_TRUE(twice.err.contains("1 de 1 gráficos escritos")) << twice.err.toStdString();
+    // A folder's link to a file named too is that file: its entries are
+    // known by their own names unless they are links.
+    ASSERT_TRUE(QDir(Path(".")).mkpath("l"));
+    ASSERT_TRUE(QFile::link(Path("a/x.csv"), Path("l/enlace.csv")));
+    Data("l/propio.csv", 4);
+    QDir(Path("out")).removeRecursively();
+    const ToolRun linked = RunTool({"dibujar", "-d", Path("out"), Path("a/x.csv"), Path("l")});
+    EXPECT_EQ(linked.exitCode, 0) << linked.err.toStdString();
+    EXPECT_TRUE(linked.err.contains("2 de 2 gráficos escritos")) << linked.err.toStdString();
+    EXPECT_EQ(QDir(Path("out")).entryList(QDir::Files, QDir::Name), QStringList({"propio.png", "x.png"}));
     // An output that would be the data file itself.
     WriteFile(Path("a/datos.png"), "A,1\n");
     const ToolRun self = RunTool({"dibujar", "-d", Path("a"), Path("a/datos.png")});

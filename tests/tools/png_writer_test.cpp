@@ -160,6 +160,17 @@ QImage Colours(int colours, QSize size) {
     return image;
 }
 
+// Columns of `stripes` colours, and every seventh row a dot of a colour of
+// its own: most pixels are the one above them, some are not, and some of
+// those are new colours.
+QImage Stripes(int stripes, QSize size) {
+    QImage image(size, QImage::Format_RGB32);
+    for (int y = 0; y < size.height(); ++y)
+        for (int x = 0; x < size.width(); ++x) image.setPixel(x, y, qRgb(x % stripes, 10, 20));
+    for (int y = 0; y < size.height(); y += 7) image.setPixel((y * 13) % size.width(), y, qRgb(y, 200, 100));
+    return image;
+}
+
 QImage Noise(QSize size, std::uint32_t seed, int rowsRepeated = 1) {
     QImage image(size, QImage::Format_RGB32);
     std::mt19937 random(seed);
@@ -203,6 +214,8 @@ const std::vector<Picture>& Pictures() {
             // repeat in fours.
             {"rows wider than the window", Noise({12000, 9}, 2, 4), false},
             {"one column", Colours(2, {1, 3000}), true},
+            {"stripes with dots: 50 and 9 colours", Stripes(50, {101, 60}), true},
+            {"stripes with dots: 250 and 9 colours, too many", Stripes(250, {257, 60}), false},
         };
         // Another format than the encoder's own: converted first.
         p.push_back({"RGB888 source", Chart(false, true, 1).convertToFormat(QImage::Format_RGB888), false});

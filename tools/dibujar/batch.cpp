@@ -16,6 +16,7 @@
 // drawing thread waits for the disk.
 #include "tools/dibujar/batch.h"
 
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -132,6 +133,7 @@ public:
 
     // With --estricto the warnings are the failure itself, printed as errors.
     void Finished(const QString& failure, const QStringList& warnings, bool strict) {
+        bool last = false;
         {
             const std::lock_guard lock(mutex_);
             if (!failure.isEmpty() || !warnings.isEmpty()) {
@@ -142,9 +144,11 @@ public:
                 if (!failure.isEmpty()) Print(QStringLiteral("xeltgraf: ") + Printable(failure) + QLatin1Char('\n'));
                 if (shown_) DrawLine();
             }
-            ++done_;
+            last = ++done_ == total_;
         }
-        changed_.notify_one();
+        // Only the last wakes the waiter: the progress line has its own
+        // pace, and a wake a chart costs the drawing threads' time.
+        if (last) changed_.notify_one();
     }
 
     // On the main thread until every chart is finished. The progress line
@@ -214,11 +218,58 @@ namespace {
 // A file's identity on its device, links and spellings alike; none for a
 // path that does not name an existing file.
 using FileKey = std::pair<quint64, quint64>;
+FileKey KeyOf(const struct stat& st) {
+    return FileKey{static_cast<quint64>(st.st_dev), static_cast<quint64>(st.st_ino)};
+}
 std::optional<FileKey> KeyOf(const QString& path) {
     struct stat st {};
     if (path.isEmpty() || path == QLatin1String("-") || ::stat(QFile::encodeName(path).constData(), &st) != 0)
         return std::nullopt;
-    return FileKey{static_cast<quint64>(st.st_dev), static_cast<quint64>(st.st_ino)};
+    return KeyOf(st);
+}
+
+// An input as planned: its identity on the device (none when it does not
+// exist) and its real path, by which the same file named twice is found.
+struct Listed {
+    BatchItem item;
+    std::optional<FileKey> key;
+    QString real;  // empty when it does not exist
+};
+
+// A named input: every spelling of it resolved by the file system.
+Listed Named(const QString& input) {
+    Listed listed{{input, {}, {}, kExitOk}, KeyOf(input), {}};
+    if (listed.key) listed.real = QFileInfo(input).canonicalFilePath();
+    return listed;
+}
+
+// The *.csv of a folder, by name. A batch of thousands is planned before
+// the first chart, on one thread: an entry that is not a link is known by
+// one lstat, its real path the folder's and its name; only links are
+// resolved one by one.
+void AddFolder(const QString& input, std::vector<Listed>& listed) {
+    const QDir dir(input);
+    const QStringList names = dir.entryList({QStringLiteral("*.csv")}, QDir::Files, QDir::Name);
+    if (names.isEmpty()) {
+        listed.push_back({{input, {}, QStringLiteral("%1: la carpeta no tiene archivos .csv").arg(ShownPath(input)),
+                           kExitInputError},
+                          std::nullopt,
+                          {}});
+        return;
+    }
+    QString realDir = QFileInfo(input).canonicalFilePath();
+    if (!realDir.endsWith(QLatin1Char('/'))) realDir += QLatin1Char('/');
+    const int handle = ::open(QFile::encodeName(input).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    for (const QString& name : names) {
+        const QString path = dir.filePath(name);
+        struct stat st {};
+        if (handle >= 0 && ::fstatat(handle, QFile::encodeName(name).constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+            !S_ISLNK(st.st_mode))
+            listed.push_back({{path, {}, {}, kExitOk}, KeyOf(st), realDir + name});
+        else
+            listed.push_back(Named(path));
+    }
+    if (handle >= 0) ::close(handle);
 }
 
 }  // namespace
@@ -227,49 +278,50 @@ std::vector<BatchItem> PlanBatch(const QStringList& inputs, const QString& folde
                                  const QString& propertyFile) {
     const QDir outDir(folder);
     const QString suffix = FormatName(format);
+    // Every output's absolute path, spelled as cleanPath would: the folder's
+    // once, then a plain name under it.
+    QString outAbsolute = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
+    if (!outAbsolute.endsWith(QLatin1Char('/'))) outAbsolute += QLatin1Char('/');
 
     // Folders expanded first: an output must not be any file the run
     // reads, whichever input names it.
-    std::vector<BatchItem> listed;
+    std::vector<Listed> listed;
     for (const QString& input : inputs) {
-        if (!QFileInfo(input).isDir()) {
-            listed.push_back({input, {}, {}, kExitOk});
-            continue;
-        }
-        const QDir dir(input);
-        const QStringList names = dir.entryList({QStringLiteral("*.csv")}, QDir::Files, QDir::Name);
-        if (names.isEmpty())
-            listed.push_back({input, {}, QStringLiteral("%1: la carpeta no tiene archivos .csv").arg(ShownPath(input)),
-                              kExitInputError});
-        for (const QString& name : names) listed.push_back({dir.filePath(name), {}, {}, kExitOk});
+        if (QFileInfo(input).isDir())
+            AddFolder(input, listed);
+        else
+            listed.push_back(Named(input));
     }
     std::map<FileKey, QString> read;  // every file the run reads -> the name it was given
-    for (const BatchItem& item : listed)
-        if (item.error.isEmpty())
-            if (const auto key = KeyOf(item.input)) read.emplace(*key, item.input);
+    for (const Listed& l : listed)
+        if (l.item.error.isEmpty() && l.key) read.emplace(*l.key, l.item.input);
     const std::optional<FileKey> lookKey = KeyOf(propertyFile);
 
     std::vector<BatchItem> items;
+    items.reserve(listed.size());
     QSet<QString> seen;              // inputs, by their real path
     QHash<QString, QString> owners;  // output, by its absolute path -> the input that has it
-    for (BatchItem& item : listed) {
+    seen.reserve(static_cast<qsizetype>(listed.size()));
+    owners.reserve(static_cast<qsizetype>(listed.size()));
+    for (Listed& l : listed) {
+        BatchItem& item = l.item;
         if (!item.error.isEmpty()) {
             items.push_back(std::move(item));
             continue;
         }
         const QString& input = item.input;
         const QFileInfo info(input);
-        const QString real = info.canonicalFilePath();  // empty when it does not exist
-        const QString identity = real.isEmpty() ? info.absoluteFilePath() : real;
+        const QString identity = l.real.isEmpty() ? info.absoluteFilePath() : l.real;
         if (seen.contains(identity)) continue;  // the same file again: the same chart
         seen.insert(identity);
         const QString name = info.completeBaseName().isEmpty() ? info.fileName() : info.completeBaseName();
-        item.output = outDir.filePath(name + QLatin1Char('.') + suffix);
+        const QString fileName = name + QLatin1Char('.') + suffix;
+        item.output = outDir.filePath(fileName);
         const auto refuse = [&](const QString& why) {
             item.error = QStringLiteral("%1: no se dibuja: su salida %2 %3").arg(ShownPath(input), ShownPath(item.output), why);
             item.code = kExitInputError;
         };
-        const QString key = QDir::cleanPath(QFileInfo(item.output).absoluteFilePath());
+        const QString key = outAbsolute + fileName;
         const std::optional<FileKey> outKey = KeyOf(item.output);
         const auto source = outKey ? read.find(*outKey) : read.end();
         if (const auto owner = owners.constFind(key); owner != owners.constEnd()) {
@@ -280,7 +332,7 @@ std::vector<BatchItem> PlanBatch(const QStringList& inputs, const QString& folde
                 refuse(QStringLiteral("es el archivo de propiedades (-p %1): no se sobrescribe; elija otra carpeta "
                                       "o cambie el nombre de uno")
                            .arg(ShownPath(propertyFile)));
-            else if (source != read.end() && outKey == KeyOf(input))
+            else if (source != read.end() && outKey == l.key)
                 refuse(QStringLiteral("es el mismo archivo de datos"));
             else if (source != read.end())
                 refuse(QStringLiteral("es el archivo de datos %1, que también se lee: no se sobrescribe; elija otra "
@@ -323,6 +375,33 @@ bool MakeFolder(const QString& path, QString& why) {
 
 // ---- RunBatch ----
 
+namespace {
+
+// `work` on a thread of its own beside the caller's, joined when this
+// goes (an exception's way out too); on the caller's thread where no
+// thread can be started.
+class Beside {
+public:
+    template <typename Work>
+    explicit Beside(Work work) {
+        try {
+            thread_ = std::thread(work);
+        } catch (const std::system_error&) {
+            work();
+        }
+    }
+    ~Beside() {
+        if (thread_.joinable()) thread_.join();
+    }
+    Beside(const Beside&) = delete;
+    Beside& operator=(const Beside&) = delete;
+
+private:
+    std::thread thread_;
+};
+
+}  // namespace
+
 int RunBatch(const Options& options) {
     const auto fail = [](const QString& message) {
         Print(QStringLiteral("xeltgraf: ") + Printable(message) + QLatin1Char('\n'));
@@ -356,19 +435,7 @@ int RunBatch(const Options& options) {
         warm.data.columns = {InputColumn{"A", 1, -1, -1, 1}};
         (void)RenderToBytes(warm, options.drawing.propertyFile.isEmpty() ? nullptr : &warmLook, ignored, why);
     };
-    std::thread warming;
-    try {
-        warming = std::thread(warmUp);
-    } catch (const std::system_error&) {
-        warmUp();
-    }
-    // Joined on every way out, an exception's too.
-    const struct Joiner {
-        std::thread& t;
-        ~Joiner() {
-            if (t.joinable()) t.join();
-        }
-    } joiner{warming};
+    std::optional<Beside> warming(std::in_place, warmUp);
 
     const std::vector<BatchItem> items =
         PlanBatch(options.inputs, options.folder, options.drawing.format, options.drawing.propertyFile);
@@ -383,14 +450,14 @@ int RunBatch(const Options& options) {
                                                    : std::min(cores, std::max<std::size_t>(1, items.size() / kChartsPerThread));
     const std::size_t threadCount = std::clamp<std::size_t>(wanted, 1, std::max<std::size_t>(1, items.size()));
 
-    // What a run killed between naming a temporary and its rename left.
-    {
-        QStringList names;
-        for (const BatchItem& item : items)
-            if (item.error.isEmpty()) names << QFileInfo(item.output).fileName();
-        (void)RemoveLeftoverTemporaries(options.folder, names);
-    }
-    if (warming.joinable()) warming.join();
+    // What a run killed between naming a temporary and its rename left,
+    // swept beside the drawing: the sweep leaves a temporary younger than
+    // a minute or locked by its writer, as every one of this run's is.
+    QStringList names;
+    for (const BatchItem& item : items)
+        if (item.error.isEmpty()) names << QFileInfo(item.output).fileName();
+    const Beside sweeping([&] { (void)RemoveLeftoverTemporaries(options.folder, names); });
+    warming.reset();
     const auto wallStart = std::chrono::steady_clock::now();
     GroupCommit commits(std::min<std::size_t>(threadCount, kCommitHelpers), PendingBound(threadCount), options.folder);
 

@@ -20,6 +20,11 @@ GroupCommit::GroupCommit(std::size_t helpers, std::size_t bound, const QString& 
     } catch (const std::system_error&) {
         return;
     }
+    // Without it the committer renames each group itself.
+    try {
+        renamer_ = std::thread([this] { Renames(); });
+    } catch (const std::system_error&) {
+    }
     for (std::size_t i = 1; i < helpers; ++i) {
         try {
             helpers_.emplace_back([this] { Helps(); });
@@ -38,6 +43,12 @@ void GroupCommit::Finish() {
     }
     changed_.notify_all();
     if (committer_.joinable()) committer_.join();
+    {
+        const std::lock_guard lock(syncedMutex_);
+        syncingDone_ = true;
+    }
+    syncedChanged_.notify_all();
+    if (renamer_.joinable()) renamer_.join();
     {
         const std::lock_guard lock(jobMutex_);
         helpersStopping_ = true;
@@ -59,15 +70,19 @@ void GroupCommit::Add(std::unique_ptr<FinishedOutput> output, Done done) {
             changed_.notify_all();
             return;
         }
+        ++waiting_;  // as RenameGroup counts it out
         alone.push_back({std::move(output), std::move(done)});
     }
-    CommitGroup(alone);
+    Synced synced = SyncGroup(alone);
+    RenameGroup(synced);
 }
 
 void GroupCommit::AddThreadCpu() { cpu_ += ThreadCpuNow(); }
 
-// Everything handed so far is one group: while it is committed the next
-// one gathers, so a group is as large as the drawing is fast.
+// Everything handed so far is one group: while it is synced the one
+// before is renamed and the next one gathers, so a group is as large as
+// the drawing is fast, and the device's flush and the folder's renames
+// overlap.
 void GroupCommit::Commits() {
     for (;;) {
         std::vector<Entry> group;
@@ -77,13 +92,32 @@ void GroupCommit::Commits() {
             if (queue_.empty()) break;
             group.swap(queue_);
         }
-        const std::size_t size = group.size();
-        CommitGroup(group);
-        {
-            const std::lock_guard lock(mutex_);
-            waiting_ -= size;
+        Synced synced = SyncGroup(group);
+        if (!renamer_.joinable()) {
+            RenameGroup(synced);
+            continue;
         }
-        changed_.notify_all();
+        std::unique_lock lock(syncedMutex_);
+        syncedChanged_.wait(lock, [&] { return !synced_; });
+        synced_ = std::move(synced);
+        lock.unlock();
+        syncedChanged_.notify_all();
+    }
+    AddThreadCpu();
+}
+
+void GroupCommit::Renames() {
+    for (;;) {
+        Synced synced;
+        {
+            std::unique_lock lock(syncedMutex_);
+            syncedChanged_.wait(lock, [&] { return syncingDone_ || synced_; });
+            if (!synced_) break;
+            synced = std::move(*synced_);
+            synced_.reset();
+        }
+        syncedChanged_.notify_all();
+        RenameGroup(synced);
     }
     AddThreadCpu();
 }
@@ -115,6 +149,7 @@ void GroupCommit::ParallelFor(std::size_t n, const std::function<void(std::size_
         for (std::size_t i = 0; i < n; ++i) body(i);
         return;
     }
+    const std::lock_guard one(parallelMutex_);
     Job job{&body, n};
     {
         const std::lock_guard lock(jobMutex_);
@@ -128,10 +163,12 @@ void GroupCommit::ParallelFor(std::size_t n, const std::function<void(std::size_
     job_ = nullptr;
 }
 
-void GroupCommit::CommitGroup(std::vector<Entry>& group) {
+GroupCommit::Synced GroupCommit::SyncGroup(std::vector<Entry>& group) {
     const std::size_t n = group.size();
-    std::vector<char> ok(n, 1);
-    std::vector<QString> why(n);
+    Synced synced{std::move(group), std::vector<char>(n, 1), std::vector<QString>(n)};
+    std::vector<Entry>& files = synced.group;
+    std::vector<char>& ok = synced.ok;
+    std::vector<QString>& why = synced.why;
 
     // 1. Every temporary to the disk: those on the output's file system by
     //    one sync of it, the others (and all of them, once such a sync has
@@ -139,9 +176,17 @@ void GroupCommit::CommitGroup(std::vector<Entry>& group) {
     //    errors are read either way.
     std::vector<char> covered(n, 0);
     bool any = false;
-    for (std::size_t i = 0; fileSystem_ && i < n; ++i) any |= (covered[i] = fileSystem_->Covers(*group[i].output));
+    for (std::size_t i = 0; fileSystem_ && i < n; ++i) any |= (covered[i] = fileSystem_->Covers(*files[i].output));
     if (any && !fileSystem_->Sync()) std::fill(covered.begin(), covered.end(), 0);
-    ParallelFor(n, [&](std::size_t i) { ok[i] = group[i].output->SyncData(why[i], covered[i] != 0); });
+    ParallelFor(n, [&](std::size_t i) { ok[i] = files[i].output->SyncData(why[i], covered[i] != 0); });
+    return synced;
+}
+
+void GroupCommit::RenameGroup(Synced& synced) {
+    std::vector<Entry>& group = synced.group;
+    std::vector<char>& ok = synced.ok;
+    std::vector<QString>& why = synced.why;
+    const std::size_t n = group.size();
 
     // 2. A handle of each folder before anything is renamed into it.
     std::vector<std::unique_ptr<FolderSync>> folders;
@@ -182,6 +227,12 @@ void GroupCommit::CommitGroup(std::vector<Entry>& group) {
         group[i].output.reset();
         group[i].done(ok[i] != 0, why[i]);
     }
+    // Room for as many more outputs.
+    {
+        const std::lock_guard lock(mutex_);
+        waiting_ -= n;
+    }
+    changed_.notify_all();
 }
 
 }  // namespace xelt::tools

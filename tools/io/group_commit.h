@@ -4,8 +4,10 @@
 // far as one group, syncs the group (one sync of the output's file system
 // where the kernel reports its errors, else each temporary's own sync side
 // by side on a few helper threads), renames each over its target and syncs
-// each folder once. No drawing thread waits for the disk, and a group pays
-// for one flush of the device, not one per file.
+// each folder once; the renames and the folder's sync are a second
+// thread's, so that one group is renamed while the next one is synced. No
+// drawing thread waits for the disk, and a group pays for one flush of the
+// device, not one per file.
 //
 // The promise is a single commit's: a file reported written is on the disk
 // with its folder; a file reported failed keeps its old bytes, unless its
@@ -18,6 +20,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -57,9 +60,17 @@ private:
         std::unique_ptr<FinishedOutput> output;
         Done done;
     };
+    // A group between its two halves: synced, and what each file's sync said.
+    struct Synced {
+        std::vector<Entry> group;
+        std::vector<char> ok;
+        std::vector<QString> why;
+    };
     void Commits();
+    void Renames();
     void Helps();
-    void CommitGroup(std::vector<Entry>& group);
+    Synced SyncGroup(std::vector<Entry>& group);
+    void RenameGroup(Synced& synced);
     // body(i) for every i < n, on the helpers and this thread.
     void ParallelFor(std::size_t n, const std::function<void(std::size_t)>& body);
     void AddThreadCpu();
@@ -87,6 +98,16 @@ private:
     std::size_t jobRound_ = 0;
     std::size_t jobBusy_ = 0;
     bool helpersStopping_ = false;
+
+    // The second half: while one group is renamed the next one is synced,
+    // at most one group waiting between the two.
+    std::mutex syncedMutex_;
+    std::condition_variable syncedChanged_;
+    std::optional<Synced> synced_;
+    bool syncingDone_ = false;
+    std::thread renamer_;
+    // One loop on the helpers at a time, whichever half asks.
+    std::mutex parallelMutex_;
 
     std::atomic<long long> cpu_{0};
     std::thread committer_;

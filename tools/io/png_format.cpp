@@ -150,24 +150,42 @@ bool IndexColours(const QImage& image, Palette& palette) {
     palette.colours.clear();
     palette.indices.resize(width * static_cast<std::size_t>(h));
     ColourTable table(palette.colours);
+    constexpr int kBlock = 8;
     for (int y = 0; y < h; ++y) {
         const std::uint32_t* row = Pixels(image, y);
+        const std::uint32_t* above = y > 0 ? Pixels(image, y - 1) : nullptr;
         std::uint8_t* out = palette.indices.data() + static_cast<std::size_t>(y) * width;
+        const std::uint8_t* outAbove = out - width;  // read only below the first row
         // A row equal to the one above is copied, not looked up again.
-        if (y > 0 && std::memcmp(row, Pixels(image, y - 1), width * 4) == 0) {
-            std::memcpy(out, out - width, width);
+        if (above != nullptr && std::memcmp(row, above, width * 4) == 0) {
+            std::memcpy(out, outAbove, width);
             continue;
         }
+        // A chart's pixel is mostly the one above it (bars and the
+        // background are columns of one colour): eight such pixels at a
+        // time take the indices above, and only the others are looked up,
+        // each new colour of a run once.
         std::uint32_t last = ~0u;
         int index = 0;
-        for (int x = 0; x < w; ++x) {
-            const std::uint32_t rgb = row[x] & 0xFFFFFFu;
-            if (rgb != last) {
-                index = table.Index(rgb);
-                if (index < 0) return false;
-                last = rgb;
+        for (int x0 = 0; x0 < w; x0 += kBlock) {
+            const int n = std::min(kBlock, w - x0);
+            if (above != nullptr && n == kBlock && std::memcmp(row + x0, above + x0, kBlock * 4) == 0) {
+                std::memcpy(out + x0, outAbove + x0, kBlock);
+                continue;
             }
-            out[x] = static_cast<std::uint8_t>(index);
+            for (int x = x0; x < x0 + n; ++x) {
+                if (above != nullptr && row[x] == above[x]) {
+                    out[x] = outAbove[x];
+                    continue;
+                }
+                const std::uint32_t rgb = row[x] & 0xFFFFFFu;
+                if (rgb != last) {
+                    index = table.Index(rgb);
+                    if (index < 0) return false;
+                    last = rgb;
+                }
+                out[x] = static_cast<std::uint8_t>(index);
+            }
         }
     }
     return true;
