@@ -174,6 +174,9 @@ function(check_exports file name)
   set(rows
     "xeltgraficos|exported|xelt::XeltGraf::Dibujar()"
     "xeltgraficos|exported|xelt::Descripcion(xelt::ErrorCode)"
+    "xeltgraficos-qtgui|exported|xelt::qt::PainterCanvas::PainterCanvas()"
+    "xeltgraficos-qtgui|exported|xelt::qt::PropertyFile::"
+    "xeltgraficos-qtgui|hidden|xelt::qt::detail::CanvasText::"
     "xeltgraficos-qt|exported|xelt::qt::XeltGrafWidget::staticMetaObject"
     "xeltgraficos-qt|exported|xelt::qt::SharedTooltipWindows()"
     "xeltgraficos-qt|hidden|xelt::qt::detail::CanvasText::"
@@ -221,7 +224,7 @@ function(consumers_with_pkg_config pc_path root dir)
   endif()
   set(packages xeltgraficos)
   if(WITH_QT)
-    list(APPEND packages xeltgraficos-qt)
+    list(APPEND packages xeltgraficos-qtgui xeltgraficos-qt)
     if(WITH_QUICK)
       list(APPEND packages xeltgraficos-quick)
     endif()
@@ -384,8 +387,8 @@ elseif(STEP STREQUAL "deb_contents")
   # One row per package: its name, files it must hold (as dpkg-deb -c lists
   # them), and packages its Depends must name, as dh_shlibdeps computed them.
   set(rows
-    "libxeltgraficos0|/libxeltgraficos\\.so\\.0 |/libxeltgraficos-qt\\.so\\.0 |libqt6widgets6|libstdc\\+\\+6"
-    "libxeltgraficos-dev|/include/xeltgraficos/qt/xeltgraf_widget\\.h|/include/xeltgraficos/quick/xeltgraf_item\\.h|/pkgconfig/xeltgraficos-quick\\.pc|/cmake/XeltGraficos/XeltGraficosQuickTargets\\.cmake|qt6-declarative-dev|/include/xeltgraficos/host/export\\.h|/libxeltgraficos-qt\\.so -> |/pkgconfig/xeltgraficos-qt\\.pc|/cmake/XeltGraficos/XeltGraficosQtTargets\\.cmake|libxeltgraficos0 \\(= ${VERSION}\\)|qt6-base-dev"
+    "libxeltgraficos0|/libxeltgraficos\\.so\\.0 |/libxeltgraficos-qtgui\\.so\\.0 |/libxeltgraficos-qt\\.so\\.0 |libqt6widgets6|libstdc\\+\\+6"
+    "libxeltgraficos-dev|/include/xeltgraficos/qt/xeltgraf_widget\\.h|/include/xeltgraficos/quick/xeltgraf_item\\.h|/pkgconfig/xeltgraficos-quick\\.pc|/cmake/XeltGraficos/XeltGraficosQuickTargets\\.cmake|qt6-declarative-dev|/include/xeltgraficos/host/export\\.h|/libxeltgraficos-qtgui\\.so -> |/pkgconfig/xeltgraficos-qtgui\\.pc|/cmake/XeltGraficos/XeltGraficosQtGuiTargets\\.cmake|/libxeltgraficos-qt\\.so -> |/pkgconfig/xeltgraficos-qt\\.pc|/cmake/XeltGraficos/XeltGraficosQtTargets\\.cmake|libxeltgraficos0 \\(= ${VERSION}\\)|qt6-base-dev"
     "libxeltgraficos-designer|/qt6/plugins/designer/libxeltgraf_designer\\.so|/cmake/XeltGraficos/XeltGraficosDesignerTargets\\.cmake|libxeltgraficos0|libqt6designer6"
     "xeltgraf|/usr/bin/xeltgraf|libxeltgraficos0 \\(= ${VERSION}\\)|libqt6printsupport6"
     "libxeltgraficos-quick0|/libxeltgraficos-quick\\.so\\.0 |libxeltgraficos0 \\(= ${VERSION}\\)|libqt6quick6|libqt6qml6"
