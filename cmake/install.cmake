@@ -4,9 +4,12 @@
 #   include/xeltgraficos/{chart,host,tooltip,qt}/*.h   included as
 #                                   <xeltgraficos/chart/xeltgraf.h>: the public
 #                                   headers only; a detail/ folder is internal
-#   lib/libxeltgraficos.so.0, lib/libxeltgraficos-qt.so.0   (.a in a static build)
+#   lib/libxeltgraficos.so.0        the core (.a in a static build, as all)
+#   lib/libxeltgraficos-qtgui.so.0  the Qt part that needs Gui alone
+#   lib/libxeltgraficos-qt.so.0     the widget, on top of it
 #   lib/cmake/XeltGraficos/         find_package(XeltGraficos)
-#   lib/pkgconfig/xeltgraficos.pc, xeltgraficos-qt.pc
+#   lib/pkgconfig/xeltgraficos.pc, xeltgraficos-qtgui.pc, xeltgraficos-qt.pc,
+#                                   xeltgraficos-quick.pc
 #   lib/libxeltgraficos-quick.so.0  the Qt Quick item (XeltGraficos::quick)
 #   <Qt's QML folder>/XeltGraficos/ the QML module: qmldir, its plugin and
 #                                   its type information
@@ -22,8 +25,9 @@
 #   qml          the QML module (its library is the runtime component's)
 #   tool         xeltgraf
 #
-# The core and the Qt part are two export sets, so that a consumer asking for
-# the core alone never needs Qt on its machine.
+# The core, the Qt Gui part, the widget and the Qt Quick item are export sets
+# of their own, so that a consumer asking for the core alone never needs Qt
+# on its machine, nor one asking for the Gui part Qt's widgets.
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 
@@ -73,25 +77,35 @@ endfunction()
 xelt_install_library(xeltgraficos_core XeltGraficosTargets)
 xelt_install_headers(chart host tooltip)
 
-# ---- The Qt part, whenever its library is built (with or without tools) ----
+# ---- The Qt parts, whenever their libraries are built (with or without tools) ----
+# The Qt modules the package must find for a library are those it links, read
+# from the target so that a module added in qt/ needs no change here. A
+# static library passes even its private ones on to the consumer's link.
+function(xelt_qt_modules_of target out)
+  get_target_property(links ${target} LINK_LIBRARIES)
+  get_target_property(iface ${target} INTERFACE_LINK_LIBRARIES)
+  string(REGEX MATCHALL "Qt6::[A-Za-z0-9_]+" qt_targets "${links};${iface}")
+  set(modules "")
+  foreach(t IN LISTS qt_targets)
+    # Private module targets come with their public module's package.
+    string(REGEX REPLACE "^Qt6::([A-Za-z0-9_]+)Private$" "Qt6::\\1" t "${t}")
+    string(REPLACE "Qt6::" "" c "${t}")
+    list(APPEND modules "${c}")
+  endforeach()
+  list(REMOVE_DUPLICATES modules)
+  set(${out} "${modules}" PARENT_SCOPE)
+endfunction()
+
+set(XELT_QTGUI_COMPONENTS "")
 set(XELT_QT_COMPONENTS "")
+if(TARGET xeltgraficos_qtgui)
+  xelt_install_library(xeltgraficos_qtgui XeltGraficosQtGuiTargets)
+  xelt_install_headers(qt)
+  xelt_qt_modules_of(xeltgraficos_qtgui XELT_QTGUI_COMPONENTS)
+endif()
 if(TARGET xeltgraficos_qt)
   xelt_install_library(xeltgraficos_qt XeltGraficosQtTargets)
-  xelt_install_headers(qt)
-
-  # The Qt modules the package must find are those the library links, read
-  # from the target so that a module added in qt/ needs no change here. A
-  # static library passes even its private ones on to the consumer's link.
-  get_target_property(_xelt_qt_links xeltgraficos_qt LINK_LIBRARIES)
-  get_target_property(_xelt_qt_iface xeltgraficos_qt INTERFACE_LINK_LIBRARIES)
-  string(REGEX MATCHALL "Qt6::[A-Za-z0-9_]+" _xelt_qt_targets "${_xelt_qt_links};${_xelt_qt_iface}")
-  foreach(_t IN LISTS _xelt_qt_targets)
-    # Private module targets come with their public module's package.
-    string(REGEX REPLACE "^Qt6::([A-Za-z0-9_]+)Private$" "Qt6::\\1" _t "${_t}")
-    string(REPLACE "Qt6::" "" _c "${_t}")
-    list(APPEND XELT_QT_COMPONENTS "${_c}")
-  endforeach()
-  list(REMOVE_DUPLICATES XELT_QT_COMPONENTS)
+  xelt_qt_modules_of(xeltgraficos_qt XELT_QT_COMPONENTS)
 endif()
 
 # ---- The Qt Quick part and its QML module, where the prefix's Qt looks ----
@@ -143,6 +157,7 @@ if(TARGET xeltgraf)
 endif()
 
 # ---- The CMake package ----
+list(JOIN XELT_QTGUI_COMPONENTS " " XELT_QTGUI_COMPONENT_WORDS)
 list(JOIN XELT_QT_COMPONENTS " " XELT_QT_COMPONENT_WORDS)
 list(JOIN XELT_QUICK_COMPONENTS " " XELT_QUICK_COMPONENT_WORDS)
 configure_package_config_file(
@@ -159,7 +174,8 @@ install(FILES
   DESTINATION "${XELT_CMAKE_DIR}"
   COMPONENT development)
 
-# ---- pkg-config: xeltgraficos (the core), xeltgraficos-qt (the widget) ----
+# ---- pkg-config: xeltgraficos (the core), xeltgraficos-qtgui (the Qt Gui
+# part), xeltgraficos-qt (the widget), xeltgraficos-quick (the item) ----
 # The files find their prefix from their own place, so an install made with
 # `cmake --install --prefix` elsewhere, or a moved tree, still works.
 if(IS_ABSOLUTE "${CMAKE_INSTALL_LIBDIR}" OR IS_ABSOLUTE "${CMAKE_INSTALL_INCLUDEDIR}")
@@ -177,32 +193,39 @@ get_target_property(XELT_PC_LIBNAME xeltgraficos_core OUTPUT_NAME)
 configure_file("${PROJECT_SOURCE_DIR}/cmake/xeltgraficos.pc.in"
   "${PROJECT_BINARY_DIR}/xeltgraficos.pc" @ONLY)
 set(_xelt_pc_files "${PROJECT_BINARY_DIR}/xeltgraficos.pc")
-if(TARGET xeltgraficos_qt)
-  get_target_property(XELT_PC_QT_LIBNAME xeltgraficos_qt OUTPUT_NAME)
-  # Qt's modules by the names of their own .pc files (Qt6Widgets, …).
-  set(XELT_PC_QT_REQUIRES "")
-  foreach(_c IN LISTS XELT_QT_COMPONENTS)
-    list(APPEND XELT_PC_QT_REQUIRES "Qt6${_c} >= ${XELT_QT_MIN_VERSION}")
+# Qt's modules by the names of their own .pc files (Qt6Widgets, …).
+function(xelt_pc_qt_requires out)
+  set(requires "")
+  foreach(c IN LISTS ARGN)
+    list(APPEND requires "Qt6${c} >= ${XELT_QT_MIN_VERSION}")
   endforeach()
-  list(JOIN XELT_PC_QT_REQUIRES ", " XELT_PC_QT_REQUIRES)
+  list(JOIN requires ", " requires)
+  set(${out} "${requires}" PARENT_SCOPE)
+endfunction()
+if(TARGET xeltgraficos_qtgui)
+  get_target_property(XELT_PC_QTGUI_LIBNAME xeltgraficos_qtgui OUTPUT_NAME)
+  xelt_pc_qt_requires(XELT_PC_QTGUI_REQUIRES ${XELT_QTGUI_COMPONENTS})
   # A static library leaves HarfBuzz to the program's link; a shared one
   # links it itself, and its users need none of its files.
-  get_target_property(_xelt_qt_kind xeltgraficos_qt TYPE)
-  set(XELT_PC_QT_REQUIRES_PRIVATE "")
-  if(_xelt_qt_kind STREQUAL "STATIC_LIBRARY")
-    set(XELT_PC_QT_REQUIRES_PRIVATE "harfbuzz")
+  get_target_property(_xelt_qtgui_kind xeltgraficos_qtgui TYPE)
+  set(XELT_PC_QTGUI_REQUIRES_PRIVATE "")
+  if(_xelt_qtgui_kind STREQUAL "STATIC_LIBRARY")
+    set(XELT_PC_QTGUI_REQUIRES_PRIVATE "harfbuzz")
   endif()
+  configure_file("${PROJECT_SOURCE_DIR}/cmake/xeltgraficos-qtgui.pc.in"
+    "${PROJECT_BINARY_DIR}/xeltgraficos-qtgui.pc" @ONLY)
+  list(APPEND _xelt_pc_files "${PROJECT_BINARY_DIR}/xeltgraficos-qtgui.pc")
+endif()
+if(TARGET xeltgraficos_qt)
+  get_target_property(XELT_PC_QT_LIBNAME xeltgraficos_qt OUTPUT_NAME)
+  xelt_pc_qt_requires(XELT_PC_QT_REQUIRES ${XELT_QT_COMPONENTS})
   configure_file("${PROJECT_SOURCE_DIR}/cmake/xeltgraficos-qt.pc.in"
     "${PROJECT_BINARY_DIR}/xeltgraficos-qt.pc" @ONLY)
   list(APPEND _xelt_pc_files "${PROJECT_BINARY_DIR}/xeltgraficos-qt.pc")
 endif()
 if(TARGET xeltgraficos_quick)
   get_target_property(XELT_PC_QUICK_LIBNAME xeltgraficos_quick OUTPUT_NAME)
-  set(XELT_PC_QUICK_REQUIRES "")
-  foreach(_c IN LISTS XELT_QUICK_COMPONENTS)
-    list(APPEND XELT_PC_QUICK_REQUIRES "Qt6${_c} >= ${XELT_QT_MIN_VERSION}")
-  endforeach()
-  list(JOIN XELT_PC_QUICK_REQUIRES ", " XELT_PC_QUICK_REQUIRES)
+  xelt_pc_qt_requires(XELT_PC_QUICK_REQUIRES ${XELT_QUICK_COMPONENTS})
   configure_file("${PROJECT_SOURCE_DIR}/cmake/xeltgraficos-quick.pc.in"
     "${PROJECT_BINARY_DIR}/xeltgraficos-quick.pc" @ONLY)
   list(APPEND _xelt_pc_files "${PROJECT_BINARY_DIR}/xeltgraficos-quick.pc")

@@ -14,7 +14,7 @@
 #include <QWidget>
 
 #include "qt/detail/tip_core.h"
-#include "qt/detail/window_handles.h"
+#include "qt/detail/widget_handles.h"
 
 namespace xelt::qt {
 namespace detail {

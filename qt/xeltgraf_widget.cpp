@@ -29,7 +29,7 @@
 #include "qt/property_file.h"
 #include "qt/conversions.h"
 #include "qt/tooltip_windows.h"
-#include "qt/detail/window_handles.h"
+#include "qt/detail/widget_handles.h"
 #include "qt/xeltgraf_accessible.h"
 
 namespace xelt::qt {

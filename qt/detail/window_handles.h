@@ -1,12 +1,12 @@
 // 32-bit window handles for widgets and other window-like objects (a Qt
 // Quick item), as the control's hWnd and the tooltip platforms use them. A
 // handle is never reused within a process, so a stale one finds nothing
-// instead of another window.
+// instead of another window. Gui only: the widgets' own forms are in
+// widget_handles.h.
 #pragma once
 
 #include <QObject>
 #include <QPointer>
-#include <QWidget>
 
 #include "tooltip/tooltip_platform.h"
 #include "qt/export.h"
@@ -18,10 +18,6 @@ namespace xelt::qt {
 XELT_QT_INTERNAL HWND32 HandleForObject(QObject* object);
 // The object behind a handle, nullptr for 0, an unknown or a dead handle.
 XELT_QT_INTERNAL QObject* ObjectForHandle(HWND32 handle);
-// The same for widgets: the widget behind a handle, nullptr for one that
-// stands for no widget.
-inline HWND32 HandleForWidget(QWidget* widget) { return HandleForObject(widget); }
-inline QWidget* WidgetForHandle(HWND32 handle) { return qobject_cast<QWidget*>(ObjectForHandle(handle)); }
 // Forgets a handle at once (for windows destroyed through the platform).
 XELT_QT_INTERNAL void ForgetHandle(HWND32 handle);
 // A fresh handle for a window that is not made yet (tip windows).

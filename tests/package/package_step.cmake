@@ -98,7 +98,7 @@ function(build_and_run_consumer bindir)
   set(ENV{QT_QPA_PLATFORM} offscreen)
   set(programs consumer)
   if(WITH_QT)
-    list(APPEND programs consumer_qt consumer_form)
+    list(APPEND programs consumer_gui consumer_qt consumer_form)
     if(WITH_QUICK)
       list(APPEND programs consumer_qml)
     endif()
@@ -174,6 +174,9 @@ function(check_exports file name)
   set(rows
     "xeltgraficos|exported|xelt::XeltGraf::Dibujar()"
     "xeltgraficos|exported|xelt::Descripcion(xelt::ErrorCode)"
+    "xeltgraficos-qtgui|exported|xelt::qt::PainterCanvas::PainterCanvas()"
+    "xeltgraficos-qtgui|exported|xelt::qt::PropertyFile::"
+    "xeltgraficos-qtgui|hidden|xelt::qt::detail::CanvasText::"
     "xeltgraficos-qt|exported|xelt::qt::XeltGrafWidget::staticMetaObject"
     "xeltgraficos-qt|exported|xelt::qt::SharedTooltipWindows()"
     "xeltgraficos-qt|hidden|xelt::qt::detail::CanvasText::"
@@ -221,7 +224,7 @@ function(consumers_with_pkg_config pc_path root dir)
   endif()
   set(packages xeltgraficos)
   if(WITH_QT)
-    list(APPEND packages xeltgraficos-qt)
+    list(APPEND packages xeltgraficos-qtgui xeltgraficos-qt)
     if(WITH_QUICK)
       list(APPEND packages xeltgraficos-quick)
     endif()
@@ -242,7 +245,7 @@ function(consumers_with_pkg_config pc_path root dir)
 
   set(programs "consumer|main.cpp|xeltgraficos")
   if(WITH_QT)
-    list(APPEND programs "consumer_qt|main_qt.cpp|xeltgraficos-qt")
+    list(APPEND programs "consumer_gui|main_gui.cpp|xeltgraficos-qtgui" "consumer_qt|main_qt.cpp|xeltgraficos-qt")
   endif()
   foreach(p IN LISTS programs)
     string(REPLACE "|" ";" p "${p}")
@@ -261,6 +264,7 @@ function(consumers_with_pkg_config pc_path root dir)
     message(FATAL_ERROR "no headers under ${include_root}/xeltgraficos")
   endif()
   set(units_xeltgraficos "")
+  set(units_xeltgraficos-qtgui "")
   set(units_xeltgraficos-qt "")
   set(units_xeltgraficos-quick "")
   foreach(h IN LISTS headers)
@@ -269,7 +273,13 @@ function(consumers_with_pkg_config pc_path root dir)
       if(NOT WITH_QT)
         continue()
       endif()
-      set(pc xeltgraficos-qt)
+      # The widget library's own headers; every other one of qt/ is the Gui
+      # library's, and must compile without Qt Widgets.
+      if(h MATCHES "^xeltgraficos/qt/(xeltgraf_widget|xeltgraf_accessible|tooltip_windows)\\.h$")
+        set(pc xeltgraficos-qt)
+      else()
+        set(pc xeltgraficos-qtgui)
+      endif()
     elseif(h MATCHES "^xeltgraficos/quick/")
       if(NOT WITH_QT OR NOT WITH_QUICK)
         continue()
@@ -281,6 +291,9 @@ function(consumers_with_pkg_config pc_path root dir)
     list(APPEND units_${pc} "${dir}/alone/${id}.cpp")
   endforeach()
   foreach(pc IN LISTS packages)
+    if(NOT units_${pc})
+      message(FATAL_ERROR "no installed header is compiled with ${pc}'s flags")
+    endif()
     run("${CXX_COMPILER}" ${cxx_flags} -fsyntax-only -Wall -Wextra -Wpedantic -Wshadow -Werror
         ${cflags_${pc}} ${units_${pc}})
   endforeach()
@@ -384,8 +397,8 @@ elseif(STEP STREQUAL "deb_contents")
   # One row per package: its name, files it must hold (as dpkg-deb -c lists
   # them), and packages its Depends must name, as dh_shlibdeps computed them.
   set(rows
-    "libxeltgraficos0|/libxeltgraficos\\.so\\.0 |/libxeltgraficos-qt\\.so\\.0 |libqt6widgets6|libstdc\\+\\+6"
-    "libxeltgraficos-dev|/include/xeltgraficos/qt/xeltgraf_widget\\.h|/include/xeltgraficos/quick/xeltgraf_item\\.h|/pkgconfig/xeltgraficos-quick\\.pc|/cmake/XeltGraficos/XeltGraficosQuickTargets\\.cmake|qt6-declarative-dev|/include/xeltgraficos/host/export\\.h|/libxeltgraficos-qt\\.so -> |/pkgconfig/xeltgraficos-qt\\.pc|/cmake/XeltGraficos/XeltGraficosQtTargets\\.cmake|libxeltgraficos0 \\(= ${VERSION}\\)|qt6-base-dev"
+    "libxeltgraficos0|/libxeltgraficos\\.so\\.0 |/libxeltgraficos-qtgui\\.so\\.0 |/libxeltgraficos-qt\\.so\\.0 |libqt6widgets6|libstdc\\+\\+6"
+    "libxeltgraficos-dev|/include/xeltgraficos/qt/xeltgraf_widget\\.h|/include/xeltgraficos/quick/xeltgraf_item\\.h|/pkgconfig/xeltgraficos-quick\\.pc|/cmake/XeltGraficos/XeltGraficosQuickTargets\\.cmake|qt6-declarative-dev|/include/xeltgraficos/host/export\\.h|/libxeltgraficos-qtgui\\.so -> |/pkgconfig/xeltgraficos-qtgui\\.pc|/cmake/XeltGraficos/XeltGraficosQtGuiTargets\\.cmake|/libxeltgraficos-qt\\.so -> |/pkgconfig/xeltgraficos-qt\\.pc|/cmake/XeltGraficos/XeltGraficosQtTargets\\.cmake|libxeltgraficos0 \\(= ${VERSION}\\)|qt6-base-dev"
     "libxeltgraficos-designer|/qt6/plugins/designer/libxeltgraf_designer\\.so|/cmake/XeltGraficos/XeltGraficosDesignerTargets\\.cmake|libxeltgraficos0|libqt6designer6"
     "xeltgraf|/usr/bin/xeltgraf|libxeltgraficos0 \\(= ${VERSION}\\)|libqt6printsupport6"
     "libxeltgraficos-quick0|/libxeltgraficos-quick\\.so\\.0 |libxeltgraficos0 \\(= ${VERSION}\\)|libqt6quick6|libqt6qml6"

@@ -16,7 +16,7 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 
-#include "qt/detail/window_handles.h"
+#include "qt/detail/widget_handles.h"
 #include "tests/support/fake_container.h"
 #include "tooltip/c_tooltip.h"
 
