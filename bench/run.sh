@@ -19,14 +19,14 @@
 # 1000), XELT_BENCH_BATCH_SCALING (set: the batch's thread scaling alone,
 # without the peers), XELT_BENCH_BUILD (build directory, default build-bench),
 # XELT_BENCH_OUT (where the JSON and the table go, default
-# $XELT_BENCH_BUILD/resultados), XELT_BENCH_JOBS (parallel jobs of the
+# $XELT_BENCH_BUILD/results), XELT_BENCH_JOBS (parallel jobs of the
 # build, on a shared machine), XELT_BENCH_BATCH_ROUNDS (rounds of the
 # batch, default 7).
 set -euo pipefail
 
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 BUILD=${XELT_BENCH_BUILD:-$ROOT/build-bench}
-OUT=${XELT_BENCH_OUT:-$BUILD/resultados}
+OUT=${XELT_BENCH_OUT:-$BUILD/results}
 REPS=5
 MIN_TIME=0.5
 RUNS=30
@@ -38,12 +38,12 @@ if [ -n "${XELT_BENCH_QUICK:-}" ]; then REPS=1; MIN_TIME=0.1; RUNS=10; BATCH_ROU
 # falls on both sides of a ratio; a point's verdict is given per round.
 first_drawings() {
   local rounds=${XELT_BENCH_ROUNDS:-9} r
-  rm -f "$OUT"/primera_*.json
+  rm -f "$OUT"/first_*.json
   for r in $(seq 1 "$rounds"); do
     "$BENCH" --benchmark_filter='^dibujar/(xelt_primera|qtcharts)/' --benchmark_min_time=0.2 \
-      --benchmark_out="$OUT/primera_$r.json" --benchmark_out_format=json >/dev/null 2>&1
+      --benchmark_out="$OUT/first_$r.json" --benchmark_out_format=json >/dev/null 2>&1
   done
-  for f in "$OUT"/primera_*.json; do
+  for f in "$OUT"/first_*.json; do
     jq -r '.benchmarks[] | [.run_name, .real_time] | @tsv' "$f"
   done | awk -F'\t' -v rounds="$rounds" '
     { split($1, k, "/"); key = k[3] "/" k[4] "/" k[5]
@@ -65,7 +65,7 @@ first_drawings() {
         printf "| %s | %s | %s | %.0f | %.0f | %.3f | %.3f | %.3f | %d of %d |\n", charts[c], sizes[s], ns[i],
           median(ours, key, no[key]), median(theirs, key, nt[key]), lo, median(ratio, key, n), hi, met, n
       }
-    }' | tee "$OUT/primera.md"
+    }' | tee "$OUT/first.md"
 }
 
 # 10^5 and 10^6 rows of W(N) to PNG and to SVG, whole process, in turns.
@@ -77,14 +77,14 @@ rows() {
   for n in 100000 1000000; do
     for f in png svg; do
       times=$(for i in $(seq 1 "$runs"); do
-        /usr/bin/time -f '%e %M' "$XELT" dibujar -t "Ventas por columna" -m -o "$OUT/filas_$n.$f" "$OUT/w$n.csv" 2>&1 >/dev/null | tail -1
+        /usr/bin/time -f '%e %M' "$XELT" dibujar -t "Ventas por columna" -m -o "$OUT/rows_$n.$f" "$OUT/w$n.csv" 2>&1 >/dev/null | tail -1
       done)
-      echo "$times" | sort -n | awk -v n="$n" -v f="$f" -v bytes="$(stat -c %s "$OUT/w$n.csv")" -v out="$(stat -c %s "$OUT/filas_$n.$f")" -v runs="$runs" '
+      echo "$times" | sort -n | awk -v n="$n" -v f="$f" -v bytes="$(stat -c %s "$OUT/w$n.csv")" -v out="$(stat -c %s "$OUT/rows_$n.$f")" -v runs="$runs" '
         { t[NR] = $1; if ($2 > m) m = $2 }
         END { med = t[int((runs + 1) / 2)]
               printf "| %d | %s | %d | %d | %.2f | %.2f | %.2f | %d | %.1f |\n", n, f, bytes, out, t[1], med, med * 1e6 / n, m, m * 1024 / bytes }'
     done
-  done | tee "$OUT/filas.md"
+  done | tee "$OUT/rows.md"
 }
 
 # Many charts: 1,000 copies of W(100) as CSV files to 579x450 PNG bar
@@ -98,53 +98,53 @@ rows() {
 # first). Then the thread scaling: `-d` at -j 1, 2, 4, 8, 12 and <cores>,
 # all of them in each round. The ratios are taken round by round.
 batch() {
-  local charts=${XELT_BENCH_BATCH_CHARTS:-1000} cores rounds=$BATCH_ROUNDS lote=$OUT/lote r w k i order n
+  local charts=${XELT_BENCH_BATCH_CHARTS:-1000} cores rounds=$BATCH_ROUNDS batch_dir=$OUT/batch r w k i order n
   cores=$(nproc)
-  rm -rf "$lote"
-  mkdir -p "$lote/datos"
+  rm -rf "$batch_dir"
+  mkdir -p "$batch_dir/data"
   "$BUILD/bench/workload_csv" 100 "$OUT/w100.csv"
-  for i in $(seq -f %05g 1 "$charts"); do cp "$OUT/w100.csv" "$lote/datos/g$i.csv"; echo "g$i"; done >"$lote/nombres.txt"
+  for i in $(seq -f %05g 1 "$charts"); do cp "$OUT/w100.csv" "$batch_dir/data/g$i.csv"; echo "g$i"; done >"$batch_dir/names.txt"
   local -A cmd=(
-    [gnuplot]="xargs -a $lote/nombres.txt -P $cores -I{} gnuplot -c $ROOT/bench/gnuplot_barras.gp $lote/datos/{}.csv $lote/gnuplot/{}.png 579 450 Ventas"
-    [matplotlib]="/usr/bin/python3 $ROOT/bench/matplotlib_barras.py $lote/nombres.txt $lote/datos $lote/matplotlib 579 450 Ventas"
-    [xelt_procesos]="xargs -a $lote/nombres.txt -P $cores -I{} $XELT dibujar -t Ventas -m -o $lote/xelt_procesos/{}.png $lote/datos/{}.csv"
-    [xelt_lote]="$XELT dibujar -t Ventas -m -j $cores -d $lote/xelt_lote $lote/datos"
+    [gnuplot]="xargs -a $batch_dir/names.txt -P $cores -I{} gnuplot -c $ROOT/bench/gnuplot_bars.gp $batch_dir/data/{}.csv $batch_dir/gnuplot/{}.png 579 450 Ventas"
+    [matplotlib]="/usr/bin/python3 $ROOT/bench/matplotlib_bars.py $batch_dir/names.txt $batch_dir/data $batch_dir/matplotlib 579 450 Ventas"
+    [xelt_processes]="xargs -a $batch_dir/names.txt -P $cores -I{} $XELT dibujar -t Ventas -m -o $batch_dir/xelt_processes/{}.png $batch_dir/data/{}.csv"
+    [xelt_batch]="$XELT dibujar -t Ventas -m -j $cores -d $batch_dir/xelt_batch $batch_dir/data"
   )
-  local ways=(gnuplot matplotlib xelt_procesos xelt_lote)
+  local ways=(gnuplot matplotlib xelt_processes xelt_batch)
   [ -n "${XELT_BENCH_BATCH_SCALING:-}" ] && ways=()
   local threads=()
   for n in 1 2 4 8 12 "$cores"; do
     [ "$n" -le "$cores" ] && [[ " ${threads[*]} " != *" $n "* ]] && threads+=("$n")
   done
-  for w in "${ways[@]}"; do mkdir -p "$lote/$w"; done
+  for w in "${ways[@]}"; do mkdir -p "$batch_dir/$w"; done
   # The machine's own ceiling for the scaling: the same charts cut in
   # <cores> parts (hard links), each part drawn by a process of its own
   # with -j 1, all at once and into the one folder. No thread of ours is
   # shared between them; what they lose is what the machine's memory, disk
   # and kernel lose when every core works.
-  rm -rf "$lote/parts"
+  rm -rf "$batch_dir/parts"
   i=0
-  for f in "$lote"/datos/*.csv; do
-    mkdir -p "$lote/parts/p$((i % cores))"
-    ln "$f" "$lote/parts/p$((i % cores))/"
+  for f in "$batch_dir"/data/*.csv; do
+    mkdir -p "$batch_dir/parts/p$((i % cores))"
+    ln "$f" "$batch_dir/parts/p$((i % cores))/"
     i=$((i + 1))
   done
   # shellcheck disable=SC2016
   local ceiling=(bash -c 'failed=0; pids=(); for d in "$1"/p*; do "$2" dibujar -t Ventas -m -j 1 -d "$3" "$d" & pids+=($!); done
-    for p in "${pids[@]}"; do wait "$p" || failed=1; done; exit $failed' _ "$lote/parts" "$XELT" "$lote/xelt_j")
+    for p in "${pids[@]}"; do wait "$p" || failed=1; done; exit $failed' _ "$batch_dir/parts" "$XELT" "$batch_dir/xelt_j")
   # One timed command: wall seconds (to the microsecond; time's own are
   # hundredths), user and system CPU of it and every process it waited for.
   run() {  # name round command...
     local name=$1 round=$2 start end
     shift 2
     start=$EPOCHREALTIME
-    /usr/bin/time -f "%U %S" -o "$lote/tiempo" "$@" >/dev/null 2>&1 || { echo "failed: $*" >&2; exit 1; }
+    /usr/bin/time -f "%U %S" -o "$batch_dir/time" "$@" >/dev/null 2>&1 || { echo "failed: $*" >&2; exit 1; }
     end=$EPOCHREALTIME
-    echo "$name $round $(awk -v a="${start/,/.}" -v b="${end/,/.}" 'BEGIN { printf "%.6f", b - a }') $(cat "$lote/tiempo")" \
-      >>"$lote/rondas.txt"
+    echo "$name $round $(awk -v a="${start/,/.}" -v b="${end/,/.}" 'BEGIN { printf "%.6f", b - a }') $(cat "$batch_dir/time")" \
+      >>"$batch_dir/rounds.txt"
   }
-  echo "load before: $(cut -d' ' -f1-3 /proc/loadavg)" >"$lote/carga.txt"
-  : >"$lote/rondas.txt"
+  echo "load before: $(cut -d' ' -f1-3 /proc/loadavg)" >"$batch_dir/load.txt"
+  : >"$batch_dir/rounds.txt"
   for r in $(seq 0 "$rounds"); do  # round 0 writes the files and is not counted
     order=()
     for k in "${!ways[@]}"; do order+=("${ways[$(((k + r) % ${#ways[@]}))]}"); done
@@ -154,23 +154,23 @@ batch() {
     done
     for k in "${!threads[@]}"; do
       n=${threads[$(((k + r) % ${#threads[@]}))]}
-      run "j$n" "$r" "$XELT" dibujar -t Ventas -m -j "$n" -d "$lote/xelt_j" "$lote/datos"
+      run "j$n" "$r" "$XELT" dibujar -t Ventas -m -j "$n" -d "$batch_dir/xelt_j" "$batch_dir/data"
       # The ceiling beside the largest -j, in the same round.
       if [ "$n" = "$cores" ]; then run ceiling "$r" "${ceiling[@]}"; fi
     done
   done
-  echo "load after: $(cut -d' ' -f1-3 /proc/loadavg)" >>"$lote/carga.txt"
+  echo "load after: $(cut -d' ' -f1-3 /proc/loadavg)" >>"$batch_dir/load.txt"
   # The batch's own account of its CPU, and the same bytes as a single run.
-  mkdir -p "$lote/xelt_lote"
-  "$XELT" dibujar -t Ventas -m -j "$cores" --tiempos -d "$lote/xelt_lote" "$lote/datos" 2>&1 |
-    grep 'tiempo de CPU' >"$lote/tiempos.txt"
+  mkdir -p "$batch_dir/xelt_batch"
+  "$XELT" dibujar -t Ventas -m -j "$cores" --tiempos -d "$batch_dir/xelt_batch" "$batch_dir/data" 2>&1 |
+    grep 'tiempo de CPU' >"$batch_dir/cpu_times.txt"
   if [ ${#ways[@]} -gt 0 ]; then
-    cmp -s "$lote/xelt_lote/g00001.png" "$lote/xelt_procesos/g00001.png" ||
+    cmp -s "$batch_dir/xelt_batch/g00001.png" "$batch_dir/xelt_processes/g00001.png" ||
       { echo "the batch and the single run wrote different pictures" >&2; exit 1; }
   fi
   {
     echo "Machine: $cores CPUs, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ //'); $(date -u +%F);" \
-      "$charts charts; $rounds rounds after one untimed; $(tr '\n' ';' <"$lote/carga.txt" | sed 's/;$//; s/;/; /')."
+      "$charts charts; $rounds rounds after one untimed; $(tr '\n' ';' <"$batch_dir/load.txt" | sed 's/;$//; s/;/; /')."
     echo ""
     awk -v charts="$charts" -v cores="$cores" '
       function median(a, n,   i, j, t, v) {
@@ -182,23 +182,23 @@ batch() {
       function highest(a, n,   i, m) { m = a[1]; for (i = 2; i <= n; ++i) if (a[i] > m) m = a[i]; return m }
       $2 > 0 { wall[$1, $2] = $3; cpu[$1, $2] = $4 + $5; if ($2 > rounds) rounds = $2 }
       END {
-        split("gnuplot matplotlib xelt_procesos xelt_lote", ways, " ")
+        split("gnuplot matplotlib xelt_processes xelt_batch", ways, " ")
         name["gnuplot"] = "gnuplot (pngcairo), one process per chart, xargs -P " cores
         name["matplotlib"] = "matplotlib (Agg), a pool of " cores " processes"
-        name["xelt_procesos"] = "xeltgraf dibujar -o, one process per chart, xargs -P " cores
-        name["xelt_lote"] = "xeltgraf dibujar -d -j " cores ", one process"
-        if (("xelt_lote", 1) in wall) {
+        name["xelt_processes"] = "xeltgraf dibujar -o, one process per chart, xargs -P " cores
+        name["xelt_batch"] = "xeltgraf dibujar -d -j " cores ", one process"
+        if (("xelt_batch", 1) in wall) {
           print "| way | seconds, median | lowest | highest | charts per second | CPU per chart (ms) | ours -d / this, charts per second: median | lowest | highest |"
           print "|---|---|---|---|---|---|---|---|---|"
         }
-        for (k = 1; k <= 4 && ("xelt_lote", 1) in wall; ++k) {
+        for (k = 1; k <= 4 && ("xelt_batch", 1) in wall; ++k) {
           w = ways[k]
-          for (r = 1; r <= rounds; ++r) { t[r] = wall[w, r]; c[r] = cpu[w, r] * 1000 / charts; q[r] = wall[w, r] / wall["xelt_lote", r] }
+          for (r = 1; r <= rounds; ++r) { t[r] = wall[w, r]; c[r] = cpu[w, r] * 1000 / charts; q[r] = wall[w, r] / wall["xelt_batch", r] }
           m = median(t, rounds)
           printf "| %s | %.3f | %.3f | %.3f | %.0f | %.2f | %s |\n", name[w], m, lowest(t, rounds), highest(t, rounds), charts / m,
-            median(c, rounds), w == "xelt_lote" ? "1 | | " : sprintf("**%.2f** | %.2f | %.2f", median(q, rounds), lowest(q, rounds), highest(q, rounds))
+            median(c, rounds), w == "xelt_batch" ? "1 | | " : sprintf("**%.2f** | %.2f | %.2f", median(q, rounds), lowest(q, rounds), highest(q, rounds))
         }
-        if (("xelt_lote", 1) in wall) print ""
+        if (("xelt_batch", 1) in wall) print ""
         print "Thread scaling of `xeltgraf dibujar -d`: efficiency is the time at -j 1 over j times the time at -j j, of the same round."
         print ""
         print "| -j | seconds, median | lowest | highest | speed-up over -j 1, median | efficiency, median | lowest | highest |"
@@ -220,10 +220,10 @@ batch() {
           printf "-j %d over the %d processes, time of the processes / time of -j %d, per round: median **%.2f**, lowest %.2f, highest %.2f (above 1: the one process is faster).\n",
             cores, cores, cores, median(q, rounds), lowest(q, rounds), highest(q, rounds)
         }
-      }' "$lote/rondas.txt"
+      }' "$batch_dir/rounds.txt"
     echo ""
-    echo "Where the batch's CPU goes, per chart (its own account, --tiempos): $(sed 's/^xeltgraf: tiempo de CPU por gráfico: //' "$lote/tiempos.txt")."
-  } | tee "$OUT/lote.md"
+    echo "Where the batch's CPU goes, per chart (its own account, --tiempos): $(sed 's/^xeltgraf: tiempo de CPU por gráfico: //' "$batch_dir/cpu_times.txt")."
+  } | tee "$OUT/batch.md"
 }
 
 # Every PNG encoder choice on the eight pictures, the benchmarks in random
@@ -277,7 +277,7 @@ png_encoders() {
 live() {
   local rounds=${XELT_BENCH_LIVE_ROUNDS:-5} seconds=${XELT_BENCH_LIVE_SECONDS:-4} platform
   local args=(--rondas "$rounds" --segundos "$seconds") load
-  rm -f "$OUT"/vivo_*.tsv
+  rm -f "$OUT"/live_*.tsv
   load="load average before: $(cut -d' ' -f1-3 /proc/loadavg)"
   for platform in offscreen xcb; do
     local run=(env QT_QPA_PLATFORM="$platform")
@@ -287,10 +287,10 @@ live() {
     fi
     { "${run[@]}" "$LIVE" "${args[@]}" --columnas 100,1000,10000
       "${run[@]}" "$LIVE" "${args[@]}" --columnas 100000 --sujetos xelt
-    } 2>/dev/null | grep -v '^ronda' >"$OUT/vivo_$platform.tsv"
+    } 2>/dev/null | grep -v '^ronda' >"$OUT/live_$platform.tsv"
   done
   load="$load, after: $(cut -d' ' -f1-3 /proc/loadavg) ($(nproc) CPUs)"
-  cat "$OUT"/vivo_*.tsv | awk -F'\t' -v rounds="$rounds" '
+  cat "$OUT"/live_*.tsv | awk -F'\t' -v rounds="$rounds" '
     function median(a, n,   i, j, v, t) {
       for (i = 1; i <= n; ++i) v[i] = a[i]
       for (i = 1; i <= n; ++i) for (j = i + 1; j <= n; ++j) if (v[j] < v[i]) { t = v[i]; v[i] = v[j]; v[j] = t }
@@ -332,9 +332,9 @@ live() {
         printf "| %s | %s | %s | %s | %s | %s | %d of %d |\n", ps[p], ns[m], ss[q], spread(a, c, "%.3f"), spread(b, c, "%.3f"),
           spread(d, c, "%.3f"), better, c
       }
-    }' | tee "$OUT/vivo.md"
-  echo "" | tee -a "$OUT/vivo.md"
-  echo "$rounds rounds of $seconds s per subject and N; $load" | tee -a "$OUT/vivo.md"
+    }' | tee "$OUT/live.md"
+  echo "" | tee -a "$OUT/live.md"
+  echo "$rounds rounds of $seconds s per subject and N; $load" | tee -a "$OUT/live.md"
 }
 
 # The Qt Quick item's frame (its drawing, the upload, the scene's
@@ -380,8 +380,8 @@ echo "== The fast canvas against plain QPainter, pixel for pixel"
 
 echo "== In-process benchmarks ($REPS repetitions, medians)"
 "$BENCH" --benchmark_filter='-^png/' --benchmark_repetitions="$REPS" --benchmark_report_aggregates_only=true \
-  --benchmark_min_time="$MIN_TIME" --benchmark_out="$OUT/en_proceso.json" --benchmark_out_format=json \
-  >"$OUT/en_proceso.txt" 2>/dev/null
+  --benchmark_min_time="$MIN_TIME" --benchmark_out="$OUT/in_process.json" --benchmark_out_format=json \
+  >"$OUT/in_process.txt" 2>/dev/null
 
 echo "== PNG encoders ($REPS repetitions, interleaved, medians)"
 png_encoders >/dev/null
@@ -394,9 +394,9 @@ echo "== Whole processes ($RUNS runs each, medians)"
 TITLE="Ventas por columna"
 for n in 100 32767; do
   "$BUILD/bench/workload_csv" "$n" "$OUT/w$n.csv"
-  hyperfine -N -w 3 -r "$RUNS" --export-json "$OUT/proceso_$n.json" \
+  hyperfine -N -w 3 -r "$RUNS" --export-json "$OUT/process_$n.json" \
     -n xelt "$XELT dibujar -t Ventas -m -o $OUT/xelt_$n.png $OUT/w$n.csv" \
-    -n gnuplot "gnuplot -c $ROOT/bench/gnuplot_barras.gp $OUT/w$n.csv $OUT/gnuplot_$n.png 579 450 Ventas" \
+    -n gnuplot "gnuplot -c $ROOT/bench/gnuplot_bars.gp $OUT/w$n.csv $OUT/gnuplot_$n.png 579 450 Ventas" \
     -n qt_minimal "$QTMIN $OUT/qt_minimal.png" >/dev/null 2>&1
 done
 
@@ -405,17 +405,17 @@ batch >/dev/null
 peak() { /usr/bin/time -f %M "$@" 2>&1 >/dev/null | tail -1; }
 MEM_XELT=$(peak "$XELT" dibujar -t "$TITLE" -m -o "$OUT/xelt_32767.png" "$OUT/w32767.csv")
 MEM_QT=$(peak "$QTMIN" "$OUT/qt_minimal.png")
-echo "$MEM_XELT $MEM_QT" >"$OUT/memoria_maxima.txt"
+echo "$MEM_XELT $MEM_QT" >"$OUT/peak_memory.txt"
 fi
-read -r MEM_XELT MEM_QT <"$OUT/memoria_maxima.txt"
+read -r MEM_XELT MEM_QT <"$OUT/peak_memory.txt"
 
 # ---- The table ----
 jq -r '.benchmarks[] | select(.aggregate_name == "median" or .aggregate_name == null)
        | [.run_name, .real_time, (.bytes // ""), (.bytes_por_columna // ""), (.registro // ""), (.columna // ""), (.new_por_dibujo // ""), (.retenido_kib // ""), (.retenidos_por_columna // "")]
-       | @tsv' "$OUT/en_proceso.json" >"$OUT/medianas.tsv"
+       | @tsv' "$OUT/in_process.json" >"$OUT/medians.tsv"
 for n in 100 32767; do
-  jq -r --arg n "$n" '.results[] | ["proceso/" + .command + "/" + $n, .median * 1e6] | @tsv' "$OUT/proceso_$n.json"
-done >>"$OUT/medianas.tsv"
+  jq -r --arg n "$n" '.results[] | ["process/" + .command + "/" + $n, .median * 1e6] | @tsv' "$OUT/process_$n.json"
+done >>"$OUT/medians.tsv"
 
 {
 echo "Machine: $(nproc) CPUs, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ //'); $(date -u +%F)"
@@ -486,12 +486,12 @@ awk -F'\t' -v mem_xelt="$MEM_XELT" -v mem_qt="$MEM_QT" '
     print "| N | xeltgraf | gnuplot (pngcairo) | minimal Qt program | xeltgraf/gnuplot | xeltgraf/minimal Qt |"
     print "|---|---|---|---|---|---|"
     for (n = 100; n <= 32767; n = (n == 100 ? 32767 : 99999)) {
-      a = t["proceso/xelt/" n]; g = t["proceso/gnuplot/" n]; m = t["proceso/qt_minimal/" n]
+      a = t["process/xelt/" n]; g = t["process/gnuplot/" n]; m = t["process/qt_minimal/" n]
       printf "| %s | %s | %s | %s | %s | %s |\n", n, f(a), f(g), f(m), r(a, g), r(a, m)
     }
     print ""
     printf "Peak memory (maximum resident set): xeltgraf at N = 32767 %d KiB, minimal Qt program %d KiB, difference %.1f MiB.\n", mem_xelt, mem_qt, (mem_xelt - mem_qt) / 1024
-  }' "$OUT/medianas.tsv"
+  }' "$OUT/medians.tsv"
 
 if [ -f "$OUT/png.md" ]; then
 echo ""
@@ -509,10 +509,10 @@ echo ""
 item_table
 fi
 
-if [ -f "$OUT/lote.md" ]; then
+if [ -f "$OUT/batch.md" ]; then
 echo ""
 echo "### Many charts: 1,000 charts of W(100), CSV to PNG, 579x450 bars"
 echo ""
-cat "$OUT/lote.md"
+cat "$OUT/batch.md"
 fi
-} | tee "$OUT/tabla.md"
+} | tee "$OUT/table.md"

@@ -10,7 +10,7 @@ XELT_BENCH_PACKAGES=(
   libpng-dev         # PNG encoders the tool's is measured against (also in the build's list)
   libdeflate-dev     # the same
   gnuplot-nox        # the whole-process peer (pngcairo terminal)
-  python3-matplotlib # the batch's Python peer (bench/matplotlib_barras.py)
+  python3-matplotlib # the batch's Python peer (bench/matplotlib_bars.py)
   hyperfine          # whole-process timing
   time               # /usr/bin/time: peak memory of a process
   jq                 # reads the benchmarks' JSON

@@ -28,10 +28,10 @@ std::vector<std::string> LabelTexts(const RecordingCanvas& canvas) {
 }
 
 // Short horizontal lines crossing the vertical axis.
-std::vector<Drawn> AxisTicks(const RecordingCanvas& canvas, Single ejeX) {
+std::vector<Drawn> AxisTicks(const RecordingCanvas& canvas, Single axisX) {
     std::vector<Drawn> out;
     for (const Drawn& d : canvas.Lines())
-        if (!d.box && d.y1 == d.y2 && d.x1 == ejeX - 2 && d.x2 == ejeX + 2) out.push_back(d);
+        if (!d.box && d.y1 == d.y2 && d.x1 == axisX - 2 && d.x2 == axisX + 2) out.push_back(d);
     return out;
 }
 

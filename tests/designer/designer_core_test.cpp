@@ -92,11 +92,11 @@ TEST_F(DesignerCore, OneFontPropertyTheControlsGroupsAndSystemColoursAsEnumerati
     // QWidget's font is the chart's Font: one row, Qt's own, under "Fuente".
     EXPECT_EQ(Visible(QStringLiteral("font")), std::vector<std::string>{"font"});
     EXPECT_EQ(sheet->propertyGroup(sheet->indexOf(QStringLiteral("font"))), QStringLiteral("Fuente"));
-    const char* apariencia[] = {"Título",        "Mostrar_Leyenda",     "Color_Fondo",         "Color_Fondo_Sistema",
+    const char* appearance[] = {"Título",        "Mostrar_Leyenda",     "Color_Fondo",         "Color_Fondo_Sistema",
                                 "Color_Barra1",  "Color_Barra1_Sistema", "Color_Barra2",        "Color_Barra2_Sistema",
                                 "Gráfico_Barras", "Color_Texto",         "Color_Texto_Sistema", "Mostrar_Media",
                                 "Color_Media",   "Color_Media_Sistema"};
-    for (const char* name : apariencia) {
+    for (const char* name : appearance) {
         SCOPED_TRACE(name);
         const int i = sheet->indexOf(QString::fromUtf8(name));
         ASSERT_GE(i, 0);

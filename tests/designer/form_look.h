@@ -14,14 +14,14 @@
 
 namespace xelt::test {
 
-inline const QColor kFondoDelFormulario(255, 255, 224);
+inline const QColor kFormBackground(255, 255, 224);
 
 // Pixels that differ from the background.
 inline int Ink(const QImage& image, int top = 0, int bottom = -1) {
     if (bottom < 0) bottom = image.height();
     int n = 0;
     for (int y = top; y < bottom; ++y)
-        for (int x = 0; x < image.width(); ++x) n += image.pixelColor(x, y) != kFondoDelFormulario;
+        for (int x = 0; x < image.width(); ++x) n += image.pixelColor(x, y) != kFormBackground;
     return n;
 }
 
@@ -58,18 +58,18 @@ inline void ExpectTheFormsLook(QWidget* chart) {
     EXPECT_EQ(chart->property("Titulo").toString(), QString::fromUtf8("Ventas de 2026"));
     EXPECT_EQ(chart->property("Gráfico_Barras"), QVariant(false));
     EXPECT_EQ(chart->property("Mostrar_Media"), QVariant(true));
-    EXPECT_EQ(chart->property("Color_Fondo").value<QColor>(), kFondoDelFormulario);
+    EXPECT_EQ(chart->property("Color_Fondo").value<QColor>(), kFormBackground);
 
     // The first drawing, at the first size the form gives: the background.
     const QImage first = chart->grab().toImage();
-    EXPECT_EQ(first.pixelColor(1, 1), kFondoDelFormulario);
+    EXPECT_EQ(first.pixelColor(1, 1), kFormBackground);
     EXPECT_EQ(Ink(first), 0);
 
     ASSERT_TRUE(Add(chart, "Enero", 120));
     ASSERT_TRUE(Add(chart, "Febrero", 340.5));
     ASSERT_TRUE(Add(chart, "Marzo", 210));
     const QImage look = Drawn(chart);
-    EXPECT_EQ(look.pixelColor(1, 1), kFondoDelFormulario);
+    EXPECT_EQ(look.pixelColor(1, 1), kFormBackground);
     EXPECT_GT(Ink(look, 0, 30), 20) << "the title";
 
     chart->setProperty("Gráfico_Barras", true);

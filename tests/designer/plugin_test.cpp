@@ -82,7 +82,7 @@ TEST(DesignerPlugin, CreateWidgetGivesAWorkingChart) {
     ASSERT_NE(chart, nullptr);
     EXPECT_STREQ(chart->metaObject()->className(), "xelt::qt::XeltGrafWidget");
     EXPECT_EQ(chart->size(), QSize(579, 450));
-    chart->setProperty("Color_Fondo", kFondoDelFormulario);
+    chart->setProperty("Color_Fondo", kFormBackground);
     // Outside Designer the chart starts without columns.
     EXPECT_EQ(Ink(Drawn(chart.get())), 0);
     ASSERT_TRUE(Add(chart.get(), "Enero", 120));

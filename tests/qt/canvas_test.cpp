@@ -25,11 +25,11 @@ namespace {
 
 using test::PixelAt;
 
-constexpr Colour kBlanco = 0xFFFFFF;
-constexpr Colour kRojo = 0x0000FF;
+constexpr Colour kWhite = 0xFFFFFF;
+constexpr Colour kRed = 0x0000FF;
 
 // The two paths: the canvas's own pixel writer, and QPainter alone.
-const QImage::Format kFormatos[] = {QImage::Format_RGB32, QImage::Format_RGB888};
+const QImage::Format kFormats[] = {QImage::Format_RGB32, QImage::Format_RGB888};
 
 std::string FormatName(const ::testing::TestParamInfo<QImage::Format>& info) {
     return info.param == QImage::Format_RGB32 ? "Escritor" : "SoloQPainter";
@@ -41,7 +41,7 @@ protected:
     void SetUp() override {
         image = QImage(40, 30, GetParam());
         canvas.setDevice(&image);
-        ASSERT_TRUE(canvas.BackColor(kBlanco).ok());
+        ASSERT_TRUE(canvas.BackColor(kWhite).ok());
         ASSERT_TRUE(canvas.Cls().ok());
     }
 
@@ -50,7 +50,7 @@ protected:
         std::vector<std::pair<int, int>> out;
         for (int y = 0; y < image.height(); ++y)
             for (int x = 0; x < image.width(); ++x)
-                if (PixelAt(image, x, y) != kBlanco) out.emplace_back(x, y);
+                if (PixelAt(image, x, y) != kWhite) out.emplace_back(x, y);
         return out;
     }
 
@@ -99,9 +99,9 @@ TEST_P(CanvasTest, StrokesAreOnePixelExact) {
     };
     for (const Case& c : cases) {
         ASSERT_TRUE(canvas.Cls().ok());
-        ASSERT_TRUE(canvas.Line(c.x1, c.y1, c.x2, c.y2, kRojo, c.box).ok()) << c.name;
+        ASSERT_TRUE(canvas.Line(c.x1, c.y1, c.x2, c.y2, kRed, c.box).ok()) << c.name;
         EXPECT_EQ(Painted(), c.expected) << c.name;
-        for (const auto& [x, y] : Painted()) EXPECT_EQ(PixelAt(image, x, y), kRojo) << c.name;
+        for (const auto& [x, y] : Painted()) EXPECT_EQ(PixelAt(image, x, y), kRed) << c.name;
     }
 }
 
@@ -113,39 +113,39 @@ TEST_P(CanvasTest, LineWithoutColourUsesTheForeColour) {
 
 TEST_P(CanvasTest, DottedLinesAlternatePixelsFromTheirFirstPoint) {
     ASSERT_TRUE(canvas.DrawStyle(kPunteado).ok());
-    ASSERT_TRUE(canvas.Line(3, 2, 9, 2, kRojo).ok());
+    ASSERT_TRUE(canvas.Line(3, 2, 9, 2, kRed).ok());
     EXPECT_EQ(Painted(), (Pixels{{3, 2}, {5, 2}, {7, 2}, {9, 2}}));
 
     // From right to left the pattern starts at the right end.
     ASSERT_TRUE(canvas.Cls().ok());
-    ASSERT_TRUE(canvas.Line(10, 2, 5, 2, kRojo).ok());
+    ASSERT_TRUE(canvas.Line(10, 2, 5, 2, kRed).ok());
     EXPECT_EQ(Painted(), (Pixels{{6, 2}, {8, 2}, {10, 2}}));
 
     // A start off the image keeps the phase.
     ASSERT_TRUE(canvas.Cls().ok());
-    ASSERT_TRUE(canvas.Line(-3, 4, 2, 4, kRojo).ok());
+    ASSERT_TRUE(canvas.Line(-3, 4, 2, 4, kRed).ok());
     EXPECT_EQ(Painted(), (Pixels{{1, 4}}));
 
     ASSERT_TRUE(canvas.Cls().ok());
     ASSERT_TRUE(canvas.DrawStyle(kSolido).ok());
-    ASSERT_TRUE(canvas.Line(3, 2, 6, 2, kRojo).ok());
+    ASSERT_TRUE(canvas.Line(3, 2, 6, 2, kRed).ok());
     EXPECT_EQ(Painted().size(), 4u);
 }
 
 TEST_P(CanvasTest, PSetIsADotAsWideAsThePenCentredOnThePoint) {
     canvas.setAntialiasing(false);
-    ASSERT_TRUE(canvas.PSet(5, 5, kRojo).ok());
+    ASSERT_TRUE(canvas.PSet(5, 5, kRed).ok());
     EXPECT_EQ(Painted(), (Pixels{{5, 5}}));
 
     ASSERT_TRUE(canvas.Cls().ok());
     ASSERT_TRUE(canvas.DrawWidth(6).ok());
-    ASSERT_TRUE(canvas.PSet(20, 15, kRojo).ok());
+    ASSERT_TRUE(canvas.PSet(20, 15, kRed).ok());
     // Rows 12..17, columns 17..22: 4, 6, 6, 6, 6, 4 pixels, symmetric.
     const std::vector<int> widths = {4, 6, 6, 6, 6, 4};
     for (int row = 0; row < 6; ++row) {
         int n = 0, first = -1;
         for (int x = 0; x < image.width(); ++x)
-            if (PixelAt(image, x, 12 + row) == kRojo) n++, first = first < 0 ? x : first;
+            if (PixelAt(image, x, 12 + row) == kRed) n++, first = first < 0 ? x : first;
         EXPECT_EQ(n, widths[static_cast<std::size_t>(row)]) << "row " << 12 + row;
         EXPECT_EQ(first, 17 + (6 - n) / 2) << "row " << 12 + row;
     }
@@ -181,7 +181,7 @@ TEST(CanvasDevice, WithoutADeviceOperationsFailAndAnEmptyDeviceDrawsNothing) {
 TEST_P(CanvasTest, PrintPutsTheTopLeftAtTheCurrentPositionWithoutBackground) {
     canvas.setAntialiasing(false);  // every ink pixel is the colour itself
     ASSERT_TRUE(canvas.BackColor(0x00FFFF).ok());  // must not show behind the text
-    ASSERT_TRUE(canvas.ForeColor(kRojo).ok());
+    ASSERT_TRUE(canvas.ForeColor(kRed).ok());
     ASSERT_TRUE(canvas.CurrentX(10).ok());
     ASSERT_TRUE(canvas.CurrentY(8).ok());
     ASSERT_TRUE(canvas.Print("H").ok());
@@ -191,7 +191,7 @@ TEST_P(CanvasTest, PrintPutsTheTopLeftAtTheCurrentPositionWithoutBackground) {
     const Pixels ink = Painted();
     ASSERT_FALSE(ink.empty());
     for (const auto& [x, y] : ink) {
-        EXPECT_EQ(PixelAt(image, x, y), kRojo);
+        EXPECT_EQ(PixelAt(image, x, y), kRed);
         EXPECT_GE(x, 10);
         EXPECT_LT(x, 10 + w);
         EXPECT_GE(y, 8);
@@ -280,7 +280,7 @@ TEST_P(CanvasTest, FontSettersChangeTheLiveObjectAndLaterText) {
     EXPECT_FLOAT_EQ(after, before);
 }
 
-INSTANTIATE_TEST_SUITE_P(Caminos, CanvasTest, ::testing::ValuesIn(kFormatos), FormatName);
+INSTANTIATE_TEST_SUITE_P(Paths, CanvasTest, ::testing::ValuesIn(kFormats), FormatName);
 
 TEST(CanvasSessions, OnePainterPerSessionAndOneRepaintRequest) {
     QImage image(10, 10, QImage::Format_RGB32);
@@ -326,7 +326,7 @@ TEST(CanvasDevice, AnotherDeviceMeasuresAndPrintsAsANewCanvasWould) {
     };
     const auto draw = [](PainterCanvas& canvas, QImage& on, Single& width) {
         canvas.setDevice(&on);
-        ASSERT_TRUE(canvas.BackColor(kBlanco).ok());
+        ASSERT_TRUE(canvas.BackColor(kWhite).ok());
         ASSERT_TRUE(canvas.Cls().ok());
         ASSERT_TRUE(canvas.SetFontSize(9).ok());
         ASSERT_TRUE(canvas.TextWidth("Enero 123", width).ok());
@@ -378,17 +378,17 @@ TEST_P(CanvasHiDpi, LogicalUnitsOnADoubleRatioImageCoverTwoByTwoPixels) {
     Single w = 0;
     ASSERT_TRUE(canvas.ScaleWidth(w).ok());
     EXPECT_EQ(w, 20);
-    ASSERT_TRUE(canvas.BackColor(kBlanco).ok());
+    ASSERT_TRUE(canvas.BackColor(kWhite).ok());
     ASSERT_TRUE(canvas.Cls().ok());
-    ASSERT_TRUE(canvas.Line(3, 5, 6, 5, kRojo).ok());
+    ASSERT_TRUE(canvas.Line(3, 5, 6, 5, kRed).ok());
     for (int y = 0; y < 40; ++y)
         for (int x = 0; x < 40; ++x) {
             const bool on = y / 2 == 5 && x / 2 >= 3 && x / 2 <= 6;
-            ASSERT_EQ(PixelAt(image, x, y), on ? kRojo : kBlanco) << x << "," << y;
+            ASSERT_EQ(PixelAt(image, x, y), on ? kRed : kWhite) << x << "," << y;
         }
 }
 
-INSTANTIATE_TEST_SUITE_P(Caminos, CanvasHiDpi, ::testing::ValuesIn(kFormatos), FormatName);
+INSTANTIATE_TEST_SUITE_P(Paths, CanvasHiDpi, ::testing::ValuesIn(kFormats), FormatName);
 
 // The look changes pixels, never measures: the chart's layout is the same
 // smooth and classic.
@@ -420,7 +420,7 @@ TEST(CanvasLooks, OnlySmoothShapesHaveGreyLevelsAndAxisLinesStayExact) {
         bool smooth;
     };
     std::vector<Case> cases;
-    for (const QImage::Format f : kFormatos)
+    for (const QImage::Format f : kFormats)
         for (const int ratio : {1, 2})
             for (const bool smooth : {true, false}) cases.push_back({f, ratio, smooth});
     for (const Case& c : cases) {
@@ -432,37 +432,37 @@ TEST(CanvasLooks, OnlySmoothShapesHaveGreyLevelsAndAxisLinesStayExact) {
         canvas.setAntialiasing(c.smooth);
         canvas.setDevice(&image);
         PainterCanvas::Session session(canvas);
-        ASSERT_TRUE(canvas.BackColor(kBlanco).ok());
+        ASSERT_TRUE(canvas.BackColor(kWhite).ok());
         ASSERT_TRUE(canvas.ForeColor(0).ok());
         ASSERT_TRUE(canvas.Cls().ok());
         ASSERT_TRUE(canvas.CurrentX(2).ok());
         ASSERT_TRUE(canvas.CurrentY(2).ok());
         ASSERT_TRUE(canvas.Print("Media: 1,5").ok());  // in 2..60 x 2..20
-        ASSERT_TRUE(canvas.Line(62, 2, 97, 20, kRojo).ok());
-        ASSERT_TRUE(canvas.Line(2, 40, 97, 40, kRojo).ok());
-        ASSERT_TRUE(canvas.Line(50, 25, 50, 38, kRojo).ok());
+        ASSERT_TRUE(canvas.Line(62, 2, 97, 20, kRed).ok());
+        ASSERT_TRUE(canvas.Line(2, 40, 97, 40, kRed).ok());
+        ASSERT_TRUE(canvas.Line(50, 25, 50, 38, kRed).ok());
         ASSERT_TRUE(canvas.DrawWidth(6).ok());
-        ASSERT_TRUE(canvas.PSet(80, 50, kRojo).ok());  // in 77..82 x 47..52
+        ASSERT_TRUE(canvas.PSet(80, 50, kRed).ok());  // in 77..82 x 47..52
         const auto grey = [&](int l, int t, int r, int b) {
             int n = 0;
             for (int y = t * c.ratio; y < b * c.ratio; ++y)
                 for (int x = l * c.ratio; x < r * c.ratio; ++x) {
                     const Colour p = PixelAt(image, x, y);
-                    n += p != kBlanco && p != 0 && p != kRojo;
+                    n += p != kWhite && p != 0 && p != kRed;
                 }
             return n;
         };
         EXPECT_EQ(grey(0, 0, 61, 22) > 0, c.smooth) << "text";
         EXPECT_EQ(grey(61, 0, 100, 22) > 0, c.smooth) << "slanted line";
         EXPECT_EQ(grey(76, 46, 84, 54) > 0, c.smooth) << "dot";
-        EXPECT_EQ(PixelAt(image, 80 * c.ratio, 50 * c.ratio), kRojo);  // the dot's centre
+        EXPECT_EQ(PixelAt(image, 80 * c.ratio, 50 * c.ratio), kRed);  // the dot's centre
         // The horizontal line is one unit, all of it, with nothing around.
         for (int x = 2 * c.ratio; x < 98 * c.ratio; ++x)
             for (int y = 39 * c.ratio; y < 42 * c.ratio; ++y)
-                ASSERT_EQ(PixelAt(image, x, y), y / c.ratio == 40 ? kRojo : kBlanco) << x << "," << y;
+                ASSERT_EQ(PixelAt(image, x, y), y / c.ratio == 40 ? kRed : kWhite) << x << "," << y;
         for (int y = 24 * c.ratio; y < 39 * c.ratio; ++y)
             for (int x = 49 * c.ratio; x < 52 * c.ratio; ++x)
-                ASSERT_EQ(PixelAt(image, x, y), x / c.ratio == 50 && y >= 25 * c.ratio ? kRojo : kBlanco)
+                ASSERT_EQ(PixelAt(image, x, y), x / c.ratio == 50 && y >= 25 * c.ratio ? kRed : kWhite)
                     << x << "," << y;
         EXPECT_EQ(grey(0, 22, 76, 46), 0);
     }

@@ -27,7 +27,7 @@ struct Picture {
     Status status;
 };
 
-Picture Draw(QImage::Format format, bool painterOnly, bench::PictureSize size, int ratio, bool barras, bool smooth,
+Picture Draw(QImage::Format format, bool painterOnly, bench::PictureSize size, int ratio, bool bars, bool smooth,
              const std::vector<bench::Column>& columns) {
     Picture out{QImage(size.width * ratio, size.height * ratio, format), {}};
     out.image.setDevicePixelRatio(ratio);
@@ -43,7 +43,7 @@ Picture Draw(QImage::Format format, bool painterOnly, bench::PictureSize size, i
     s = control.Initialize();
     if (s.ok()) s = control.Título(bench::kTitle);
     if (s.ok()) s = control.Mostrar_Media(kTrue);
-    if (s.ok()) s = control.Gráfico_Barras(barras ? kTrue : kFalse);
+    if (s.ok()) s = control.Gráfico_Barras(bars ? kTrue : kFalse);
     for (const bench::Column& c : columns)
         if (s.ok()) s = control.Introducir(c.name, c.value);
     for (int vez = 0; vez < 3 && s.ok(); ++vez) {
@@ -56,12 +56,12 @@ Picture Draw(QImage::Format format, bool painterOnly, bench::PictureSize size, i
 }
 
 struct Chart {
-    bool barras;
+    bool bars;
     bench::PictureSize size;
 };
 
 void PrintTo(const Chart& c, std::ostream* os) {
-    *os << (c.barras ? "barras " : "lineas ") << c.size.width << "x" << c.size.height;
+    *os << (c.bars ? "bars " : "lines ") << c.size.width << "x" << c.size.height;
 }
 
 class FastPaths : public ::testing::TestWithParam<Chart> {};
@@ -74,23 +74,23 @@ TEST_P(FastPaths, DrawWhatQPainterDraws) {
                 SCOPED_TRACE("N = " + std::to_string(n) + ", ratio " + std::to_string(ratio) +
                              (smooth ? ", smooth" : ", aliased"));
                 const std::vector<bench::Column> columns = bench::Workload(n);
-                const Picture fast = Draw(QImage::Format_RGB32, false, chart.size, ratio, chart.barras, smooth, columns);
-                const Picture plain = Draw(QImage::Format_RGB32, true, chart.size, ratio, chart.barras, smooth, columns);
+                const Picture fast = Draw(QImage::Format_RGB32, false, chart.size, ratio, chart.bars, smooth, columns);
+                const Picture plain = Draw(QImage::Format_RGB32, true, chart.size, ratio, chart.bars, smooth, columns);
                 ASSERT_TRUE(fast.status.ok()) << fast.status.description();
                 ASSERT_TRUE(plain.status.ok()) << plain.status.description();
                 EXPECT_TRUE(fast.image == plain.image);
                 if (smooth) continue;
-                const Picture other = Draw(QImage::Format_RGB888, false, chart.size, ratio, chart.barras, smooth, columns);
+                const Picture other = Draw(QImage::Format_RGB888, false, chart.size, ratio, chart.bars, smooth, columns);
                 ASSERT_TRUE(other.status.ok()) << other.status.description();
                 EXPECT_TRUE(fast.image == other.image);
             }
 }
 
-INSTANTIATE_TEST_SUITE_P(Graficos, FastPaths,
+INSTANTIATE_TEST_SUITE_P(Charts, FastPaths,
                          ::testing::Values(Chart{true, bench::kPictureSizes[0]}, Chart{true, bench::kPictureSizes[1]},
                                            Chart{false, bench::kPictureSizes[0]}, Chart{false, bench::kPictureSizes[1]}),
                          [](const ::testing::TestParamInfo<Chart>& info) {
-                             return std::string(info.param.barras ? "barras_" : "lineas_") +
+                             return std::string(info.param.bars ? "bars_" : "lines_") +
                                     std::to_string(info.param.size.width) + "x" +
                                     std::to_string(info.param.size.height);
                          });

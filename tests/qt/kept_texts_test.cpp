@@ -19,7 +19,7 @@
 namespace xelt::qt {
 namespace {
 
-constexpr Colour kBlanco = 0xFFFFFF;
+constexpr Colour kWhite = 0xFFFFFF;
 
 // One lookup: a text measured or printed in a font.
 struct Op {
@@ -61,7 +61,7 @@ Result Draw(PainterCanvas& canvas, const Drawing& d, QImage::Format format) {
     Result r{{}, QImage(320, 260, format)};
     canvas.setKeepWidths(d.keep);
     canvas.setDevice(&r.image);
-    EXPECT_TRUE(canvas.BackColor(kBlanco).ok());
+    EXPECT_TRUE(canvas.BackColor(kWhite).ok());
     EXPECT_TRUE(canvas.Cls().ok());
     for (std::size_t i = 0; i < d.ops.size(); ++i) {
         const Op& op = d.ops[i];

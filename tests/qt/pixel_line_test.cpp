@@ -24,8 +24,8 @@
 namespace xelt::qt {
 namespace {
 
-constexpr QRgb kFondo = 0xFF203040;
-constexpr QRgb kTinta = 0xFFC86432;
+constexpr QRgb kBackground = 0xFF203040;
+constexpr QRgb kInk = 0xFFC86432;
 
 // The painter as the canvas sets it up for a one-pixel stroke.
 void SetUpPainter(QPainter& p, QRgb colour) {
@@ -123,15 +123,15 @@ TEST(PixelLineTest, EveryShortLineIsThePainters) {
                 for (int dx = -kReach; dx <= kReach && failures < 5; ++dx) {
                     const QPoint b = a + QPoint(dx, dy);
                     if (b == a || !painted.rect().contains(b)) continue;
-                    painted.fill(kFondo);
-                    own.fill(kFondo);
+                    painted.fill(kBackground);
+                    own.fill(kBackground);
                     {
                         QPainter p(&painted);
-                        row.smooth ? SetUpSmoothPainter(p, kTinta) : SetUpPainter(p, kTinta);
+                        row.smooth ? SetUpSmoothPainter(p, kInk) : SetUpPainter(p, kInk);
                         PainterLine(p, a.x(), a.y(), b.x(), b.y());
                     }
-                    const bool written = row.smooth ? OwnSmoothLine(own, a.x(), a.y(), b.x(), b.y(), kTinta, kTinta)
-                                                    : OwnLine(own, a.x(), a.y(), b.x(), b.y(), kTinta);
+                    const bool written = row.smooth ? OwnSmoothLine(own, a.x(), a.y(), b.x(), b.y(), kInk, kInk)
+                                                    : OwnLine(own, a.x(), a.y(), b.x(), b.y(), kInk);
                     const std::string difference = Difference(painted, own, painted.rect());
                     if (!written || !difference.empty()) {
                         ++failures;
@@ -171,8 +171,8 @@ TEST(PixelLineTest, RandomLinesAreThePainters) {
     std::mt19937 random(20240611);
     for (const LongLines& row : rows) {
         QImage painted(row.width, row.height, QImage::Format_RGB32), own(row.width, row.height, QImage::Format_RGB32);
-        painted.fill(kFondo);
-        own.fill(kFondo);
+        painted.fill(kBackground);
+        own.fill(kBackground);
         QPainter p(&painted);
         const bool wide = row.width >= row.height;
         int failures = 0;
@@ -196,7 +196,7 @@ TEST(PixelLineTest, RandomLinesAreThePainters) {
             const QRgb colour = 0xFF000000u | (random() & 0xFFFFFFu);
             row.smooth ? SetUpSmoothPainter(p, colour) : SetUpPainter(p, colour);
             PainterLine(p, a.x(), a.y(), b.x(), b.y());
-            const bool written = row.smooth ? OwnSmoothLine(own, a.x(), a.y(), b.x(), b.y(), colour, kFondo)
+            const bool written = row.smooth ? OwnSmoothLine(own, a.x(), a.y(), b.x(), b.y(), colour, kBackground)
                                             : OwnLine(own, a.x(), a.y(), b.x(), b.y(), colour);
             const QRect around = QRect(a, b).normalized().adjusted(-1, -1, 1, 1);
             const std::string difference = Difference(painted, own, around);
@@ -230,23 +230,23 @@ TEST(PixelLineTest, RefusedLinesWriteNothing) {
         {"a single pixel in the last column and row", kW - 1, kH - 1, kW - 1, kH - 1},
     };
     QImage image(kW, kH, QImage::Format_RGB32);
-    image.fill(kFondo);
+    image.fill(kBackground);
     const QImage before = image.copy();
     for (const Refused& row : rows) {
-        EXPECT_FALSE(OwnLine(image, row.x1, row.y1, row.x2, row.y2, kTinta)) << row.name;
-        EXPECT_FALSE(OwnSmoothLine(image, row.x1, row.y1, row.x2, row.y2, kTinta, kFondo)) << row.name << ", smooth";
+        EXPECT_FALSE(OwnLine(image, row.x1, row.y1, row.x2, row.y2, kInk)) << row.name;
+        EXPECT_FALSE(OwnSmoothLine(image, row.x1, row.y1, row.x2, row.y2, kInk, kBackground)) << row.name << ", smooth";
         EXPECT_EQ(Difference(before, image, image.rect()), "") << row.name;
     }
     // Smooth positions past 2^14 pixels would overflow the painter's own.
     QImage wide(16385, 2, QImage::Format_RGB32);
-    wide.fill(kFondo);
-    EXPECT_FALSE(OwnSmoothLine(wide, 16384, 0, 16300, 1, kTinta, kFondo));
-    EXPECT_EQ(wide.pixel(16384, 0), kFondo);
+    wide.fill(kBackground);
+    EXPECT_FALSE(OwnSmoothLine(wide, 16384, 0, 16300, 1, kInk, kBackground));
+    EXPECT_EQ(wide.pixel(16384, 0), kBackground);
 
     auto* bits = reinterpret_cast<quint32*>(image.bits());
-    EXPECT_FALSE(WritePixelLine(nullptr, kW, kW, kH, 1, 1, 5, 4, kTinta)) << "no pixels";
-    EXPECT_FALSE(WritePixelLine(bits, kW - 1, kW, kH, 1, 1, 5, 4, kTinta)) << "rows shorter than the width";
-    EXPECT_FALSE(WritePixelLine(bits, kW, 0, 0, 0, 0, 1, 1, kTinta)) << "an empty image";
+    EXPECT_FALSE(WritePixelLine(nullptr, kW, kW, kH, 1, 1, 5, 4, kInk)) << "no pixels";
+    EXPECT_FALSE(WritePixelLine(bits, kW - 1, kW, kH, 1, 1, 5, 4, kInk)) << "rows shorter than the width";
+    EXPECT_FALSE(WritePixelLine(bits, kW, 0, 0, 0, 0, 1, 1, kInk)) << "an empty image";
     EXPECT_EQ(Difference(before, image, image.rect()), "");
 }
 

@@ -29,7 +29,7 @@ const char16_t* const kTexts[] = {
 };
 
 // Not one left-to-right run of the font's own glyphs, as Qt would see it.
-const char16_t* const kRechazados[] = {
+const char16_t* const kRefused[] = {
     u"Ωμέγα",          // Greek: another script
     u"שלום",           // Hebrew: right to left
     u"e\u0301",        // a combining mark
@@ -208,7 +208,7 @@ TEST(TextShaper, NamesShapePairwise) {
 TEST(TextShaper, RefusesWhatQtWouldShapeOtherwise) {
     QImage device(8, 8, QImage::Format_RGB32);
     const auto shaper = TextShaper::For(Font(kFonts[0], 9), &device);
-    for (const char16_t* t : kRechazados) {
+    for (const char16_t* t : kRefused) {
         const QString text = QString::fromUtf16(t);
         SCOPED_TRACE(text.toStdString());
         ShapedLine line;

@@ -254,14 +254,14 @@ TEST_F(PropertiesTest, SystemColoursShowThePalettesColourAndSignalItsChange) {
     w.setProperty("Color_Barra1", QColor(1, 2, 3));
     QSignalSpy fondo(&w, &XeltGrafWidget::Color_FondoChanged);
     QSignalSpy texto(&w, &XeltGrafWidget::Color_TextoChanged);
-    QSignalSpy barra(&w, &XeltGrafWidget::Color_Barra1Changed);
+    QSignalSpy bar(&w, &XeltGrafWidget::Color_Barra1Changed);
     QPalette dark = w.palette();
     dark.setColor(QPalette::Window, QColor(0x20, 0x20, 0x20));
     dark.setColor(QPalette::WindowText, QColor(0xEE, 0xEE, 0xEE));
     w.setPalette(dark);
     EXPECT_EQ(fondo.count(), 1);
     EXPECT_EQ(texto.count(), 1);
-    EXPECT_EQ(barra.count(), 0);
+    EXPECT_EQ(bar.count(), 0);
     EXPECT_EQ(w.property("Color_Fondo").value<QColor>(), QColor(0x20, 0x20, 0x20));
     EXPECT_EQ(w.property("Color_Texto").value<QColor>(), QColor(0xEE, 0xEE, 0xEE));
     EXPECT_EQ(c().Color_Fondo(), kSysVentana);  // still the system colour

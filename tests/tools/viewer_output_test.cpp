@@ -1,13 +1,6 @@
 // The viewer's picture leaving it (export to files, the clipboard, a
 // printer writing PDF), the question before unsaved changes are lost, the
 // panel's hints, and the data read and drawn off the GUI thread.
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <sys/types.h>
-#include <unistd.h>
-
-#include <thread>
-
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
@@ -25,9 +18,9 @@
 #include <QTimer>
 
 #include "qt/property_file.h"
+#include "tests/tools/fifo_writer.h"
 #include "tests/tools/run_tool.h"
 #include "tests/tools/viewer_fixture.h"
-#include "tools/io/data_loader.h"
 #include "tools/ver/export.h"
 #include "tools/ver/viewer.h"
 
@@ -409,42 +402,6 @@ TEST_F(ViewerOutputTest, PanelFlagsAColourLostOnTheBackgroundAndTheLegend) {
     EXPECT_TRUE(legend[0]->toolTip(1).contains("no tiene leyenda"));
 }
 
-// A read that cannot end until the test lets it: the data comes from a
-// FIFO that the test writes only after it has checked that the window
-// kept serving events.
-class Fifo {
-public:
-    explicit Fifo(const QString& path) : path_(path) { ok_ = mkfifo(path.toLocal8Bit().constData(), 0600) == 0; }
-    bool ok() const { return ok_; }
-    // Writes `data` once the reader has opened it, on a thread of its own;
-    // gives up after a minute without a reader rather than hang the test.
-    void feed(const QByteArray& data) {
-        writer_ = std::thread([path = path_.toLocal8Bit(), data] {
-            int fd = -1;
-            for (int i = 0; i < 6000 && fd < 0; ++i) {
-                fd = ::open(path.constData(), O_WRONLY | O_NONBLOCK);
-                if (fd < 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-            }
-            if (fd < 0) return;
-            ::fcntl(fd, F_SETFL, 0);  // blocking from here: the reader is there
-            for (qsizetype done = 0; done < data.size();) {
-                const ssize_t n = ::write(fd, data.constData() + done, static_cast<std::size_t>(data.size() - done));
-                if (n <= 0) break;
-                done += n;
-            }
-            ::close(fd);
-        });
-    }
-    ~Fifo() {
-        if (writer_.joinable()) writer_.join();
-    }
-
-private:
-    QString path_;
-    bool ok_ = false;
-    std::thread writer_;
-};
-
 QByteArray Rows(int n) {
     QByteArray csv = "nombre,valor\n";
     for (int i = 1; i <= n; ++i) csv += "C" + QByteArray::number(i) + "," + QByteArray::number(i % 1000) + "\n";
@@ -482,33 +439,6 @@ TEST_F(ViewerOutputTest, TheEventLoopKeepsServingWhileTheDataIsRead) {
     EXPECT_EQ(ColumnCount(viewer), 50000);
     EXPECT_FALSE(viewer.reading());
     EXPECT_EQ(viewer.statusText(), "Datos leídos de nuevo: 50000 columnas");
-}
-
-TEST_F(ViewerOutputTest, ANewerReadSupersedesAnOlderOne) {
-    Fifo slow(Path("lento.fifo"));
-    if (!slow.ok()) GTEST_SKIP() << "no FIFO can be made here";
-    WriteFile(Path("nuevo.csv"), "A,1\nB,2\n");
-    DataLoader loader;
-    std::vector<std::pair<std::uint64_t, std::size_t>> got;
-    QObject::connect(&loader, &DataLoader::finished,
-                     [&](std::uint64_t read, const Status&, const std::shared_ptr<const LoadedData>& c, const CsvLayout&) {
-                         got.emplace_back(read, c->columnCount());
-                     });
-    bool olderBegan = false;
-    QObject::connect(&loader, &DataLoader::progress, [&](std::uint64_t, int) { olderBegan = true; });
-    const std::uint64_t older = loader.start(Path("lento.fifo"), {}, DataKind::Stream);
-    // Past its start it waits on the FIFO until the test writes to it.
-    while (!olderBegan) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    const std::uint64_t newer = loader.start(Path("nuevo.csv"), {}, DataKind::File);
-    while (got.empty()) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    slow.feed(Rows(10));  // the older read ends now, too late
-    loader.wait();
-    QCoreApplication::processEvents();
-    ASSERT_EQ(got.size(), 1u);
-    EXPECT_EQ(got[0].first, newer);
-    EXPECT_NE(got[0].first, older);
-    EXPECT_EQ(got[0].second, 2u);
-    EXPECT_FALSE(loader.busy());
 }
 
 TEST_F(ViewerOutputTest, AFileThatKeepsChangingIsStillRedrawn) {

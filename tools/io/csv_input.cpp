@@ -57,7 +57,7 @@ bool AsciiEqualsNoCase(std::string_view a, std::string_view b) {
 }
 
 // The header the format has always named: "valor" second.
-bool IsValorHeader(const std::vector<std::string>& fields) {
+bool IsValueHeader(const std::vector<std::string>& fields) {
     return fields.size() >= 2 && AsciiEqualsNoCase(Trim(fields[1]), "valor");
 }
 
@@ -242,7 +242,7 @@ bool HasTitle(const std::vector<std::string>& fields, const std::string& title) 
 char DetectSeparator(std::string_view line, const std::optional<ColumnChoice>& choice) {
     constexpr char kCandidates[] = {';', '\t', ','};
     for (const char s : kCandidates)
-        if (IsValorHeader(SplitLine(line, s))) return s;
+        if (IsValueHeader(SplitLine(line, s))) return s;
     if (choice && choice->byTitle()) {
         for (const char s : kCandidates) {
             const std::vector<std::string> fields = SplitLine(line, s);

@@ -5,6 +5,7 @@
 //   Opening     what a followed file may be, and the refusal of the rest
 //   LoadedData  the second reading, block by block against the digests
 //   Reading     the check on the worker, and a first reading
+//               (the three readings share one loop, EachBlock)
 //   DataLoader  the workers and what they post
 #include "tools/io/data_loader.h"
 
@@ -15,6 +16,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <condition_variable>
+#include <cstdint>
 #include <mutex>
 #include <string_view>
 #include <thread>
@@ -104,6 +106,28 @@ bool ReadBlock(int fd, std::int64_t offset, std::vector<char>& block, std::size_
 
 std::uint64_t Digest(std::string_view bytes) { return std::hash<std::string_view>{}(bytes); }
 
+// Every reading of a file: its blocks from the start, each handed to
+// `each(bytes, offset)` until the file ends, `limit` blocks were handed or
+// `each` fails (its failure is the result). A block that comes short ends
+// it too: a file that grows while it is read is read up to a block's end;
+// what comes after is the next change's.
+template <class Each>
+Status EachBlock(int fd, const QString& path, std::size_t limit, Each&& each) {
+    std::vector<char> block(DataLoader::kBlock);
+    std::int64_t offset = 0;
+    for (std::size_t handed = 0; handed < limit; ++handed) {
+        std::size_t got = 0;
+        if (!ReadBlock(fd, offset, block, got)) return UnreadableError(path, ErrnoText(errno));
+        if (got == 0) break;
+        XG_TRY(each(std::string_view(block.data(), got), offset));
+        offset += static_cast<std::int64_t>(got);
+        if (got < block.size()) break;
+    }
+    return {};
+}
+
+constexpr std::size_t kEveryBlock = SIZE_MAX;
+
 }  // namespace
 
 DataKind KindOf(const QString& path) {
@@ -130,20 +154,19 @@ Status LoadedData::feed(const ColumnSink& sink, bool& changed) const {
         return {};
     }
     ColumnParser parser(path_, sink, format_);
-    std::vector<char> block(DataLoader::kBlock);
-    std::int64_t offset = 0;
-    for (const std::uint64_t digest : digests_) {
-        std::size_t got = 0;
-        const std::size_t want = static_cast<std::size_t>(std::min<std::int64_t>(size_ - offset, DataLoader::kBlock));
-        if (!ReadBlock(fd_, offset, block, got)) return UnreadableError(path_, ErrnoText(errno));
-        if (got < want || Digest(std::string_view(block.data(), want)) != digest) {
-            changed = true;
-            return Status(ErrorCode::ErrorDeArchivo,
-                          QStringLiteral("%1 cambió mientras se leía").arg(SourceName(path_)).toStdString());
-        }
-        XG_TRY(parser.feed(std::string_view(block.data(), want)));
-        offset += static_cast<std::int64_t>(want);
-    }
+    const auto moved = [&] {
+        changed = true;
+        return Status(ErrorCode::ErrorDeArchivo, QStringLiteral("%1 cambió mientras se leía").arg(SourceName(path_)).toStdString());
+    };
+    // As many blocks as the check digested, each of the length it had then.
+    std::size_t next = 0;
+    XG_TRY(EachBlock(fd_, path_, digests_.size(), [&](std::string_view bytes, std::int64_t offset) {
+        const auto want = static_cast<std::size_t>(std::min<std::int64_t>(size_ - offset, DataLoader::kBlock));
+        if (bytes.size() < want || Digest(bytes.substr(0, want)) != digests_[next]) return moved();
+        ++next;
+        return parser.feed(bytes.substr(0, want));
+    }));
+    if (next < digests_.size()) return moved();  // ended before the check's end
     return parser.finish();
 }
 
@@ -171,24 +194,17 @@ Status DataLoader::Read(const QString& path, const CsvFormat& format, DataKind k
     XG_TRY(OpenRegular(path, fd, size));
     std::size_t columns = 0;
     ColumnParser parser(path, [&](InputColumn&) { return ++columns, Status{}; }, format, &layout);
-    std::vector<char> block(kBlock);
-    std::int64_t offset = 0;
-    for (;;) {
-        std::size_t got = 0;
-        if (!ReadBlock(fd.get(), offset, block, got)) return UnreadableError(path, ErrnoText(errno));
-        if (got == 0) break;
-        const std::string_view bytes(block.data(), got);
+    std::int64_t read = 0;
+    XG_TRY(EachBlock(fd.get(), path, kEveryBlock, [&](std::string_view bytes, std::int64_t offset) {
         data->digests_.push_back(Digest(bytes));
         XG_TRY(parser.feed(bytes));
-        offset += static_cast<std::int64_t>(got);
-        if (progress && !progress(offset, std::max(size, offset)))
+        read = offset + static_cast<std::int64_t>(bytes.size());
+        if (progress && !progress(read, std::max(size, read)))
             return Status(ErrorCode::ErrorDeArchivo, QStringLiteral("%1: lectura cancelada").arg(SourceName(path)).toStdString());
-        // A file that grows while it is read is read up to a block's end;
-        // what comes after is the next change's.
-        if (got < block.size()) break;
-    }
+        return Status{};
+    }));
     XG_TRY(parser.finish());
-    data->size_ = offset;
+    data->size_ = read;
     data->columns_ = columns;
     data->layout_ = layout;
     data->fd_ = fd.release();
@@ -204,16 +220,7 @@ Status DataLoader::ReadOnce(const QString& path, const CsvFormat& format, DataKi
     std::int64_t size = 0;
     XG_TRY(OpenRegular(path, fd, size));
     ColumnParser parser(path, sink, format, &layout);
-    std::vector<char> block(kBlock);
-    std::int64_t offset = 0;
-    for (;;) {
-        std::size_t got = 0;
-        if (!ReadBlock(fd.get(), offset, block, got)) return UnreadableError(path, ErrnoText(errno));
-        if (got == 0) break;
-        XG_TRY(parser.feed(std::string_view(block.data(), got)));
-        offset += static_cast<std::int64_t>(got);
-        if (got < block.size()) break;
-    }
+    XG_TRY(EachBlock(fd.get(), path, kEveryBlock, [&](std::string_view bytes, std::int64_t) { return parser.feed(bytes); }));
     return parser.finish();
 }
 

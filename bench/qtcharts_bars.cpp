@@ -2,7 +2,7 @@
 // CSV's columns (nombre,valor; header first) as a Qt Charts QBarSeries in
 // dark blue, the title, the value axis and a dotted average line, rendered
 // antialiased into a PNG. Not timed; draw_bench.cpp times the peer.
-//   qtcharts_barras DATOS.csv SALIDA.png ANCHO ALTO "TÍTULO"
+//   qtcharts_bars DATA.csv OUT.png WIDTH HEIGHT "TITLE"
 #include <QApplication>
 #include <QFile>
 #include <QGraphicsScene>
@@ -17,7 +17,7 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     if (argc != 6) {
-        std::fprintf(stderr, "uso: qtcharts_barras DATOS.csv SALIDA.png ANCHO ALTO TÍTULO\n");
+        std::fprintf(stderr, "usage: qtcharts_bars DATA.csv OUT.png WIDTH HEIGHT TITLE\n");
         return 2;
     }
     const int w = QString(argv[3]).toInt(), h = QString(argv[4]).toInt();

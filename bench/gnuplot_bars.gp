@@ -1,6 +1,6 @@
 # The whole-process peer of `xeltgraf dibujar`: the same bar chart from the
 # same CSV, drawn by gnuplot's pngcairo terminal.
-# gnuplot -c gnuplot_barras.gp DATOS.csv SALIDA.png ANCHO ALTO "TÍTULO"
+# gnuplot -c gnuplot_bars.gp DATA.csv OUT.png WIDTH HEIGHT "TITLE"
 set terminal pngcairo size ARG3,ARG4 font "DejaVu Sans,8"
 set output ARG2
 set datafile separator ","

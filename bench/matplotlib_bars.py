@@ -1,14 +1,14 @@
 #!/usr/bin/python3
-# The batch's peer in Python: the same bar chart as bench/gnuplot_barras.gp
+# The batch's peer in Python: the same bar chart as bench/gnuplot_bars.gp
 # (title, navy bars with a black border, the names upright under them, the
 # dotted average line with its "Media: " label), drawn by matplotlib's Agg
 # backend for every name in a list, by a pool of as many processes as
 # cores, each chart a task.
 #
-#   matplotlib_barras.py NOMBRES.txt DATOS_DIR SALIDA_DIR ANCHO ALTO TÍTULO
+#   matplotlib_bars.py NAMES.txt DATA_DIR OUT_DIR WIDTH HEIGHT TITLE
 #
-# DATOS_DIR/<name>.csv (nombre,valor with a header) becomes
-# SALIDA_DIR/<name>.png, ANCHO x ALTO pixels.
+# DATA_DIR/<name>.csv (nombre,valor with a header) becomes
+# OUT_DIR/<name>.png, WIDTH x HEIGHT pixels.
 import csv
 import os
 import sys
