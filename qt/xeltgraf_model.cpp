@@ -4,22 +4,18 @@
 // less than a quarter of a frame of processor time, on the worker once two
 // in a row took longer.
 #include <chrono>
-#include <ctime>
 #include <optional>
 
 #include <QAbstractItemModel>
 
+#include "qt/detail/thread_cpu.h"
 #include "qt/model_columns.h"
 #include "qt/xeltgraf_widget.h"
 
 namespace xelt::qt {
 namespace {
 
-std::chrono::nanoseconds ThreadTime() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return std::chrono::seconds(t.tv_sec) + std::chrono::nanoseconds(t.tv_nsec);
-}
+std::chrono::nanoseconds ThreadTime() { return std::chrono::nanoseconds(detail::ThreadCpuNow()); }
 
 }  // namespace
 

@@ -10,7 +10,6 @@
 
 #include <atomic>
 #include <chrono>
-#include <ctime>
 #include <memory>
 #include <string>
 #include <thread>
@@ -22,16 +21,13 @@
 #include <QStandardItemModel>
 
 #include "chart/xeltgraf.h"
+#include "qt/detail/thread_cpu.h"
 #include "qt/xeltgraf_widget.h"
 
 namespace xelt::qt {
 namespace {
 
-std::chrono::nanoseconds ThreadTime() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return std::chrono::seconds(t.tv_sec) + std::chrono::nanoseconds(t.tv_nsec);
-}
+std::chrono::nanoseconds ThreadTime() { return std::chrono::nanoseconds(detail::ThreadCpuNow()); }
 
 // Forwards every call to the widget's canvas; Cls first keeps its thread
 // busy for `pause` milliseconds of processor time (the widget weighs a

@@ -34,6 +34,15 @@ using xelt::test::Px;
 
 const CColumnas& ColumnOf(const XeltGrafItem& chart, int i) { return *std::next(chart.control().Columnas()->begin(), i); }
 
+// The control's columns as names and values, in order.
+using Shown = std::vector<std::pair<std::string, Single>>;
+Shown ShownColumns(const XeltGrafItem& chart) {
+    Shown out;
+    if (const Col_Columnas* c = chart.control().Columnas())
+        for (const CColumnas& col : *c) out.emplace_back(col.Nombre, col.Valor);
+    return out;
+}
+
 TEST(ItemFirstFrame, ShowsTheDeclaredBackgroundTitleAndBars) {
     Scene scene(R"(
 import QtQuick
@@ -190,13 +199,7 @@ Item {
 )");
     ASSERT_TRUE(scene.ok());
     XeltGrafItem* chart = scene.chart();
-    using Shown = std::vector<std::pair<std::string, Single>>;
-    const auto shown = [&] {
-        Shown out;
-        if (const Col_Columnas* c = chart->control().Columnas())
-            for (const CColumnas& col : *c) out.emplace_back(col.Nombre, col.Valor);
-        return out;
-    };
+    const auto shown = [&] { return ShownColumns(*chart); };
     // The model's rows come at the turn after it is set: the first frames.
     QCoreApplication::processEvents();
     scene.Frame();
@@ -245,13 +248,7 @@ Item { width: 320; height: 240; XeltGraf { anchors.fill: parent } }
     chart->setDatos(QVariant::fromValue(static_cast<QObject*>(&model)));
     QCoreApplication::processEvents();
     scene.Frame();
-    using Shown = std::vector<std::pair<std::string, Single>>;
-    const auto shown = [&] {
-        Shown out;
-        if (const Col_Columnas* c = chart->control().Columnas())
-            for (const CColumnas& col : *c) out.emplace_back(col.Nombre, col.Valor);
-        return out;
-    };
+    const auto shown = [&] { return ShownColumns(*chart); };
     ASSERT_EQ(shown(), (Shown{{"A", 1}, {"B", 2}, {"C", 3}, {"D", 4}}));
     const auto value = [&](int row, int v) { model.item(row, 1)->setText(QString::number(v)); };
     // Changed with no signal, then one dataChanged for them all.

@@ -12,13 +12,13 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QObject>
 #include <QSignalSpy>
 #include <QThread>
 
 #include <gtest/gtest.h>
 
+#include "tests/support/pump_until.h"
 #include "tests/tools/fifo_writer.h"
 #include "tests/tools/run_tool.h"
 #include "tests/tools/viewer_fixture.h"
@@ -42,16 +42,7 @@ QByteArray Rows(int n) {
     return csv;
 }
 
-template <class F>
-bool PumpUntil(F&& done, int ms) {
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-        if (t.elapsed() > ms) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
-}
+using xelt::test::PumpUntil;
 
 // What one read delivered, and on which thread.
 struct Outcome {

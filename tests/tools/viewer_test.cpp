@@ -14,7 +14,6 @@
 
 #include <QAccessible>
 #include <QAction>
-#include <QElapsedTimer>
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSignalSpy>
@@ -26,6 +25,7 @@
 #include <qpa/qplatformintegration.h>
 
 #include "qt/property_file.h"
+#include "tests/support/pump_until.h"
 #include "tests/tools/run_tool.h"
 #include "tests/tools/viewer_fixture.h"
 #include "tools/io/data_loader.h"
@@ -295,17 +295,7 @@ TEST(ViewerWarnings, TheRemedyIsTheWindowsSize) {
     }
 }
 
-// Pumps the event loop for up to `ms`, or until `done`; whether it came.
-template <class F>
-bool PumpUntil(F&& done, int ms) {
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-        if (t.elapsed() > ms) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
-}
+using xelt::test::PumpUntil;
 
 void Rename(const QString& from, const QString& to) {
     ASSERT_EQ(::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()), 0) << to.toStdString();

@@ -52,7 +52,7 @@
 #include "tools/io/message_text.h"
 #include "tools/io/output_file.h"
 #include "tools/io/png_writer.h"
-#include "tools/io/thread_cpu.h"
+#include "qt/detail/thread_cpu.h"
 #include "tools/dibujar/render.h"
 
 namespace xelt::tools {
@@ -79,7 +79,7 @@ struct CpuTimes {
 // saying where the picture cannot show the data.
 int DrawOne(const BatchItem& item, const Options& options, PropertyStore* look, QString& message,
             QStringList& warned, std::unique_ptr<FinishedOutput>& rest, CpuTimes& t) {
-    const long long start = ThreadCpuNow();
+    const long long start = qt::detail::ThreadCpuNow();
     // Read as it is drawn: the reading's time holds the control's taking
     // of each column too.
     long long reading = 0;
@@ -87,9 +87,9 @@ int DrawOne(const BatchItem& item, const Options& options, PropertyStore* look, 
     drawing.data.path = item.input;
     const ColumnSource columns = ColumnsOf(drawing.data);
     const ColumnSource data = [&](const ColumnSink& sink) {
-        const long long before = ThreadCpuNow();
+        const long long before = qt::detail::ThreadCpuNow();
         const Status read = columns(sink);
-        reading += ThreadCpuNow() - before;
+        reading += qt::detail::ThreadCpuNow() - before;
         return read;
     };
     OutputFile out(item.output);
@@ -97,7 +97,7 @@ int DrawOne(const BatchItem& item, const Options& options, PropertyStore* look, 
     ChartFacts facts;
     FailedStep step = FailedStep::None;
     const int code = RenderTo(drawing, look, data, out, message, &facts, &step);
-    const long long renderEnd = ThreadCpuNow();
+    const long long renderEnd = qt::detail::ThreadCpuNow();
     const long long encoding = EncodingCpuNanoseconds() - encodedBefore;
     t.reading += reading;
     t.encoding += encoding;
@@ -113,7 +113,7 @@ int DrawOne(const BatchItem& item, const Options& options, PropertyStore* look, 
     QString why;
     const bool written = out.finish(why, rest);
     if (!written) message = WriteFailure(item.output, why);
-    t.writing += ThreadCpuNow() - renderEnd;
+    t.writing += qt::detail::ThreadCpuNow() - renderEnd;
     return written ? kExitOk : kExitInputError;
 }
 
@@ -453,10 +453,12 @@ int RunBatch(const Options& options) {
     // What a run killed between naming a temporary and its rename left,
     // swept beside the drawing: the sweep leaves a temporary younger than
     // a minute or locked by its writer, as every one of this run's is.
-    QStringList names;
-    for (const BatchItem& item : items)
-        if (item.error.isEmpty()) names << QFileInfo(item.output).fileName();
-    const Beside sweeping([&] { (void)RemoveLeftoverTemporaries(options.folder, names); });
+    const Beside sweeping([&] {
+        QStringList names;
+        for (const BatchItem& item : items)
+            if (item.error.isEmpty()) names << QFileInfo(item.output).fileName();
+        (void)RemoveLeftoverTemporaries(options.folder, names);
+    });
     warming.reset();
     const auto wallStart = std::chrono::steady_clock::now();
     GroupCommit commits(std::min<std::size_t>(threadCount, kCommitHelpers), PendingBound(threadCount), options.folder);
@@ -479,12 +481,12 @@ int RunBatch(const Options& options) {
                 continue;
             }
             // Reported once on the disk, or failed with the old file kept.
-            const long long before = ThreadCpuNow();
+            const long long before = qt::detail::ThreadCpuNow();
             commits.Add(std::move(rest), [&, i, warned](bool written, const QString& why) {
                 codes[i] = written ? kExitOk : kExitInputError;
                 reporter.Finished(written ? QString() : WriteFailure(items[i].output, why), warned, options.strict);
             });
-            mine.writing += ThreadCpuNow() - before;
+            mine.writing += qt::detail::ThreadCpuNow() - before;
         }
         const std::lock_guard lock(timesMutex);
         times.Add(mine);

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <system_error>
 
-#include "tools/io/thread_cpu.h"
+#include "qt/detail/thread_cpu.h"
 
 namespace xelt::tools {
 
@@ -77,7 +77,7 @@ void GroupCommit::Add(std::unique_ptr<FinishedOutput> output, Done done) {
     RenameGroup(synced);
 }
 
-void GroupCommit::AddThreadCpu() { cpu_ += ThreadCpuNow(); }
+void GroupCommit::AddThreadCpu() { cpu_ += qt::detail::ThreadCpuNow(); }
 
 // Everything handed so far is one group: while it is synced the one
 // before is renamed and the next one gathers, so a group is as large as

@@ -5,7 +5,7 @@
 #include <new>
 
 #include "tools/io/png_format.h"
-#include "tools/io/thread_cpu.h"
+#include "qt/detail/thread_cpu.h"
 
 namespace xelt::tools {
 namespace {
@@ -13,8 +13,8 @@ namespace {
 thread_local long long encodingNanoseconds = 0;
 
 struct EncodingClock {
-    long long start = ThreadCpuNow();
-    ~EncodingClock() { encodingNanoseconds += ThreadCpuNow() - start; }
+    long long start = qt::detail::ThreadCpuNow();
+    ~EncodingClock() { encodingNanoseconds += qt::detail::ThreadCpuNow() - start; }
 };
 
 }  // namespace
