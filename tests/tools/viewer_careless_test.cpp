@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QFile>
 #include <QMenu>
 #include <QTimer>
 #include <QSignalSpy>
@@ -163,6 +164,99 @@ TEST_F(CarelessViewer, TheKeyboardAloneWalksTheColumnsAndSwitchesTheChart) {
     }
     Settle(viewer);
     EXPECT_EQ(ColumnCount(viewer), 12);
+}
+
+TEST_F(CarelessViewer, TheDataChangingUnderTheUsersHandsKeepsTheLastGoodColumns) {
+    const QString data = Path("datos.csv");
+    QByteArray csv = "nombre,valor\n";
+    for (int i = 0; i < 12; ++i) csv += "C" + QByteArray::number(i) + "," + QByteArray::number(i + 1) + "\n";
+    WriteFile(data, csv);
+    Viewer viewer(ViewOf(data));
+    ASSERT_TRUE(viewer.open().ok());
+    viewer.resize(800, 600);
+    viewer.show();
+    Settle(viewer);
+    viewer.chart().setFocus();
+    QTest::keyClick(&viewer.chart(), Qt::Key_End);  // the last column current, its balloon up
+    QTest::mouseMove(&viewer.chart(), ColumnCentre(viewer, 11));
+    Settle(viewer);
+
+    // Two columns now: the keys and the pointer go on over what is there.
+    WriteFile(data, "nombre,valor\nA,1\nB,2\n");
+    ASSERT_TRUE(viewer.reloadData().ok());
+    Settle(viewer);
+    ASSERT_EQ(ColumnCount(viewer), 2);
+    for (Qt::Key k : {Qt::Key_Right, Qt::Key_Left, Qt::Key_End, Qt::Key_PageDown}) QTest::keyClick(&viewer.chart(), k);
+    QTest::mouseMove(&viewer.chart(), ColumnCentre(viewer, 1));
+    AnswerNextMenu(1);
+    QTest::keyClick(&viewer.chart(), Qt::Key_Menu);
+    Settle(viewer);
+    EXPECT_FALSE(viewer.chart().control().Gráfico_Barras().IsTrue());
+
+    // A file emptied, then one that does not read: the last columns stay.
+    struct Row {
+        const char* what;
+        QByteArray bytes;
+        bool reads;
+        std::int32_t columns;
+    };
+    const Row rows[] = {
+        {"no rows", "nombre,valor\n", true, 0},
+        {"a value that is no number", "nombre,valor\nA,uno\n", false, 0},
+        {"good again", "nombre,valor\nA,1\nB,2\nC,3\n", true, 3},
+    };
+    for (const Row& r : rows) {
+        WriteFile(data, r.bytes);
+        const Status st = viewer.reloadData();
+        Settle(viewer);
+        EXPECT_EQ(st.ok(), r.reads) << r.what << ": " << viewer.statusText().toStdString();
+        EXPECT_EQ(ColumnCount(viewer), r.columns) << r.what;
+        if (r.reads && r.columns == 0)  // told as the renderer tells it, not as a failure
+            EXPECT_TRUE(viewer.banner().warnings().join(' ').contains("no hay datos"))
+                << viewer.banner().warnings().join(' ').toStdString();
+        for (Qt::Key k : {Qt::Key_Home, Qt::Key_End, Qt::Key_Right}) QTest::keyClick(&viewer.chart(), k);
+        QTest::mouseMove(&viewer.chart(), QPoint(300, 300));
+        EXPECT_TRUE(PictureFitsTheWidget(viewer)) << r.what;
+    }
+    // The file removed: still the last columns, and a reason in the status bar.
+    ASSERT_TRUE(QFile::remove(data));
+    EXPECT_FALSE(viewer.reloadData().ok());
+    EXPECT_EQ(ColumnCount(viewer), 3);
+}
+
+TEST_F(CarelessViewer, ClicksAndKeysWhileTheDataIsReadWaitTheirTurn) {
+    const QString data = Path("grande.csv");
+    QByteArray csv = "nombre,valor\n";
+    for (int i = 0; i < 100000; ++i) csv += "C" + QByteArray::number(i) + "," + QByteArray::number(i % 89) + "\n";
+    WriteFile(data, "nombre,valor\nA,1\n");
+    Viewer viewer(ViewOf(data));
+    ASSERT_TRUE(viewer.open().ok());
+    viewer.resize(800, 600);
+    viewer.show();
+    Settle(viewer);
+    WriteFile(data, csv);
+    QSignalSpy reloaded(&viewer, &Viewer::dataReloaded);
+    viewer.startReload();
+    // Right double clicks, the menu key and a resize while it reads: the
+    // menu is answered each time it opens, if it does.
+    for (int i = 0; i < 5; ++i) {
+        QTimer::singleShot(0, [] {
+            if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget()))
+                QTest::keyClick(menu, Qt::Key_Escape);
+        });
+        QTest::mouseDClick(&viewer.chart(), Qt::RightButton, {}, QPoint(200, 200));
+        QTest::keyClick(&viewer.chart(), Qt::Key_Right);
+        viewer.resize(viewer.size() + QSize(i % 2 ? -30 : 30, 10));
+        QCoreApplication::processEvents();
+    }
+    ASSERT_TRUE(xelt::test::PumpUntil([&] { return !reloaded.isEmpty() && !viewer.reading(); }, 60000));
+    EXPECT_TRUE(reloaded.at(0).at(0).toBool());
+    Settle(viewer);
+    EXPECT_EQ(ColumnCount(viewer), 100000);
+    EXPECT_TRUE(PictureFitsTheWidget(viewer));
+    const QImage shown = viewer.chart().picture();
+    ASSERT_TRUE(viewer.chart().call([](XeltGraf& c) { return c.Dibujar(); }).ok());
+    EXPECT_TRUE(viewer.chart().picture() == shown) << "the picture shown was stale";
 }
 
 }  // namespace

@@ -671,7 +671,14 @@ Status Replace(XeltGraf& c, const LoadedData& data, bool& changed, ChartFacts& n
         return fed;
     }
     XG_TRY(fed);
-    return c.Dibujar();
+    const Status drawn = c.Dibujar();
+    // Without a column the control draws its title and axis and then fails
+    // dividing the plot among none. A data file emptied while it is shown is
+    // no failure of the viewer's: the picture is complete, and the warnings
+    // say there is no data, as `dibujar` says.
+    if (drawn.code() == ErrorCode::DivisionPorCero && c.Columnas() != nullptr && c.Columnas()->Count() == 0)
+        return {};
+    return drawn;
 }
 
 }  // namespace
