@@ -15,6 +15,7 @@
 #include <string>
 #include <memory>
 
+#include "qt/property_file.h"
 #include "tests/support/pump_until.h"
 #include "tests/tools/run_tool.h"
 #include "tests/tools/viewer_fixture.h"
@@ -89,6 +90,30 @@ TEST_F(CarelessViewer, RepeatedClicksAndMenuChoicesKeepTheColumnsAndThePicture) 
         EXPECT_EQ(ColumnCount(viewer), 12);
         EXPECT_EQ(viewer.chart().picture() == bars, wantBars) << "after choice " << choice;
     }
+}
+
+TEST_F(CarelessViewer, TheMenuOfALoadedLineChartShowsLinesAndSwitchesToBars) {
+    qt::PropertyFile look;
+    ASSERT_TRUE(look.WriteProperty("Gráfico_Barras", Variant(kFalse)).ok());
+    ASSERT_TRUE(look.save(Path("look.json")).ok());
+    Viewer viewer(ViewOf(Example("ventas.csv"), Path("look.json")));
+    ASSERT_TRUE(viewer.open().ok());
+    viewer.resize(800, 600);
+    viewer.show();
+    Settle(viewer);
+    const auto& entries = viewer.chart().control().MNU_Archivo().Entries;
+    EXPECT_FALSE(entries[0].Checked.IsTrue());
+    EXPECT_TRUE(entries[1].Checked.IsTrue());
+    EXPECT_FALSE(viewer.hasUnsavedChanges());
+    // "Gráfico de Barras" is what a user picks to get bars: it must work at
+    // the first try.
+    AnswerNextMenu(0);
+    QTest::mouseClick(&viewer.chart(), Qt::RightButton, {}, QPoint(200, 200));
+    Settle(viewer);
+    EXPECT_TRUE(viewer.chart().control().Gráfico_Barras().IsTrue());
+    EXPECT_TRUE(entries[0].Checked.IsTrue());
+    EXPECT_FALSE(entries[1].Checked.IsTrue());
+    EXPECT_TRUE(viewer.hasUnsavedChanges());
 }
 
 TEST_F(CarelessViewer, TinyAndHugeWindowsRedrawAtTheirSize) {
