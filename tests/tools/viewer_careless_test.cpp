@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QMenu>
 #include <QTimer>
@@ -143,11 +144,16 @@ TEST_F(CarelessViewer, ClosingWhileTheDataIsReadEndsCleanly) {
     QByteArray csv = "nombre,valor\n";
     for (int i = 0; i < 200000; ++i) csv += "C" + QByteArray::number(i) + "," + QByteArray::number(i % 97) + "\n";
     WriteFile(data, csv);
-    for (int round = 0; round < 3; ++round) {
+    // Closed at once, and later: while reading, while the columns are
+    // handed over on the chart's worker, once drawn.
+    for (int waitMs : {0, 0, 5, 20, 50, 100, 200, 400}) {
         auto viewer = std::make_unique<Viewer>(ViewOf(data));
         viewer->show();
         viewer->startReload();
         viewer->startReload();  // asked twice, as an impatient user would
+        QElapsedTimer waited;
+        waited.start();
+        while (waited.elapsed() < waitMs) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         QCloseEvent close;
         QCoreApplication::sendEvent(viewer.get(), &close);
         EXPECT_TRUE(close.isAccepted());
