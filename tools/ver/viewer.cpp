@@ -426,9 +426,12 @@ Status Viewer::open() {
                                            .toStdString());
     }
     Status s = chart_->call([&](XeltGraf& c) -> Status {
-        // The menu's check marks follow a chart type given on the command
-        // line; one read from the file leaves them as they are.
-        if (options_.drawing.look.bars) XG_TRY(c.Gráfico_Barras(ToBoolean(*options_.drawing.look.bars)));
+        // Reading the look leaves the menu's check marks as they were: a
+        // line chart read from the file would show "Gráfico de Barras"
+        // checked, and choosing it would do nothing. The setter puts the
+        // marks on the chart type shown, the command line's or the file's.
+        XG_TRY(c.Gráfico_Barras(options_.drawing.look.bars ? ToBoolean(*options_.drawing.look.bars)
+                                                           : c.Gráfico_Barras()));
         if (options_.drawing.look.title) XG_TRY(c.Título(options_.drawing.look.title->toStdString()));
         return {};
     });
@@ -671,7 +674,14 @@ Status Replace(XeltGraf& c, const LoadedData& data, bool& changed, ChartFacts& n
         return fed;
     }
     XG_TRY(fed);
-    return c.Dibujar();
+    const Status drawn = c.Dibujar();
+    // Without a column the control draws its title and axis and then fails
+    // dividing the plot among none. A data file emptied while it is shown is
+    // no failure of the viewer's: the picture is complete, and the warnings
+    // say there is no data, as `dibujar` says.
+    if (drawn.code() == ErrorCode::DivisionPorCero && c.Columnas() != nullptr && c.Columnas()->Count() == 0)
+        return {};
+    return drawn;
 }
 
 }  // namespace
