@@ -292,6 +292,23 @@ TEST_F(CliTest, BadInputIsReportedWithFileLineAndExitCode) {
         {"not UTF-8", "Enero,1\nEne\xffro,1\n", {}, 2, {"datos.csv:2:", "UTF-8"}},
         {"header only on the first line", "Enero,1\nnombre,valor\n", {}, 2, {"datos.csv:2:", "«valor»"}},
         {"nan", "Enero,nan\n", {}, 2, {"datos.csv:1:", "no es un número"}},
+        // A spreadsheet's first row is data, not a header, when its value is
+        // a number in a form the sheet shows or one of its error cells.
+        {"first value negative in parentheses", "Enero;(123)\nFebrero;5\n", {}, 2,
+         {"datos.csv:1:", "«(123)» no es un número", "-123"}},
+        {"first value with a currency sign", "Enero;€5\nFebrero;5\n", {}, 2, {"datos.csv:1:", "«€5» no es un número"}},
+        {"first value an error cell", "Enero;#N/A\nFebrero;5\n", {}, 2,
+         {"datos.csv:1:", "«#N/A» no es un número", "celda de error"}},
+        {"first value a Spanish error cell", "Enero;#¡DIV/0!\nFebrero;5\n", {}, 2,
+         {"datos.csv:1:", "«#¡DIV/0!»", "celda de error"}},
+        {"first value a LibreOffice error", "Enero;Err:502\nFebrero;5\n", {}, 2, {"datos.csv:1:", "celda de error"}},
+        {"error cell after a header", "Mes;Ventas\nEnero;#¡VALOR!\n", {}, 2, {"datos.csv:2:", "celda de error"}},
+        {"trailing minus", "Enero;5-\n", {}, 2, {"datos.csv:1:", "«5-»", "-5"}},
+        {"percentage", "Enero;12,5%\n", {}, 2, {"datos.csv:1:", "«12,5%»", "sin el signo %"}},
+        {"UTF-16 LE", QByteArray("\xFF\xFE" "E\0n\0;\0" "1\0\n\0", 12), {}, 2,
+         {"datos.csv:1:", "UTF-16", "iconv -f UTF-16 -t UTF-8"}},
+        {"UTF-16 BE", QByteArray("\xFE\xFF" "\0E\0n\0;\0" "1\0\n", 12), {}, 2,
+         {"datos.csv:1:", "UTF-16", "iconv -f UTF-16 -t UTF-8"}},
         {"axis overflow in the control", "Enero,3e9\n", {}, 1, {"el control falló", "Desbordamiento"}},
         {"unknown option", "Enero,1\n", {"--colour", "1"}, 2, {"opción desconocida: --colour"}},
         {"missing option value", "Enero,1\n", {"-t"}, 2, {"falta el valor de la opción -t"}},
@@ -345,6 +362,10 @@ TEST_F(CliTest, FilesThatCannotBeUsedAreNamed) {
         {"missing data", {"-o", Path("a.png")}, {"falta el archivo de datos"}},
         {"broken property file", {"-p", Path("roto.json"), "-o", Path("a.png"), data}, {"roto.json"}},
         {"missing property file", {"-p", Path("nada.json"), "-o", Path("a.png"), data}, {"nada.json"}},
+        // An empty name, as a shell's unset variable leaves it, names no file.
+        {"empty data name", {"-o", Path("a.png"), ""}, {"el nombre del archivo de datos está vacío"}},
+        {"empty data name among a batch's", {"-d", Path("lote"), data, ""}, {"el nombre del archivo de datos está vacío"}},
+        {"empty property file name", {"-p", "", "-o", Path("a.png"), data}, {"opción -p", "está vacío"}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);

@@ -6,6 +6,7 @@
 //   ParseCommandLine validation of the values
 #include "tools/dibujar/options.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include <QCommandLineOption>
@@ -433,6 +434,13 @@ ParseResult ParseCommandLine(const QStringList& arguments, Options& options, QSt
         text = QStringLiteral("falta el archivo de datos (\"-\" para la entrada estándar)");
         return ParseResult::Error;
     }
+    // An empty name (a shell's unset variable) names no file; read as none
+    // it would draw an empty chart and report success.
+    if (std::any_of(positional.begin(), positional.end(), [](const QString& p) { return p.isEmpty(); })) {
+        text = QStringLiteral("el nombre del archivo de datos está vacío (\"\"): nombre el archivo, o \"-\" para la "
+                              "entrada estándar");
+        return ParseResult::Error;
+    }
     options.drawing.data.path = positional.value(0);
     if (const QString batchError = draw ? ParseBatchOptions(parser, positional, options) : QString();
         !batchError.isEmpty()) {
@@ -451,7 +459,13 @@ ParseResult ParseCommandLine(const QStringList& arguments, Options& options, QSt
         }
         options.sizeGiven = true;
     }
-    if (parser.isSet("propiedades")) options.drawing.propertyFile = parser.value("propiedades");
+    if (parser.isSet("propiedades")) {
+        options.drawing.propertyFile = parser.value("propiedades");
+        if (options.drawing.propertyFile.isEmpty()) {
+            text = QStringLiteral("opción -p: el nombre del archivo de propiedades está vacío (\"\")");
+            return ParseResult::Error;
+        }
+    }
     options.strict = draw && parser.isSet("estricto");
     options.drawing.smooth = !parser.isSet("sin-suavizado");
     options.drawing.readableAverage = !parser.isSet("media-exacta");
