@@ -253,6 +253,7 @@ struct OutputFile::Target {
     QByteArray pointsTo;      // what the last link followed names
     struct stat info {};      // Regular, Special
     bool foreignLink = false;  // a link on the way belongs to another user
+    QByteArray trap;           // another user's link in a shared folder, not followed
 
     // Walks `path`; false with errno set where it cannot be walked (a
     // folder on the way missing or unreadable, a loop of links).
@@ -326,6 +327,19 @@ bool OutputFile::Target::Resolve(const QByteArray& path) {
             to.truncate(n);
             // Root trusts its own links and those of nobody else but root.
             if (st.st_uid != 0 && st.st_uid != ::geteuid()) t.foreignLink = true;
+            // The links are followed here, not by the kernel, so its rule
+            // for shared folders (sticky and writable by all, as /tmp) is
+            // kept here: a link there is followed only when it is the
+            // caller's or the folder owner's.
+            struct stat folder {};
+            if (::fstat(cur, &folder) != 0) return fail(errno);
+            if ((folder.st_mode & S_ISVTX) && (folder.st_mode & S_IWOTH) && st.st_uid != ::geteuid() &&
+                st.st_uid != folder.st_uid) {
+                QByteArrayList shown = where;
+                shown.append(c);
+                t.trap = Shown(absolute, shown);
+                return fail(EACCES);
+            }
             if (last) {
                 throughFinalLink = true;
                 t.pointsTo = to;
@@ -730,8 +744,13 @@ void OutputFile::Plan() {
         return;
     }
     target_ = std::make_unique<Target>();
-    if (!target_->Resolve(name))
+    if (!target_->Resolve(name)) {
+        if (!target_->trap.isEmpty())
+            return Refuse(QStringLiteral("«%1» es un enlace simbólico de otro usuario en una carpeta compartida: no se "
+                                         "escribe a través de él; escriba en otra carpeta o quite el enlace")
+                              .arg(Printable(target_->trap)));
         return Refuse(errno == ENOENT ? QStringLiteral("la carpeta no existe") : ErrnoText(errno));
+    }
     switch (target_->kind) {
     case Target::Kind::Folder: return Refuse(QStringLiteral("es una carpeta"));
     case Target::Kind::Dangling:
