@@ -182,6 +182,11 @@ TEST(CsvColumns, AnyHeaderAndTheChosenColumns) {
          {{"Enero", 5}, {"Febrero", 6}}, 2},
         {"a value in a column the header leaves empty", "Mes;Ventas;;\nEnero;5;;7\n", "", "", {}, {}, 0,
          "2: 4 campos, y la cabecera tiene 2"},
+        // Excel's first line that names the separator.
+        {"Excel's sep= line, commas", "sep=,\nEnero,5\nFebrero,6\n", "", "", {}, {{"Enero", 5}, {"Febrero", 6}}, 2},
+        {"Excel's sep= line over a header", "sep=;\r\nMes;Ventas\r\nEnero;1.234,5\r\n", "", "", {}, {{"Enero", 1234.5f}}, 1},
+        {"Excel's sep= line, a tab", "sep=\t\nEnero\t5\n", "", "", {}, {{"Enero", 5}}, 1},
+        {"a line after sep= keeps its number", "sep=,\nMes,Ventas\nEnero,x\n", "", "", {}, {}, 0, "3: el valor «x» no es un número"},
         {"a quoted field with spaces among aligned columns", "\"Ventas  norte\"   10\nsur 5\n", "", "", ' ',
          {{"Ventas  norte", 10}, {"sur", 5}}, 2},
     };

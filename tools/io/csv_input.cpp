@@ -240,6 +240,15 @@ QString SheetValueHint(std::string_view text, char decimal, char thousands) {
             .arg(shown(text.substr(0, text.size() - 1)));
     if (text.size() > 1 && text.back() == '%' && number(Trim(text.substr(0, text.size() - 1))))
         return QStringLiteral("; escriba el número sin el signo %: %1").arg(shown(Trim(text.substr(0, text.size() - 1))));
+    // Thousands by spaces, plain or no-break (U+00A0, U+202F), and the
+    // typographic minus (U+2212).
+    std::string plain(text);
+    for (const std::string_view space : {"\xC2\xA0", "\xE2\x80\xAF", " "})
+        for (std::size_t at; (at = plain.find(space)) != std::string::npos;) plain.erase(at, space.size());
+    if (plain != text && number(plain))
+        return QStringLiteral("; si los espacios separan los miles, quite los espacios: %1").arg(shown(plain));
+    if (text.starts_with("\xE2\x88\x92") && number(std::string("-") + std::string(text.substr(3))))
+        return QStringLiteral("; escriba el signo menos con el guion del teclado: -%1").arg(shown(text.substr(3)));
     return {};
 }
 
@@ -423,6 +432,7 @@ private:
     bool started_ = false;
     bool bomChecked_ = false;
     bool utf16_ = false;  // began with a UTF-16 byte order mark
+    bool sepLine_ = false;  // the first line is Excel's "sep=;", still to skip
     std::string pending_;
 
     char separator_ = ',';
@@ -490,7 +500,17 @@ Status ColumnReader::start() {
             const std::size_t end = FirstLineEnd(pending_, text);
             first = std::string_view(pending_).substr(text, end == std::string::npos ? std::string::npos : end - text);
         }
-        separator_ = DetectSeparator(first, format_.columns);
+        // Excel's first line naming the separator ("sep=;").
+        if (const std::string_view t = Trim(first);
+            t.size() == 5 && t.starts_with("sep=") && (t[4] == ',' || t[4] == ';' || t[4] == '\t')) {
+            separator_ = t[4];
+            sepLine_ = true;
+        } else if (first.size() == 5 && first.starts_with("sep=") && first[4] == '\t') {
+            separator_ = '\t';
+            sepLine_ = true;
+        } else {
+            separator_ = DetectSeparator(first, format_.columns);
+        }
     }
     if (layout_) {
         layout_->reached = true;
@@ -754,6 +774,10 @@ Status ColumnReader::checkRecord() {
     const int line = recordLine_;
     // A blank line, or one of separators only: a spreadsheet's empty row.
     if (fieldCount_ == 0 || !recordHasText_) return {};
+    if (sepLine_) {
+        sepLine_ = false;
+        return {};
+    }
 
     if (!seenRecord_) {
         // A spreadsheet's title above its header ("Ventas de 2024;;"): text
