@@ -180,6 +180,7 @@ TEST(CsvColumns, AnyHeaderAndTheChosenColumns) {
         {"empty columns after a colour column", "Mes,Ventas,Color1,,,\nEnero,10,#FF0000,,,\n", "", "", {}, {{"Enero", 10}}, 1},
         {"empty columns after data without a header", "Enero;5;;;;;\nFebrero;6;;;;;\n", "", "", {},
          {{"Enero", 5}, {"Febrero", 6}}, 2},
+        {"--columnas may name an empty column after the last", "Mes;Ventas;;\nEnero;5;;\n", "", "1,2,3", {}, {{"Enero", 5}}, 1},
         {"a value in a column the header leaves empty", "Mes;Ventas;;\nEnero;5;;7\n", "", "", {}, {}, 0,
          "2: 4 campos, y la cabecera tiene 2"},
         // Excel's first line that names the separator.

@@ -653,8 +653,9 @@ void ColumnReader::onRecordEnd(int, void* user) {
     auto& r = *static_cast<ColumnReader*>(user);
     if (r.recordLine_ == 0) r.recordLine_ = r.line_;
     // The empty columns a sheet exports after its last ("Enero;5;;") are
-    // no fields of the record, nor titles of the header.
-    if (r.textFields_ > 0 && r.fieldCount_ > r.textFields_) {
+    // no fields of the record, nor titles of the header; --columnas may
+    // still name them.
+    if (!r.format_.columns && r.textFields_ > 0 && r.fieldCount_ > r.textFields_) {
         r.fieldCount_ = r.textFields_;
         if (r.fields_.size() > r.fieldCount_) r.fields_.resize(r.fieldCount_);
     }
