@@ -1,5 +1,10 @@
 // xeltgraf dibujar through the real binary: the bundled example in every
 // format, the input and usage errors, the atomic output, standard input.
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+
+#include <string_view>
+
 #include <QDir>
 #include <QFileInfo>
 #include <set>
@@ -620,6 +625,39 @@ TEST_F(CliTest, ScaleTakesADecimalCommaAndTheColumnLimitIsAnOption) {
 }
 
 // ---- Help ----
+
+// The help and the version are the run's output: written nowhere, they
+// are no success. A full device of the test's own (as /dev/full) and a
+// closed standard output.
+TEST_F(CliTest, HelpThatCannotBeWrittenIsAFailure) {
+    const bool full = ::mknod(QFile::encodeName(Path("lleno")).constData(), S_IFCHR | 0600, makedev(1, 7)) == 0;
+    struct Row {
+        const char* what;
+        const char* args;
+        const char* redirect;
+        const char* why;
+    };
+    const Row rows[] = {
+        {"help to a full device", "dibujar --help", "> \"$1\"", "no queda espacio en el dispositivo"},
+        {"version to a full device", "--version", "> \"$1\"", "no queda espacio en el dispositivo"},
+        {"help with the standard output closed", "--help", ">&-", "está cerrada"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        if (!full && std::string_view(row.redirect) != ">&-") {
+            std::printf("skipped: %s needs mknod (root) for a full device\n", row.what);
+            continue;
+        }
+        QProcess p;
+        p.start(QStringLiteral("sh"), {"-c", QStringLiteral("\"$0\" %1 %2").arg(row.args, row.redirect), XELTGRAF_BIN,
+                                       Path("lleno")});
+        ASSERT_TRUE(p.waitForFinished(60000));
+        const QString err = QString::fromUtf8(p.readAllStandardError());
+        EXPECT_EQ(p.exitCode(), 2) << err.toStdString();
+        EXPECT_TRUE(err.startsWith("xeltgraf: no se puede escribir la salida estándar: ")) << err.toStdString();
+        EXPECT_TRUE(err.contains(row.why)) << err.toStdString();
+    }
+}
 
 TEST_F(CliTest, HelpDocumentsEveryOptionWithAnExample) {
     const ToolRun r = RunTool({"dibujar", "--help"});
