@@ -301,7 +301,10 @@ TEST_F(CliTest, BadInputIsReportedWithFileLineAndExitCode) {
         // a number in a form the sheet shows or one of its error cells.
         {"first value negative in parentheses", "Enero;(123)\nFebrero;5\n", {}, 2,
          {"datos.csv:1:", "«(123)» no es un número", "-123"}},
-        {"first value with a currency sign", "Enero;€5\nFebrero;5\n", {}, 2, {"datos.csv:1:", "«€5» no es un número"}},
+        {"first value with a currency sign", "Enero;€5\nFebrero;5\n", {}, 2,
+         {"datos.csv:1:", "«€5» no es un número", "sin el signo de la moneda: 5"}},
+        {"a currency sign after, spaced", "Mes;Ventas\nEnero;1.234,56 €\n", {}, 2,
+         {"datos.csv:2:", "sin el signo de la moneda: 1.234,56"}},
         {"first value an error cell", "Enero;#N/A\nFebrero;5\n", {}, 2,
          {"datos.csv:1:", "«#N/A» no es un número", "celda de error"}},
         {"first value a Spanish error cell", "Enero;#¡DIV/0!\nFebrero;5\n", {}, 2,

@@ -240,6 +240,15 @@ QString SheetValueHint(std::string_view text, char decimal, char thousands) {
             .arg(shown(text.substr(0, text.size() - 1)));
     if (text.size() > 1 && text.back() == '%' && number(Trim(text.substr(0, text.size() - 1))))
         return QStringLiteral("; escriba el número sin el signo %: %1").arg(shown(Trim(text.substr(0, text.size() - 1))));
+    // A currency sign before or after, with or without a space.
+    for (const std::string_view sign : {"\xE2\x82\xAC", "$", "\xC2\xA3"}) {
+        std::string_view bare = text;
+        if (bare.starts_with(sign)) bare = Trim(bare.substr(sign.size()));
+        else if (bare.ends_with(sign)) bare = Trim(bare.substr(0, bare.size() - sign.size()));
+        else continue;
+        if (number(bare))
+            return QStringLiteral("; escriba el número sin el signo de la moneda: %1").arg(shown(bare));
+    }
     // Thousands by spaces, plain or no-break (U+00A0, U+202F), and the
     // typographic minus (U+2212).
     std::string plain(text);
