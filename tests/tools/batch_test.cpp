@@ -4,6 +4,7 @@
 // number of threads (the same pixels, for a PNG).
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -305,6 +306,34 @@ TEST_F(BatchTest, AFolderSwappedDuringTheBatchKeepsEveryChart) {
     EXPECT_EQ(p.exitCode(), 0) << err.toStdString();
     EXPECT_TRUE(QDir(rootDir).isEmpty()) << "charts went through the swapped link";
     EXPECT_EQ(QDir(home + "/out.old").entryList(QDir::Files), (QStringList{"x.png", "y.png", "z.png"}));
+}
+
+// The batch names its outputs itself: a FIFO or a device found under one
+// of those names is that chart's error, and the others are drawn. A FIFO
+// nobody reads would otherwise hold the batch for ever.
+TEST_F(BatchTest, AFifoOrADeviceInTheOutputFolderIsThatChartsError) {
+    Data("a/x.csv", 1);
+    Data("a/y.csv", 2);
+    struct Row {
+        const char* what;
+        bool device;
+    };
+    for (const Row row : {Row{"a FIFO", false}, Row{"a device", true}}) {
+        SCOPED_TRACE(row.what);
+        QTemporaryDir out;
+        const QByteArray special = QFile::encodeName(out.filePath("x.png"));
+        const int made = row.device ? ::mknod(special.constData(), S_IFCHR | 0600, makedev(1, 3))
+                                    : ::mkfifo(special.constData(), 0600);
+        if (made != 0) {
+            std::printf("skipped: %s cannot be made here\n", row.what);
+            continue;
+        }
+        const ToolRun r = RunTool({"dibujar", "-j", "1", "-d", out.path(), Path("a/x.csv"), Path("a/y.csv")});
+        EXPECT_EQ(r.exitCode, 2) << r.err.toStdString();
+        EXPECT_TRUE(r.err.contains(out.filePath("x.png") + ": no es un archivo regular")) << r.err.toStdString();
+        EXPECT_TRUE(r.err.contains("1 de 2 gráficos escritos")) << r.err.toStdString();
+        EXPECT_TRUE(QFileInfo(out.filePath("y.png")).isFile());
+    }
 }
 
 TEST_F(BatchTest, OneThreadAndFourWriteTheSameBytesInEveryFormat) {

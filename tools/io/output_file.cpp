@@ -815,6 +815,12 @@ void OutputFile::Plan() {
         return Refuse(QStringLiteral("es un enlace simbólico a «%1», que no existe: no se escribe a través de él")
                         .arg(Printable(target_->pointsTo)));
     case Target::Kind::Special:
+        // A name the tool chose in a folder of pictures is no stream: a
+        // FIFO there would hold the batch until someone read it, and a
+        // device would take a picture no one asked it to.
+        if (folder_)
+            return Refuse(QStringLiteral("no es un archivo regular (es una FIFO o un dispositivo): -d solo escribe "
+                                         "archivos; quítelo de la carpeta o elija otra"));
         // Written into in order, held until the picture is whole: a reader
         // at the other end, or a device, must never see part of a picture
         // that then fails.

@@ -73,7 +73,8 @@ class OutputFile final : public QIODevice {
 public:
     explicit OutputFile(QString path);
     // The file named as `path`'s last name in `folder`, whatever `path`'s
-    // folder names by the time it is written.
+    // folder names by the time it is written. A name chosen for the caller:
+    // only a regular or new file is written, never a FIFO or a device.
     OutputFile(QString path, std::shared_ptr<const OutputFolder> folder);
     ~OutputFile() override;
     OutputFile(const OutputFile&) = delete;
