@@ -662,6 +662,25 @@ TEST_F(CliTest, HelpThatCannotBeWrittenIsAFailure) {
     }
 }
 
+// A data file whose name starts with a dash is read as options (-d and
+// its value, here); the message says how to name it.
+TEST_F(CliTest, ADataFileNamedWithALeadingDashIsToldHowToBeNamed) {
+    WriteFile(Path("-datos.csv"), "Enero,1\n");
+    QProcess p;
+    p.setWorkingDirectory(dir_.path());
+    p.start(QStringLiteral(XELTGRAF_BIN), {"dibujar", "-o", "a.png", "-datos.csv"});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    const QString err = QString::fromUtf8(p.readAllStandardError());
+    EXPECT_EQ(p.exitCode(), 2) << err.toStdString();
+    EXPECT_TRUE(err.contains("«-datos.csv» se lee como opciones: para el archivo de ese nombre escriba ./-datos.csv o "
+                             "ponga -- delante"))
+        << err.toStdString();
+    p.start(QStringLiteral(XELTGRAF_BIN), {"dibujar", "-o", "a.png", "--", "-datos.csv"});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    EXPECT_TRUE(QFileInfo(Path("a.png")).isFile());
+}
+
 TEST_F(CliTest, HelpDocumentsEveryOptionWithAnExample) {
     const ToolRun r = RunTool({"dibujar", "--help"});
     ASSERT_EQ(r.exitCode, 0);

@@ -254,6 +254,21 @@ QString HelpText(std::optional<Command> command) {
     return out;
 }
 
+// A file whose name starts with a dash ("-datos.csv") is read as options;
+// when one of the arguments names such a file, the message says how to
+// name it.
+QString DashedFileHint(const QStringList& args) {
+    for (qsizetype i = 1; i < args.size(); ++i) {
+        const QString& a = args[i];
+        if (a == QLatin1String("--")) break;
+        if (a.size() > 1 && a.startsWith(QLatin1Char('-')) && !a.startsWith(QLatin1String("--")) && QFileInfo(a).isFile())
+            return QStringLiteral("; %1 se lee como opciones: para el archivo de ese nombre escriba ./%2 o ponga -- "
+                                  "delante")
+                .arg(Quoted(a), Shown(a));
+    }
+    return {};
+}
+
 QString Dashed(const QString& name) { return name.size() == 1 ? "-" + name : "--" + name; }
 
 // Qt's parse errors are English; this says the same in Spanish.
@@ -411,7 +426,7 @@ ParseResult ParseCommandLine(const QStringList& arguments, Options& options, QSt
     QStringList args = arguments;
     args.removeAt(1);
     if (!parser.parse(args)) {
-        text = ParseErrorText(parser, args.mid(1));
+        text = ParseErrorText(parser, args.mid(1)) + DashedFileHint(args);
         return ParseResult::Error;
     }
     if (parser.isSet("help")) {
@@ -431,7 +446,7 @@ ParseResult ParseCommandLine(const QStringList& arguments, Options& options, QSt
         return ParseResult::Error;
     }
     if (positional.isEmpty() && draw) {
-        text = QStringLiteral("falta el archivo de datos (\"-\" para la entrada estándar)");
+        text = QStringLiteral("falta el archivo de datos (\"-\" para la entrada estándar)") + DashedFileHint(args);
         return ParseResult::Error;
     }
     // An empty name (a shell's unset variable) names no file; read as none
