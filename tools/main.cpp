@@ -1,5 +1,8 @@
 // xeltgraf: `dibujar` renders a chart from data without any display; `ver`
 // shows it in a window with a property panel.
+#include <unistd.h>
+
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -107,9 +110,26 @@ int main(int argc, char** argv) {
     QString text;
     switch (xelt::tools::ParseCommandLine(QApplication::arguments(), options, text)) {
     case xelt::tools::ParseResult::Help:
-    case xelt::tools::ParseResult::Version:
-        Print(stdout, text);
+    case xelt::tools::ParseResult::Version: {
+        // The help is the run's output: one that was not written (a full
+        // disk, a closed descriptor) is no success.
+        if (xelt::tools::StandardDescriptorWasClosed(STDOUT_FILENO)) {
+            Print(stderr, QStringLiteral("xeltgraf: no se puede escribir la salida estándar: está cerrada\n"));
+            return xelt::tools::kExitInputError;
+        }
+        errno = 0;
+        const QByteArray bytes = xelt::tools::Printable(text).toUtf8();
+        const bool written = std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stdout) ==
+                                 static_cast<std::size_t>(bytes.size()) &&
+                             std::fflush(stdout) == 0;
+        if (!written) {
+            const int error = errno;
+            Print(stderr, QStringLiteral("xeltgraf: no se puede escribir la salida estándar: %1\n")
+                              .arg(xelt::tools::ErrnoText(error)));
+            return xelt::tools::kExitInputError;
+        }
         return xelt::tools::kExitOk;
+    }
     case xelt::tools::ParseResult::Error:
         Print(stderr, "xeltgraf: " + text + "\n");
         return xelt::tools::kExitInputError;

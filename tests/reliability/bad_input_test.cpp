@@ -282,7 +282,10 @@ std::vector<Row> Rows() {
          Picture::None},
         {"NUL bytes in a name", QByteArray("Ene\0ro,10\nFeb,20\n", 17), {}, 2, kNul(1), Picture::None},
         {"a line of NUL bytes", QByteArray("Enero,10\n\0\0\0\n", 13), {}, 2, kNul(2), Picture::None},
-        {"UTF-16 text", QByteArray("\xFF\xFE" "E\0n\0e\0,\0" "1\0\n\0", 14), {}, 2, kNul(1), Picture::None},
+        {"UTF-16 text", QByteArray("\xFF\xFE" "E\0n\0e\0,\0" "1\0\n\0", 14), {}, 2,
+         "xeltgraf: datos.csv:1: el texto está en UTF-16, no en UTF-8: conviértalo con iconv -f UTF-16 -t UTF-8, p. ej. "
+         "iconv -f UTF-16 -t UTF-8 datos.csv > datos-utf8.csv\n",
+         Picture::None},
         // Counted across the reader's 64 KiB blocks.
         {"a NUL after many lines", ManyRows(20000) + QByteArray("x,1\0\n", 6), {}, 2, kNul(20001), Picture::None},
         {"CRLF split between two blocks", Repeated("x", 65533) + ",1\r\nFebrero,x\r\n", {}, 2,
@@ -415,8 +418,13 @@ std::vector<Row> Rows() {
     };
     // NaN and infinity as people and other programs spell them.
     for (const char* v : {"nan", "NaN", "NAN", "-nan", "+nan", "nan(1)", "inf", "-inf", "+inf", "INF", "Infinity",
-                          "-Infinity", "infinity", "1.#INF", "1.#QNAN", "-1.#IND", "∞", "−1"})
+                          "-Infinity", "infinity", "1.#INF", "1.#QNAN", "-1.#IND", "∞"})
         rows.push_back({v, QByteArray("Enero,") + v + "\n", {}, 2, NotANumber(v), Picture::None});
+    // The typographic minus is a number mistyped: the message says how.
+    QByteArray minus = NotANumber("−1");
+    minus.chop(1);
+    rows.push_back({"−1", "Enero,−1\n", {}, 2, minus + "; escriba el signo menos con el guion del teclado: -1\n",
+                    Picture::None});
     return rows;
 }
 

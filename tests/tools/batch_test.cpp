@@ -2,6 +2,9 @@
 // one output folder, failures among good inputs, the worst exit code, the
 // summary line, outputs that would clash, and the same bytes whatever the
 // number of threads (the same pixels, for a PNG).
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -12,6 +15,7 @@
 #include <QStandardPaths>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include "tests/support/same_picture.h"
 #include "tests/tools/run_tool.h"
@@ -254,6 +258,81 @@ TEST_F(BatchTest, AnOutputFolderThatCannotBeMadeSaysWhy) {
         EXPECT_EQ(r.exitCode, 2) << r.err.toStdString();
         EXPECT_EQ(r.err, QStringLiteral("xeltgraf: opción -d: no se puede crear la carpeta %1: %2\n").arg(row.folder, row.cause));
         EXPECT_FALSE(QFileInfo::exists(row.folder));
+    }
+}
+
+// The attack as a single run meets it, on a batch: root draws into a
+// folder of another user's, who renames it away while the batch runs and
+// puts a link to a folder of root's in its place. Every chart must still
+// land in the folder the batch began with. The second input is a FIFO, so
+// that the swap comes between the first chart and the rest.
+TEST_F(BatchTest, AFolderSwappedDuringTheBatchKeepsEveryChart) {
+    if (geteuid() != 0 || QStandardPaths::findExecutable("setpriv").isEmpty())
+        GTEST_SKIP() << "needs root and setpriv to act as another user";
+    ASSERT_TRUE(QFile::setPermissions(dir_.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                                       QFile::ReadOther | QFile::ExeOther));
+    const QString home = Path("home"), rootDir = Path("ROOTDIR");
+    ASSERT_TRUE(QDir().mkpath(home + "/out"));
+    ASSERT_TRUE(QDir().mkpath(rootDir));
+    for (const QString& p : {home, home + "/out"}) ASSERT_EQ(::chown(QFile::encodeName(p).constData(), 65534, 65534), 0);
+    Data("a/x.csv", 1);
+    Data("a/z.csv", 3);
+    const QByteArray fifo = QFile::encodeName(Path("a/y.csv"));
+    ASSERT_EQ(::mkfifo(fifo.constData(), 0600), 0);
+
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral(XELTGRAF_BIN), {"dibujar", "-j", "1", "-d", home + "/out", Path("a/x.csv"), Path("a/y.csv"),
+                                           Path("a/z.csv")});
+    ASSERT_TRUE(p.waitForStarted());
+    // The FIFO opens once the batch reads it: the first chart is done.
+    int fd = -1;
+    for (int i = 0; i < 6000 && fd < 0; ++i) {
+        fd = ::open(fifo.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0) QThread::msleep(10);
+    }
+    ASSERT_GE(fd, 0) << "the batch never read the FIFO";
+    const int swapped = QProcess::execute(QStringLiteral("setpriv"),
+                                          {"--reuid=65534", "--regid=65534", "--clear-groups", "sh", "-c",
+                                           "cd '" + home + "' && mv out out.old && ln -s '" + rootDir + "' out"});
+    const QByteArray csv = "nombre,valor\nA,1\nB,2\n";
+    EXPECT_EQ(::write(fd, csv.constData(), static_cast<std::size_t>(csv.size())), csv.size());
+    ::close(fd);
+    ASSERT_TRUE(p.waitForFinished(60000));
+    const QString err = QString::fromUtf8(p.readAllStandardError());
+    ASSERT_EQ(swapped, 0) << "the other user could not swap the folder";
+    EXPECT_EQ(p.exitCode(), 0) << err.toStdString();
+    EXPECT_TRUE(QDir(rootDir).isEmpty()) << "charts went through the swapped link";
+    EXPECT_EQ(QDir(home + "/out.old").entryList(QDir::Files), (QStringList{"x.png", "y.png", "z.png"}));
+}
+
+// The batch names its outputs itself: a FIFO or a device found under one
+// of those names is that chart's error, and the others are drawn. A FIFO
+// nobody reads would otherwise hold the batch for ever.
+TEST_F(BatchTest, AFifoOrADeviceInTheOutputFolderIsThatChartsError) {
+    Data("a/x.csv", 1);
+    Data("a/y.csv", 2);
+    struct Row {
+        const char* what;
+        bool device;
+    };
+    for (const Row row : {Row{"a FIFO", false}, Row{"a device", true}}) {
+        SCOPED_TRACE(row.what);
+        QTemporaryDir out;
+        const QByteArray special = QFile::encodeName(out.filePath("x.png"));
+        const int made = row.device ? ::mknod(special.constData(), S_IFCHR | 0600, makedev(1, 3))
+                                    : ::mkfifo(special.constData(), 0600);
+        if (made != 0) {
+            std::printf("skipped: %s cannot be made here\n", row.what);
+            continue;
+        }
+        const ToolRun r = RunTool({"dibujar", "-j", "1", "-d", out.path(), Path("a/x.csv"), Path("a/y.csv")});
+        EXPECT_EQ(r.exitCode, 2) << r.err.toStdString();
+        EXPECT_TRUE(r.err.contains(out.filePath("x.png") + ": no es un archivo regular")) << r.err.toStdString();
+        EXPECT_TRUE(r.err.contains("1 de 2 gráficos escritos")) << r.err.toStdString();
+        EXPECT_TRUE(QFileInfo(out.filePath("y.png")).isFile());
     }
 }
 

@@ -1,5 +1,10 @@
 // xeltgraf dibujar through the real binary: the bundled example in every
 // format, the input and usage errors, the atomic output, standard input.
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+
+#include <string_view>
+
 #include <QDir>
 #include <QFileInfo>
 #include <set>
@@ -292,6 +297,30 @@ TEST_F(CliTest, BadInputIsReportedWithFileLineAndExitCode) {
         {"not UTF-8", "Enero,1\nEne\xffro,1\n", {}, 2, {"datos.csv:2:", "UTF-8"}},
         {"header only on the first line", "Enero,1\nnombre,valor\n", {}, 2, {"datos.csv:2:", "«valor»"}},
         {"nan", "Enero,nan\n", {}, 2, {"datos.csv:1:", "no es un número"}},
+        // A spreadsheet's first row is data, not a header, when its value is
+        // a number in a form the sheet shows or one of its error cells.
+        {"first value negative in parentheses", "Enero;(123)\nFebrero;5\n", {}, 2,
+         {"datos.csv:1:", "«(123)» no es un número", "-123"}},
+        {"first value with a currency sign", "Enero;€5\nFebrero;5\n", {}, 2,
+         {"datos.csv:1:", "«€5» no es un número", "sin el signo de la moneda: 5"}},
+        {"a currency sign after, spaced", "Mes;Ventas\nEnero;1.234,56 €\n", {}, 2,
+         {"datos.csv:2:", "sin el signo de la moneda: 1.234,56"}},
+        {"first value an error cell", "Enero;#N/A\nFebrero;5\n", {}, 2,
+         {"datos.csv:1:", "«#N/A» no es un número", "celda de error"}},
+        {"first value a Spanish error cell", "Enero;#¡DIV/0!\nFebrero;5\n", {}, 2,
+         {"datos.csv:1:", "«#¡DIV/0!»", "celda de error"}},
+        {"first value a LibreOffice error", "Enero;Err:502\nFebrero;5\n", {}, 2, {"datos.csv:1:", "celda de error"}},
+        {"error cell after a header", "Mes;Ventas\nEnero;#¡VALOR!\n", {}, 2, {"datos.csv:2:", "celda de error"}},
+        {"trailing minus", "Enero;5-\n", {}, 2, {"datos.csv:1:", "«5-»", "-5"}},
+        {"percentage", "Enero;12,5%\n", {}, 2, {"datos.csv:1:", "«12,5%»", "sin el signo %"}},
+        {"thousands by spaces", "Enero;1 234,5\n", {}, 2, {"datos.csv:1:", "quite los espacios: 1234,5"}},
+        {"thousands by no-break spaces", "Enero;1\xC2\xA0" "234\xE2\x80\xAF" "567,5\n", {}, 2,
+         {"datos.csv:1:", "quite los espacios: 1234567,5"}},
+        {"a typographic minus", "Enero;\xE2\x88\x92" "5\n", {}, 2, {"datos.csv:1:", "signo menos", "-5"}},
+        {"UTF-16 LE", QByteArray("\xFF\xFE" "E\0n\0;\0" "1\0\n\0", 12), {}, 2,
+         {"datos.csv:1:", "UTF-16", "iconv -f UTF-16 -t UTF-8"}},
+        {"UTF-16 BE", QByteArray("\xFE\xFF" "\0E\0n\0;\0" "1\0\n", 12), {}, 2,
+         {"datos.csv:1:", "UTF-16", "iconv -f UTF-16 -t UTF-8"}},
         {"axis overflow in the control", "Enero,3e9\n", {}, 1, {"el control falló", "Desbordamiento"}},
         {"unknown option", "Enero,1\n", {"--colour", "1"}, 2, {"opción desconocida: --colour"}},
         {"missing option value", "Enero,1\n", {"-t"}, 2, {"falta el valor de la opción -t"}},
@@ -345,6 +374,10 @@ TEST_F(CliTest, FilesThatCannotBeUsedAreNamed) {
         {"missing data", {"-o", Path("a.png")}, {"falta el archivo de datos"}},
         {"broken property file", {"-p", Path("roto.json"), "-o", Path("a.png"), data}, {"roto.json"}},
         {"missing property file", {"-p", Path("nada.json"), "-o", Path("a.png"), data}, {"nada.json"}},
+        // An empty name, as a shell's unset variable leaves it, names no file.
+        {"empty data name", {"-o", Path("a.png"), ""}, {"el nombre del archivo de datos está vacío"}},
+        {"empty data name among a batch's", {"-d", Path("lote"), data, ""}, {"el nombre del archivo de datos está vacío"}},
+        {"empty property file name", {"-p", "", "-o", Path("a.png"), data}, {"opción -p", "está vacío"}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
@@ -595,6 +628,58 @@ TEST_F(CliTest, ScaleTakesADecimalCommaAndTheColumnLimitIsAnOption) {
 }
 
 // ---- Help ----
+
+// The help and the version are the run's output: written nowhere, they
+// are no success. A full device of the test's own (as /dev/full) and a
+// closed standard output.
+TEST_F(CliTest, HelpThatCannotBeWrittenIsAFailure) {
+    const bool full = ::mknod(QFile::encodeName(Path("lleno")).constData(), S_IFCHR | 0600, makedev(1, 7)) == 0;
+    struct Row {
+        const char* what;
+        const char* args;
+        const char* redirect;
+        const char* why;
+    };
+    const Row rows[] = {
+        {"help to a full device", "dibujar --help", "> \"$1\"", "no queda espacio en el dispositivo"},
+        {"version to a full device", "--version", "> \"$1\"", "no queda espacio en el dispositivo"},
+        {"help with the standard output closed", "--help", ">&-", "está cerrada"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        if (!full && std::string_view(row.redirect) != ">&-") {
+            std::printf("skipped: %s needs mknod (root) for a full device\n", row.what);
+            continue;
+        }
+        QProcess p;
+        p.start(QStringLiteral("sh"), {"-c", QStringLiteral("\"$0\" %1 %2").arg(row.args, row.redirect), XELTGRAF_BIN,
+                                       Path("lleno")});
+        ASSERT_TRUE(p.waitForFinished(60000));
+        const QString err = QString::fromUtf8(p.readAllStandardError());
+        EXPECT_EQ(p.exitCode(), 2) << err.toStdString();
+        EXPECT_TRUE(err.startsWith("xeltgraf: no se puede escribir la salida estándar: ")) << err.toStdString();
+        EXPECT_TRUE(err.contains(row.why)) << err.toStdString();
+    }
+}
+
+// A data file whose name starts with a dash is read as options (-d and
+// its value, here); the message says how to name it.
+TEST_F(CliTest, ADataFileNamedWithALeadingDashIsToldHowToBeNamed) {
+    WriteFile(Path("-datos.csv"), "Enero,1\n");
+    QProcess p;
+    p.setWorkingDirectory(dir_.path());
+    p.start(QStringLiteral(XELTGRAF_BIN), {"dibujar", "-o", "a.png", "-datos.csv"});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    const QString err = QString::fromUtf8(p.readAllStandardError());
+    EXPECT_EQ(p.exitCode(), 2) << err.toStdString();
+    EXPECT_TRUE(err.contains("«-datos.csv» se lee como opciones: para el archivo de ese nombre escriba ./-datos.csv o "
+                             "ponga -- delante"))
+        << err.toStdString();
+    p.start(QStringLiteral(XELTGRAF_BIN), {"dibujar", "-o", "a.png", "--", "-datos.csv"});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    EXPECT_TRUE(QFileInfo(Path("a.png")).isFile());
+}
 
 TEST_F(CliTest, HelpDocumentsEveryOptionWithAnExample) {
     const ToolRun r = RunTool({"dibujar", "--help"});

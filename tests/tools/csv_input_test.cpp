@@ -170,6 +170,24 @@ TEST(CsvColumns, AnyHeaderAndTheChosenColumns) {
         {"aligned columns not detected under a header", "", "espacios.dat", "", {}, {}, 0,
          "1: falta el valor: se espera nombre,valor[,color1,color2]; si los campos van separados por espacios, use "
          "--separador espacio"},
+        // A sheet's export: a name over two lines in the first row, and
+        // the empty columns a sheet leaves after its last.
+        {"a quoted line break in the first row", "\"Ene\nro\";\"1.234,5\"\n\"Feb\"\"x\";5\n", "", "", {},
+         {{"Ene\nro", 1234.5f}, {"Feb\"x", 5}}, 2},
+        {"a quoted line break in the header", "\"Mes\ndel año\";Ventas\nEnero;10\n", "", "", {}, {{"Enero", 10}}, 1},
+        {"empty columns after the header's last", "Mes;Ventas;;\r\nEnero;5;;\r\n\r\nFebrero;6;;\r\n", "", "", {},
+         {{"Enero", 5}, {"Febrero", 6}}, 2},
+        {"empty columns after a colour column", "Mes,Ventas,Color1,,,\nEnero,10,#FF0000,,,\n", "", "", {}, {{"Enero", 10}}, 1},
+        {"empty columns after data without a header", "Enero;5;;;;;\nFebrero;6;;;;;\n", "", "", {},
+         {{"Enero", 5}, {"Febrero", 6}}, 2},
+        {"--columnas may name an empty column after the last", "Mes;Ventas;;\nEnero;5;;\n", "", "1,2,3", {}, {{"Enero", 5}}, 1},
+        {"a value in a column the header leaves empty", "Mes;Ventas;;\nEnero;5;;7\n", "", "", {}, {}, 0,
+         "2: 4 campos, y la cabecera tiene 2"},
+        // Excel's first line that names the separator.
+        {"Excel's sep= line, commas", "sep=,\nEnero,5\nFebrero,6\n", "", "", {}, {{"Enero", 5}, {"Febrero", 6}}, 2},
+        {"Excel's sep= line over a header", "sep=;\r\nMes;Ventas\r\nEnero;1.234,5\r\n", "", "", {}, {{"Enero", 1234.5f}}, 1},
+        {"Excel's sep= line, a tab", "sep=\t\nEnero\t5\n", "", "", {}, {{"Enero", 5}}, 1},
+        {"a line after sep= keeps its number", "sep=,\nMes,Ventas\nEnero,x\n", "", "", {}, {}, 0, "3: el valor «x» no es un número"},
         {"a quoted field with spaces among aligned columns", "\"Ventas  norte\"   10\nsur 5\n", "", "", ' ',
          {{"Ventas  norte", 10}, {"sur", 5}}, 2},
     };

@@ -358,6 +358,57 @@ TEST(OutputFileTest, TheOwnerIsKeptOnlyWhereNoOtherUsersLinkLedThere) {
     }
 }
 
+// A link in a shared folder (sticky and writable by all, as /tmp) is
+// followed only where the kernel's own rule would follow it: it is the
+// caller's, or the folder's owner's. Another user's link there is their
+// trap for root's output, aimed at a file of root's, which stays whole.
+TEST(OutputFileTest, AnotherUsersLinkInASharedFolderIsNotWrittenThrough) {
+    REQUIRE_ROOT_AND_SETPRIV();
+    struct Row {
+        const char* what;
+        mode_t folderMode;
+        uid_t folderOwner;
+        uid_t linkOwner;
+        bool throughFolder;  // the link names a folder on the way, not the file
+        bool written;
+    };
+    const Row rows[] = {
+        {"the other user's link in a shared folder", 01777, 0, kOther, false, false},
+        {"the other user's link to a folder on the way", 01777, 0, kOther, true, false},
+        {"root's own link in a shared folder", 01777, 0, 0, false, true},
+        {"the link of the shared folder's owner", 01777, kOther, kOther, false, true},
+        {"the other user's link in a folder that is not shared", 0755, kOther, kOther, false, true},
+        {"sticky but writable only by its owner", 01755, 0, kOther, false, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        QTemporaryDir top;
+        ASSERT_EQ(::chmod(QFile::encodeName(top.path()).constData(), 0755), 0);
+        const QString shared = top.filePath("compartida"), mine = top.filePath("de_root");
+        ASSERT_TRUE(QDir().mkpath(shared));
+        ASSERT_TRUE(QDir().mkpath(mine));
+        ASSERT_EQ(::chown(QFile::encodeName(shared).constData(), row.folderOwner, row.folderOwner ? kOtherGroup : 0), 0);
+        ASSERT_EQ(::chmod(QFile::encodeName(shared).constData(), row.folderMode), 0);
+        const QString victim = mine + "/passwd";
+        Write(victim, "root:x:0:0\n");
+        const QString link = shared + (row.throughFolder ? "/carpeta" : "/salida.svg");
+        const QByteArray to = QFile::encodeName(row.throughFolder ? mine : victim);
+        ASSERT_EQ(::symlink(to.constData(), QFile::encodeName(link).constData()), 0);
+        ASSERT_EQ(::lchown(QFile::encodeName(link).constData(), row.linkOwner, row.linkOwner ? kOtherGroup : 0), 0);
+        const QString output = row.throughFolder ? link + "/passwd" : link;
+        QString why;
+        const bool ok = WriteOutputFile(output, "nuevo", why);
+        EXPECT_EQ(ok, row.written) << why.toStdString();
+        if (row.written) {
+            EXPECT_TRUE(Read(victim) == "nuevo");
+        } else {
+            EXPECT_TRUE(Read(victim) == "root:x:0:0\n") << "root's file was replaced through the link";
+            EXPECT_TRUE(why.contains("enlace simbólico de otro usuario")) << why.toStdString();
+            EXPECT_EQ(Files(mine), std::set<std::string>{"passwd"});
+        }
+    }
+}
+
 // Every resource the commit needs is taken before the rename: a commit
 // that cannot open one more descriptor fails with the old file in place.
 // Run in a child, whose descriptor limit is then set so that no new one

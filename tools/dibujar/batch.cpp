@@ -77,8 +77,9 @@ struct CpuTimes {
 // special file is written whole here and leaves `rest` empty). Messages
 // name the input (data errors name its line too). `warned` gets the lines
 // saying where the picture cannot show the data.
-int DrawOne(const BatchItem& item, const Options& options, PropertyStore* look, QString& message,
-            QStringList& warned, std::unique_ptr<FinishedOutput>& rest, CpuTimes& t) {
+int DrawOne(const BatchItem& item, const Options& options, const std::shared_ptr<const OutputFolder>& folder,
+            PropertyStore* look, QString& message, QStringList& warned, std::unique_ptr<FinishedOutput>& rest,
+            CpuTimes& t) {
     const long long start = qt::detail::ThreadCpuNow();
     // Read as it is drawn: the reading's time holds the control's taking
     // of each column too.
@@ -92,7 +93,7 @@ int DrawOne(const BatchItem& item, const Options& options, PropertyStore* look, 
         reading += qt::detail::ThreadCpuNow() - before;
         return read;
     };
-    OutputFile out(item.output);
+    OutputFile out(item.output, folder);
     const long long encodedBefore = EncodingCpuNanoseconds();
     ChartFacts facts;
     FailedStep step = FailedStep::None;
@@ -415,6 +416,12 @@ int RunBatch(const Options& options) {
         return fail(QStringLiteral("opción -d: %1 no es una carpeta").arg(ShownPath(options.folder)));
     if (QString why; !MakeFolder(options.folder, why))
         return fail(QStringLiteral("opción -d: no se puede crear la carpeta %1: %2").arg(ShownPath(options.folder), why));
+    // Found once: every chart goes to this folder, whatever its name leads
+    // to later (another user's folder renamed and replaced by a link).
+    QString folderWhy;
+    const std::shared_ptr<const OutputFolder> folder = OutputFolder::Open(options.folder, folderWhy);
+    if (!folder)
+        return fail(QStringLiteral("opción -d: no se puede escribir en la carpeta %1: %2").arg(ShownPath(options.folder), folderWhy));
 
     // What every drawing reads on first use, made ready before the threads
     // start so that none is the first to build it: the application's
@@ -475,7 +482,7 @@ int RunBatch(const Options& options) {
             QString message = item.error;
             QStringList warned;
             std::unique_ptr<FinishedOutput> rest;
-            codes[i] = item.error.isEmpty() ? DrawOne(item, options, store, message, warned, rest, mine) : item.code;
+            codes[i] = item.error.isEmpty() ? DrawOne(item, options, folder, store, message, warned, rest, mine) : item.code;
             if (!rest) {
                 reporter.Finished(codes[i] == kExitOk ? QString() : message, warned, options.strict);
                 continue;

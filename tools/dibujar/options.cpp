@@ -6,6 +6,7 @@
 //   ParseCommandLine validation of the values
 #include "tools/dibujar/options.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include <QCommandLineOption>
@@ -253,6 +254,21 @@ QString HelpText(std::optional<Command> command) {
     return out;
 }
 
+// A file whose name starts with a dash ("-datos.csv") is read as options;
+// when one of the arguments names such a file, the message says how to
+// name it.
+QString DashedFileHint(const QStringList& args) {
+    for (qsizetype i = 1; i < args.size(); ++i) {
+        const QString& a = args[i];
+        if (a == QLatin1String("--")) break;
+        if (a.size() > 1 && a.startsWith(QLatin1Char('-')) && !a.startsWith(QLatin1String("--")) && QFileInfo(a).isFile())
+            return QStringLiteral("; %1 se lee como opciones: para el archivo de ese nombre escriba ./%2 o ponga -- "
+                                  "delante")
+                .arg(Quoted(a), Shown(a));
+    }
+    return {};
+}
+
 QString Dashed(const QString& name) { return name.size() == 1 ? "-" + name : "--" + name; }
 
 // Qt's parse errors are English; this says the same in Spanish.
@@ -410,7 +426,7 @@ ParseResult ParseCommandLine(const QStringList& arguments, Options& options, QSt
     QStringList args = arguments;
     args.removeAt(1);
     if (!parser.parse(args)) {
-        text = ParseErrorText(parser, args.mid(1));
+        text = ParseErrorText(parser, args.mid(1)) + DashedFileHint(args);
         return ParseResult::Error;
     }
     if (parser.isSet("help")) {
@@ -430,7 +446,14 @@ ParseResult ParseCommandLine(const QStringList& arguments, Options& options, QSt
         return ParseResult::Error;
     }
     if (positional.isEmpty() && draw) {
-        text = QStringLiteral("falta el archivo de datos (\"-\" para la entrada estándar)");
+        text = QStringLiteral("falta el archivo de datos (\"-\" para la entrada estándar)") + DashedFileHint(args);
+        return ParseResult::Error;
+    }
+    // An empty name (a shell's unset variable) names no file; read as none
+    // it would draw an empty chart and report success.
+    if (std::any_of(positional.begin(), positional.end(), [](const QString& p) { return p.isEmpty(); })) {
+        text = QStringLiteral("el nombre del archivo de datos está vacío (\"\"): nombre el archivo, o \"-\" para la "
+                              "entrada estándar");
         return ParseResult::Error;
     }
     options.drawing.data.path = positional.value(0);
@@ -451,7 +474,13 @@ ParseResult ParseCommandLine(const QStringList& arguments, Options& options, QSt
         }
         options.sizeGiven = true;
     }
-    if (parser.isSet("propiedades")) options.drawing.propertyFile = parser.value("propiedades");
+    if (parser.isSet("propiedades")) {
+        options.drawing.propertyFile = parser.value("propiedades");
+        if (options.drawing.propertyFile.isEmpty()) {
+            text = QStringLiteral("opción -p: el nombre del archivo de propiedades está vacío (\"\")");
+            return ParseResult::Error;
+        }
+    }
     options.strict = draw && parser.isSet("estricto");
     options.drawing.smooth = !parser.isSet("sin-suavizado");
     options.drawing.readableAverage = !parser.isSet("media-exacta");

@@ -61,12 +61,33 @@ bool IsValueHeader(const std::vector<std::string>& fields) {
     return fields.size() >= 2 && AsciiEqualsNoCase(Trim(fields[1]), "valor");
 }
 
+// A spreadsheet's error cell as its export writes it: "#N/A", "#¡DIV/0!",
+// "#VALUE!", "#¿NOMBRE?", LibreOffice's "Err:502".
+bool IsErrorCell(std::string_view text) {
+    text = Trim(text);
+    if (text.size() > 4 && text.starts_with("Err:"))
+        return std::all_of(text.begin() + 4, text.end(), [](char c) { return c >= '0' && c <= '9'; });
+    if (text.size() < 3 || text.front() != '#') return false;
+    for (const char* na : {"#N/A", "#N/D", "#NV", "#NA"})
+        if (AsciiEqualsNoCase(text, na)) return true;
+    return (text.back() == '!' || text.back() == '?') &&
+           std::none_of(text.begin(), text.end(), [](char c) { return c == ' ' || c == '\t'; });
+}
+
 // A value field that is a title, not a number gone wrong: it does not start
-// like a number ("10,5", "0x10", "-nan", "−1", "∞") and is no spelling of
-// NaN or infinity.
+// like a number ("10,5", "0x10", "-nan", "−1", "∞"), is no spelling of NaN
+// or infinity, no error cell and not a number as a sheet shows it ("(123)",
+// "€5": digits and no letter).
 bool LooksLikeTitle(std::string_view text) {
     text = Trim(text);
     if (text.empty()) return false;
+    if (IsErrorCell(text)) return false;
+    {
+        const QString t = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+        if (std::any_of(t.begin(), t.end(), [](QChar q) { return q.isDigit(); }) &&
+            std::none_of(t.begin(), t.end(), [](QChar q) { return q.isLetter(); }))
+            return false;
+    }
     const char c = text.front();
     if ((c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.' || c == ',') return false;
     if (text.starts_with("\xE2\x88\x92") || text.starts_with("\xE2\x88\x9E")) return false;  // − and ∞
@@ -198,6 +219,48 @@ bool WholeNumber(std::string_view text, double& out) {
     return true;
 }
 
+// What to do with a value a spreadsheet shows in its own way: an error
+// cell, a negative in parentheses or with its sign after it, a percentage.
+// Empty when the value is none of these.
+QString SheetValueHint(std::string_view text, char decimal, char thousands) {
+    text = Trim(text);
+    const auto number = [&](std::string_view t) {
+        Single v = 0;
+        return !t.empty() && ParseSingle(t, decimal, thousands, v) == ValueParse::Ok;
+    };
+    const auto shown = [](std::string_view t) { return QString::fromUtf8(t.data(), static_cast<qsizetype>(t.size())); };
+    if (IsErrorCell(text))
+        return QStringLiteral("; es una celda de error de la hoja de cálculo: corrija su fórmula, o quite la fila, y "
+                              "exporte de nuevo");
+    if (text.size() > 2 && text.front() == '(' && text.back() == ')' && number(text.substr(1, text.size() - 2)))
+        return QStringLiteral("; si es un negativo entre paréntesis, escríbalo con el signo menos: -%1")
+            .arg(shown(text.substr(1, text.size() - 2)));
+    if (text.size() > 1 && text.back() == '-' && number(text.substr(0, text.size() - 1)))
+        return QStringLiteral("; si es un negativo con el signo detrás, escríbalo delante: -%1")
+            .arg(shown(text.substr(0, text.size() - 1)));
+    if (text.size() > 1 && text.back() == '%' && number(Trim(text.substr(0, text.size() - 1))))
+        return QStringLiteral("; escriba el número sin el signo %: %1").arg(shown(Trim(text.substr(0, text.size() - 1))));
+    // A currency sign before or after, with or without a space.
+    for (const std::string_view sign : {"\xE2\x82\xAC", "$", "\xC2\xA3"}) {
+        std::string_view bare = text;
+        if (bare.starts_with(sign)) bare = Trim(bare.substr(sign.size()));
+        else if (bare.ends_with(sign)) bare = Trim(bare.substr(0, bare.size() - sign.size()));
+        else continue;
+        if (number(bare))
+            return QStringLiteral("; escriba el número sin el signo de la moneda: %1").arg(shown(bare));
+    }
+    // Thousands by spaces, plain or no-break (U+00A0, U+202F), and the
+    // typographic minus (U+2212).
+    std::string plain(text);
+    for (const std::string_view space : {"\xC2\xA0", "\xE2\x80\xAF", " "})
+        for (std::size_t at; (at = plain.find(space)) != std::string::npos;) plain.erase(at, space.size());
+    if (plain != text && number(plain))
+        return QStringLiteral("; si los espacios separan los miles, quite los espacios: %1").arg(shown(plain));
+    if (text.starts_with("\xE2\x88\x92") && number(std::string("-") + std::string(text.substr(3))))
+        return QStringLiteral("; escriba el signo menos con el guion del teclado: -%1").arg(shown(text.substr(3)));
+    return {};
+}
+
 // ---- Detection ----
 
 // The fields of one line split by `separator`, quotes respected; a space
@@ -281,6 +344,28 @@ char DetectSeparator(std::string_view line, const std::optional<ColumnChoice>& c
     return ',';
 }
 
+// Where the first line from `from` ends ('\r' or '\n'), outside a quoted
+// field, as a sheet writes a name of two lines; npos when not yet. A quote
+// opens a field only at its start, as the strict parser reads it.
+std::size_t FirstLineEnd(std::string_view s, std::size_t from) {
+    bool quoted = false;
+    char before = ',';  // the last character outside spaces: a field starts after a separator
+    for (std::size_t i = from; i < s.size(); ++i) {
+        const char c = s[i];
+        if (quoted) {
+            if (c == '"') {
+                if (i + 1 < s.size() && s[i + 1] == '"') ++i;
+                else quoted = false;
+            }
+            continue;
+        }
+        if (c == '\r' || c == '\n') return i;
+        if (c == '"' && (before == ',' || before == ';' || before == '\t')) quoted = true;
+        if (c != ' ') before = c == '\t' ? '\t' : c;
+    }
+    return std::string_view::npos;
+}
+
 // ---- ColumnReader ----
 
 // Where the line that starts `s` ends ('\n' or '\r') or meets a NUL byte;
@@ -355,6 +440,8 @@ private:
     // Before the separator is known: the bytes so far, at most a record.
     bool started_ = false;
     bool bomChecked_ = false;
+    bool utf16_ = false;  // began with a UTF-16 byte order mark
+    bool sepLine_ = false;  // the first line is Excel's "sep=;", still to skip
     std::string pending_;
 
     char separator_ = ',';
@@ -374,6 +461,7 @@ private:
     bool afterCR_ = false;
     std::vector<std::string> fields_;  // the kept fields of the record, from the first
     std::size_t fieldCount_ = 0;
+    std::size_t textFields_ = 0;  // up to the last field with text
     std::size_t recordBytes_ = 0;
     bool recordHasText_ = false;
     bool seenRecord_ = false;
@@ -397,18 +485,20 @@ Status ColumnReader::feed(std::string_view bytes) {
         if (pending_.starts_with("\xEF\xBB\xBF")) pending_.erase(0, 3);
         bomChecked_ = true;
     }
+    if (pending_.size() >= 2 && (pending_.starts_with("\xFF\xFE") || pending_.starts_with("\xFE\xFF"))) utf16_ = true;
     // Decided once the first non-blank line is whole, or sooner when the
     // text cannot be a CSV file anyway (a NUL) or the line is too long.
     if (format_.separator || pending_.find('\0') != std::string::npos || pending_.size() > kMaxRecordBytes)
         return start();
     const std::size_t text = pending_.find_first_not_of(" \t\r\n");
-    if (text != std::string::npos && pending_.find_first_of("\r\n", text) != std::string::npos) return start();
+    if (text != std::string::npos && FirstLineEnd(pending_, text) != std::string::npos) return start();
     return {};
 }
 
 Status ColumnReader::start() {
     started_ = true;
     if (!bomChecked_ && pending_.starts_with("\xEF\xBB\xBF")) pending_.erase(0, 3);
+    if (pending_.starts_with("\xFF\xFE") || pending_.starts_with("\xFE\xFF")) utf16_ = true;
     bomChecked_ = true;
     if (format_.separator) {
         separator_ = *format_.separator;
@@ -416,10 +506,20 @@ Status ColumnReader::start() {
         const std::size_t text = pending_.find_first_not_of(" \t\r\n");
         std::string_view first;
         if (text != std::string::npos) {
-            first = std::string_view(pending_).substr(text);
-            first = first.substr(0, first.find_first_of("\r\n"));
+            const std::size_t end = FirstLineEnd(pending_, text);
+            first = std::string_view(pending_).substr(text, end == std::string::npos ? std::string::npos : end - text);
         }
-        separator_ = DetectSeparator(first, format_.columns);
+        // Excel's first line naming the separator ("sep=;").
+        if (const std::string_view t = Trim(first);
+            t.size() == 5 && t.starts_with("sep=") && (t[4] == ',' || t[4] == ';' || t[4] == '\t')) {
+            separator_ = t[4];
+            sepLine_ = true;
+        } else if (first.size() == 5 && first.starts_with("sep=") && first[4] == '\t') {
+            separator_ = '\t';
+            sepLine_ = true;
+        } else {
+            separator_ = DetectSeparator(first, format_.columns);
+        }
     }
     if (layout_) {
         layout_->reached = true;
@@ -453,9 +553,12 @@ Status ColumnReader::parse(std::string_view data) {
         const std::string_view window = data.substr(0, kPiece);
         const std::size_t end = LineStop(window);
         if (end != std::string_view::npos && window[end] == '\0')
-            return status_ = InputError(source_, line_,
-                                        QStringLiteral("hay un byte nulo (NUL): el texto no es UTF-8 (¿es un archivo "
-                                                       "binario o en UTF-16?)"));
+            return status_ = InputError(
+                       source_, line_,
+                       utf16_ ? QStringLiteral("el texto está en UTF-16, no en UTF-8: conviértalo con iconv -f UTF-16 -t "
+                                               "UTF-8, p. ej. iconv -f UTF-16 -t UTF-8 datos.csv > datos-utf8.csv")
+                              : QStringLiteral("hay un byte nulo (NUL): el texto no es UTF-8 (¿es un archivo "
+                                               "binario o en UTF-16?)"));
         const bool endsLine = end != std::string_view::npos;
         std::size_t length = endsLine ? end + 1 : window.size();
         if (endsLine && window[end] == '\r') {
@@ -547,7 +650,10 @@ void ColumnReader::onField(void* data, std::size_t len, void* user) {
         return;
     }
     const std::string_view text(data ? static_cast<const char*>(data) : "", data ? len : 0);
-    if (!r.recordHasText_ && !Trim(text).empty()) r.recordHasText_ = true;
+    if (!Trim(text).empty()) {
+        r.recordHasText_ = true;
+        r.textFields_ = r.fieldCount_ + 1;
+    }
     if (r.fields_.size() < r.kept()) r.fields_.emplace_back(text);
     ++r.fieldCount_;
 }
@@ -555,9 +661,17 @@ void ColumnReader::onField(void* data, std::size_t len, void* user) {
 void ColumnReader::onRecordEnd(int, void* user) {
     auto& r = *static_cast<ColumnReader*>(user);
     if (r.recordLine_ == 0) r.recordLine_ = r.line_;
+    // The empty columns a sheet exports after its last ("Enero;5;;") are
+    // no fields of the record, nor titles of the header; --columnas may
+    // still name them.
+    if (!r.format_.columns && r.textFields_ > 0 && r.fieldCount_ > r.textFields_) {
+        r.fieldCount_ = r.textFields_;
+        if (r.fields_.size() > r.fieldCount_) r.fields_.resize(r.fieldCount_);
+    }
     if (r.status_.ok()) r.status_ = r.checkRecord();
     r.fields_.clear();
     r.fieldCount_ = 0;
+    r.textFields_ = 0;
     r.recordBytes_ = 0;
     r.recordHasText_ = false;
     r.recordLine_ = 0;
@@ -670,6 +784,10 @@ Status ColumnReader::checkRecord() {
     const int line = recordLine_;
     // A blank line, or one of separators only: a spreadsheet's empty row.
     if (fieldCount_ == 0 || !recordHasText_) return {};
+    if (sepLine_) {
+        sepLine_ = false;
+        return {};
+    }
 
     if (!seenRecord_) {
         // A spreadsheet's title above its header ("Ventas de 2024;;"): text
@@ -738,7 +856,9 @@ Status ColumnReader::checkRecord() {
             what += QStringLiteral("; si los valores llevan %1 decimal, use --decimal %2")
                         .arg(other == ',' ? QStringLiteral("coma") : QStringLiteral("punto"))
                         .arg(QLatin1Char(other));
-        return InputError(source_, line, what.arg(Quoted(Trim(*valueField))));
+        what = what.arg(Quoted(Trim(*valueField)));
+        what += SheetValueHint(*valueField, decimal_, thousands_);
+        return InputError(source_, line, what);
     }
     case ValueParse::OutOfRange:
         return InputError(source_, line,

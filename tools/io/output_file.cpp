@@ -38,8 +38,10 @@
 #include <new>
 #include <random>
 #include <system_error>
+#include <utility>
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSet>
 
 namespace xelt::tools {
@@ -253,10 +255,13 @@ struct OutputFile::Target {
     QByteArray pointsTo;      // what the last link followed names
     struct stat info {};      // Regular, Special
     bool foreignLink = false;  // a link on the way belongs to another user
+    QByteArray trap;           // another user's link in a shared folder, not followed
 
     // Walks `path`; false with errno set where it cannot be walked (a
-    // folder on the way missing or unreadable, a loop of links).
-    bool Resolve(const QByteArray& path);
+    // folder on the way missing or unreadable, a loop of links). A
+    // relative path starts at `base` when it is given. With `hold`, a
+    // folder reached is kept in `dir` (and `folder` names it).
+    bool Resolve(const QByteArray& path, const OutputFolder* base = nullptr, bool hold = false);
 
     Target() = default;
     Target(const Target&) = delete;
@@ -273,7 +278,7 @@ QByteArray Shown(bool absolute, const QByteArrayList& where) {
 
 }  // namespace
 
-bool OutputFile::Target::Resolve(const QByteArray& path) {
+bool OutputFile::Target::Resolve(const QByteArray& path, const OutputFolder* base, bool hold) {
     Target& t = *this;
     if (path.isEmpty()) {
         errno = ENOENT;
@@ -286,7 +291,9 @@ bool OutputFile::Target::Resolve(const QByteArray& path) {
             if (!it->isEmpty()) rest.push_front(*it);
     };
     bool absolute = path.startsWith('/');
-    int cur = ::open(absolute ? "/" : ".", O_PATH | O_DIRECTORY | O_CLOEXEC);
+    const bool fromBase = base && !absolute;
+    int cur = fromBase ? ::openat(base->handle(), ".", O_PATH | O_DIRECTORY | O_CLOEXEC)
+                       : ::open(absolute ? "/" : ".", O_PATH | O_DIRECTORY | O_CLOEXEC);
     if (cur < 0) return false;
     const auto fail = [&cur](int error) {
         Drop(cur);
@@ -294,6 +301,11 @@ bool OutputFile::Target::Resolve(const QByteArray& path) {
         return false;
     };
     QByteArrayList where;            // the folder reached, as a path
+    if (fromBase) {
+        absolute = base->absolute();
+        for (const QByteArray& part : base->shown().split('/'))
+            if (!part.isEmpty() && part != ".") where.append(part);
+    }
     bool wantFolder = path.endsWith('/');
     bool throughFinalLink = false;  // the name given was a link, followed
     int links = 0;
@@ -326,6 +338,19 @@ bool OutputFile::Target::Resolve(const QByteArray& path) {
             to.truncate(n);
             // Root trusts its own links and those of nobody else but root.
             if (st.st_uid != 0 && st.st_uid != ::geteuid()) t.foreignLink = true;
+            // The links are followed here, not by the kernel, so its rule
+            // for shared folders (sticky and writable by all, as /tmp) is
+            // kept here: a link there is followed only when it is the
+            // caller's or the folder owner's.
+            struct stat folder {};
+            if (::fstat(cur, &folder) != 0) return fail(errno);
+            if ((folder.st_mode & S_ISVTX) && (folder.st_mode & S_IWOTH) && st.st_uid != ::geteuid() &&
+                st.st_uid != folder.st_uid) {
+                QByteArrayList shown = where;
+                shown.append(c);
+                t.trap = Shown(absolute, shown);
+                return fail(EACCES);
+            }
             if (last) {
                 throughFinalLink = true;
                 t.pointsTo = to;
@@ -346,6 +371,12 @@ bool OutputFile::Target::Resolve(const QByteArray& path) {
             t.folder = Shown(absolute, where);
             if (S_ISDIR(st.st_mode)) {
                 t.kind = Kind::Folder;
+                if (hold) {
+                    t.dir = ::openat(cur, c.constData(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+                    if (t.dir < 0) return fail(errno);
+                    if (c != ".") where.append(c);
+                    t.folder = Shown(absolute, where);
+                }
                 Drop(cur);
                 return true;
             }
@@ -372,8 +403,40 @@ bool OutputFile::Target::Resolve(const QByteArray& path) {
     }
     // Nothing left to name: "/", or a link to it.
     t.kind = Kind::Folder;
+    if (hold) {
+        t.dir = cur;
+        t.folder = Shown(absolute, where);
+        return true;
+    }
     Drop(cur);
     return true;
+}
+
+// ---- OutputFolder ----
+
+std::shared_ptr<const OutputFolder> OutputFolder::Open(const QString& path, QString& why) {
+    OutputFile::Target t;
+    if (!t.Resolve(QFile::encodeName(path), nullptr, true)) {
+        if (!t.trap.isEmpty())
+            why = QStringLiteral("«%1» es un enlace simbólico de otro usuario en una carpeta compartida: no se "
+                                 "escribe a través de él; escriba en otra carpeta o quite el enlace")
+                      .arg(Printable(t.trap));
+        else why = errno == ENOENT ? QStringLiteral("la carpeta no existe") : ErrnoText(errno);
+        return nullptr;
+    }
+    if (t.kind != OutputFile::Target::Kind::Folder || t.dir < 0) {
+        why = QStringLiteral("no es una carpeta");
+        return nullptr;
+    }
+    std::shared_ptr<OutputFolder> folder(new OutputFolder);
+    folder->fd_ = std::exchange(t.dir, -1);
+    folder->shown_ = t.folder;
+    folder->absolute_ = t.folder.startsWith('/');
+    return folder;
+}
+
+OutputFolder::~OutputFolder() {
+    if (fd_ >= 0) ::close(fd_);
 }
 
 // ---- InPlace ----
@@ -683,6 +746,11 @@ struct OutputFile::Temporary {
 
 OutputFile::OutputFile(QString path) : path_(std::move(path)) { QIODevice::open(QIODevice::WriteOnly); }
 
+OutputFile::OutputFile(QString path, std::shared_ptr<const OutputFolder> folder)
+    : path_(std::move(path)), folder_(std::move(folder)) {
+    QIODevice::open(QIODevice::WriteOnly);
+}
+
 OutputFile::~OutputFile() {
     temporary_.reset();
     if (committed_ || path_ == QLatin1String("-") || (inPlace_ && inPlace_->fd >= 0)) return;
@@ -730,8 +798,15 @@ void OutputFile::Plan() {
         return;
     }
     target_ = std::make_unique<Target>();
-    if (!target_->Resolve(name))
+    const bool resolved = folder_ ? target_->Resolve(QFile::encodeName(QFileInfo(path_).fileName()), folder_.get())
+                                  : target_->Resolve(name);
+    if (!resolved) {
+        if (!target_->trap.isEmpty())
+            return Refuse(QStringLiteral("«%1» es un enlace simbólico de otro usuario en una carpeta compartida: no se "
+                                         "escribe a través de él; escriba en otra carpeta o quite el enlace")
+                              .arg(Printable(target_->trap)));
         return Refuse(errno == ENOENT ? QStringLiteral("la carpeta no existe") : ErrnoText(errno));
+    }
     switch (target_->kind) {
     case Target::Kind::Folder: return Refuse(QStringLiteral("es una carpeta"));
     case Target::Kind::Dangling:
@@ -740,6 +815,12 @@ void OutputFile::Plan() {
         return Refuse(QStringLiteral("es un enlace simbólico a «%1», que no existe: no se escribe a través de él")
                         .arg(Printable(target_->pointsTo)));
     case Target::Kind::Special:
+        // A name the tool chose in a folder of pictures is no stream: a
+        // FIFO there would hold the batch until someone read it, and a
+        // device would take a picture no one asked it to.
+        if (folder_)
+            return Refuse(QStringLiteral("no es un archivo regular (es una FIFO o un dispositivo): -d solo escribe "
+                                         "archivos; quítelo de la carpeta o elija otra"));
         // Written into in order, held until the picture is whole: a reader
         // at the other end, or a device, must never see part of a picture
         // that then fails.

@@ -28,6 +28,29 @@ namespace xelt::tools {
 
 class FinishedOutput;
 
+// A folder resolved once, as an OutputFile resolves its target's, for many
+// outputs written into it by name: a batch's folder renamed or swapped for
+// a link while the batch runs cannot send its later pictures elsewhere.
+class OutputFolder final {
+public:
+    // Null with the reason (in Spanish, without the path) when `path` does
+    // not lead to a folder.
+    static std::shared_ptr<const OutputFolder> Open(const QString& path, QString& why);
+    ~OutputFolder();
+    OutputFolder(const OutputFolder&) = delete;
+    OutputFolder& operator=(const OutputFolder&) = delete;
+
+    int handle() const { return fd_; }  // O_PATH
+    const QByteArray& shown() const { return shown_; }  // where it was found, for messages
+    bool absolute() const { return absolute_; }
+
+private:
+    OutputFolder() = default;
+    int fd_ = -1;
+    QByteArray shown_;
+    bool absolute_ = false;
+};
+
 // A picture written as it is made, with WriteOutputFile's guarantees: a
 // regular or new file goes in chunks to a temporary beside it, which
 // commit() makes the file; a special file or "-" is held until commit()
@@ -49,6 +72,10 @@ class FinishedOutput;
 class OutputFile final : public QIODevice {
 public:
     explicit OutputFile(QString path);
+    // The file named as `path`'s last name in `folder`, whatever `path`'s
+    // folder names by the time it is written. A name chosen for the caller:
+    // only a regular or new file is written, never a FIFO or a device.
+    OutputFile(QString path, std::shared_ptr<const OutputFolder> folder);
     ~OutputFile() override;
     OutputFile(const OutputFile&) = delete;
     OutputFile& operator=(const OutputFile&) = delete;
@@ -90,6 +117,7 @@ protected:
 private:
     friend class FinishedOutput;
     friend class FolderSync;
+    friend class OutputFolder;
     struct Target;
     struct Temporary;
     struct InPlace;
@@ -101,6 +129,7 @@ private:
     void Refuse(QString why);
 
     QString path_;
+    std::shared_ptr<const OutputFolder> folder_;
     bool planned_ = false;
     bool failed_ = false;
     bool committed_ = false;
