@@ -23,7 +23,11 @@ QAbstractItemModel* XeltGrafWidget::model() const { return modelColumns_->model(
 
 void XeltGrafWidget::setModel(QAbstractItemModel* model) {
     if (model == modelColumns_->model()) return;
-    modelColumns_->setModel(model);
+    if (!modelColumns_->setModel(model)) {
+        emit warning(QStringLiteral("setModel: el modelo vive en otro hilo y solo puede leerse en el suyo; el gráfico "
+                                    "sigue con el modelo que tenía"));
+        return;
+    }
     if (model != nullptr) {
         // Its deletion is a model of none.
         connect(model, &QObject::destroyed, this, &XeltGrafWidget::modelChanged, Qt::UniqueConnection);

@@ -16,6 +16,7 @@
 #include <QQmlExpression>
 #include <QSignalSpy>
 #include <QStandardItemModel>
+#include <QThread>
 
 #include "qt/conversions.h"
 #include "qt/system_colours.h"
@@ -328,6 +329,37 @@ Item { width: 320; height: 240; XeltGraf { anchors.fill: parent } }
         EXPECT_EQ(drawn.count(), r.drawings);  // the frame drew nothing more
         EXPECT_EQ(frame, chart->picture().convertToFormat(QImage::Format_RGB32));
     }
+}
+
+// A model lives in its thread and is read there only: one of another thread
+// is refused with a warning, and datos and the columns stay as they were.
+TEST(ItemTableModel, AModelOfAnotherThreadIsRefusedWithAWarning) {
+    Scene scene(R"(
+import QtQuick
+import XeltGraficos
+Item { width: 320; height: 240; XeltGraf { anchors.fill: parent; datos: [ { nombre: "A", valor: 1 } ] } }
+)");
+    ASSERT_TRUE(scene.ok());
+    XeltGrafItem* chart = scene.chart();
+    scene.Frame();
+    QThread other;
+    other.start();
+    auto* model = new QStandardItemModel(0, 2);
+    model->appendRow({new QStandardItem(QStringLiteral("B")), new QStandardItem(QStringLiteral("2"))});
+    model->moveToThread(&other);
+    QSignalSpy warned(chart, &XeltGrafItem::warning);
+    QSignalSpy changed(chart, &XeltGrafItem::datosChanged);
+    chart->setDatos(QVariant::fromValue(static_cast<QObject*>(model)));
+    QCoreApplication::processEvents();
+    scene.Frame();
+    ASSERT_EQ(warned.count(), 1);
+    EXPECT_TRUE(warned[0][0].toString().contains(QStringLiteral("otro hilo"))) << warned[0][0].toString().toStdString();
+    EXPECT_EQ(changed.count(), 0);
+    EXPECT_EQ(chart->datos().value<QObject*>(), nullptr);  // still the array
+    EXPECT_EQ(ShownColumns(*chart), (Shown{{"A", 1}}));
+    QMetaObject::invokeMethod(model, [model] { delete model; }, Qt::BlockingQueuedConnection);
+    other.quit();
+    other.wait();
 }
 
 // System colours by name from QML, as the widget's are: the colour shown is
