@@ -23,8 +23,13 @@ namespace xelt::quick {
 namespace {
 
 std::vector<QAccessible::Event>* g_seen = nullptr;
+std::vector<QString>* g_focused = nullptr;  // the names the focus events give
 void Record(QAccessibleEvent* event) {
     if (g_seen != nullptr) g_seen->push_back(event->type());
+    if (g_focused != nullptr && event->type() == QAccessible::Focus) {
+        QAccessibleInterface* i = event->accessibleInterface();
+        g_focused->push_back(i != nullptr ? i->text(QAccessible::Name) : QString());
+    }
 }
 
 // The first interface of `role` under `from`, depth first.
@@ -42,16 +47,19 @@ protected:
         // As when a screen reader listens: only then does Qt deliver events.
         QGuiApplicationPrivate::platformIntegration()->accessibility()->setActive(true);
         g_seen = &seen;
+        g_focused = &focused;
         QAccessible::installUpdateHandler(&Record);
     }
     void TearDown() override {
         QAccessible::installUpdateHandler(nullptr);
         g_seen = nullptr;
+        g_focused = nullptr;
     }
     std::size_t Count(QAccessible::Event type) const {
         return static_cast<std::size_t>(std::count(seen.begin(), seen.end(), type));
     }
     std::vector<QAccessible::Event> seen;
+    std::vector<QString> focused;
 };
 
 TEST_F(ItemAccessible, TheWindowHoldsTheChartItsTableAndTheCells) {
@@ -129,6 +137,37 @@ Item {
               QStringLiteral("Ventas del año"));
     EXPECT_EQ(QAccessible::queryAccessibleInterface(scene.chart("anonimo"))->text(QAccessible::Name),
               QStringLiteral("Gráfico"));
+}
+
+// The focus coming back to the chart is announced on the current column's
+// name cell after the chart itself; without a current column, on the chart.
+TEST_F(ItemAccessible, TheFocusComingBackIsAnnouncedOnTheCurrentColumn) {
+    test::Scene scene(R"(
+import QtQuick
+import XeltGraficos
+Item {
+    width: 360; height: 240
+    XeltGraf { width: 300; height: 240; titulo: "Ventas"
+               datos: [ { nombre: "Enero", valor: 1 }, { nombre: "Febrero", valor: 2 } ] }
+    Item { objectName: "otro"; x: 300; width: 60; height: 60; activeFocusOnTab: true }
+}
+)");
+    ASSERT_TRUE(scene.ok());
+    scene.Frame();
+    XeltGrafItem* item = scene.chart();
+    auto* other = scene.root->findChild<QQuickItem*>(QStringLiteral("otro"));
+    ASSERT_NE(other, nullptr);
+    const auto focusBack = [&] {
+        other->forceActiveFocus();
+        QCoreApplication::processEvents();
+        focused.clear();
+        item->forceActiveFocus();
+        for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+        return focused;
+    };
+    EXPECT_EQ(focusBack(), (std::vector<QString>{"Ventas"}));
+    QTest::keyClick(&scene.view, Qt::Key_End);
+    EXPECT_EQ(focusBack(), (std::vector<QString>{"Ventas", "Febrero"}));
 }
 
 // The chart-type menu, opened from the keyboard, is heard as a menu of two
