@@ -304,6 +304,14 @@ TEST_F(ModelTest, AModelThatGoesLeavesTheColumnsAsTheyWere) {
     model.appendRow(Row("Abril", 7));
     Turn();
     EXPECT_EQ(Columns().size(), 3u);
+    // A model set before and replaced since is no change when it goes.
+    auto earlier = std::make_unique<QStandardItemModel>();
+    w.setModel(earlier.get());
+    w.setModel(&model);
+    changed.clear();
+    earlier.reset();
+    EXPECT_EQ(changed.count(), 0);
+    EXPECT_EQ(w.model(), &model);
 }
 
 // A table of columns that can be inserted, removed and moved, as a
