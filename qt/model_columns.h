@@ -3,7 +3,8 @@
 // the model's nameColumn, its value the number in valueColumn, its two bar
 // colours from the optional colour1Column and colour2Column (-1: none). It
 // follows the model's changes (dataChanged, rowsInserted, rowsRemoved,
-// rowsMoved, modelReset, layoutChanged) and those of its own settings, and
+// rowsMoved, modelReset, layoutChanged, columns inserted, removed or moved)
+// and those of its own settings, and
 // calls `changed` once at the next turn of the event loop however many
 // came; the host then calls Read() and shows what it gives, or Update(),
 // which reads again only the rows that changed and keeps the rest. With
