@@ -331,6 +331,37 @@ Item { width: 320; height: 240; XeltGraf { anchors.fill: parent } }
     }
 }
 
+// Qt's messages while a scene is made.
+QStringList* g_messages = nullptr;
+void Collect(QtMsgType, const QMessageLogContext&, const QString& message) {
+    if (g_messages != nullptr) g_messages->append(message);
+}
+
+// The font is set as QML sets any item's, by point or by pixel size, and a
+// pixel size (what a QML program often gives) draws the same as its points
+// at 96 dots per inch, with no message from Qt about two sizes.
+TEST(ItemFont, SetByPixelOrPointSizeWithoutAMessage) {
+    const struct {
+        const char* binding;
+        double points;
+    } cases[] = {{"font.pixelSize: 20", 15}, {"font.pointSize: 12", 12}, {"font { family: \"DejaVu Sans\"; pixelSize: 16; bold: true }", 12}};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.binding);
+        QStringList messages;
+        g_messages = &messages;
+        const QtMessageHandler before = qInstallMessageHandler(&Collect);
+        Scene scene(QByteArray("import QtQuick\nimport XeltGraficos\nXeltGraf { width: 200; height: 100; ") + k.binding +
+                    " }");
+        qInstallMessageHandler(before);
+        g_messages = nullptr;
+        ASSERT_TRUE(scene.ok());
+        EXPECT_DOUBLE_EQ(scene.chart()->font().pointSizeF(), k.points);
+        ASSERT_NE(scene.chart()->control().Font(), nullptr);
+        EXPECT_FLOAT_EQ(scene.chart()->control().Font()->Size, static_cast<float>(k.points));
+        EXPECT_TRUE(messages.filter(QStringLiteral("size")).isEmpty()) << messages.join('\n').toStdString();
+    }
+}
+
 // A model lives in its thread and is read there only: one of another thread
 // is refused with a warning, and datos and the columns stay as they were.
 TEST(ItemTableModel, AModelOfAnotherThreadIsRefusedWithAWarning) {
