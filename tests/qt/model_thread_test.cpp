@@ -1,8 +1,9 @@
 // XeltGrafWidget and a model of another thread: a model is read where it
 // lives, so one that lives in another thread is refused at setModel with a
 // warning, and one moved to another thread once bound is read no more
-// (its columns stay, with a warning) until it comes back. These tests also
-// run under ThreadSanitizer (ctest label tsan).
+// (its columns stay, with a warning) until it comes back. Not among the
+// ThreadSanitizer suites: the model's thread runs a Qt event loop, whose
+// wake-ups across threads the detector cannot see in an uninstrumented Qt.
 #include <gtest/gtest.h>
 
 #include <atomic>
