@@ -113,8 +113,10 @@ CellColour ColourOfCell(const QVariant& v, Colour& out) {
 ModelColumns::ModelColumns(std::function<void()> changed, QObject* parent)
     : QObject(parent), changed_(std::move(changed)) {}
 
-void ModelColumns::setModel(QAbstractItemModel* model) {
-    if (model == model_) return;
+bool ModelColumns::setModel(QAbstractItemModel* model) {
+    if (model == model_) return true;
+    // Its reads and its signals are its thread's; reading it here would race.
+    if (model != nullptr && model->thread() != thread()) return false;
     for (const auto& c : connections_) disconnect(c);
     connections_.clear();
     model_ = model;
@@ -127,9 +129,14 @@ void ModelColumns::setModel(QAbstractItemModel* model) {
                      << connect(model, &QAbstractItemModel::rowsMoved, this, all)
                      << connect(model, &QAbstractItemModel::modelReset, this, all)
                      << connect(model, &QAbstractItemModel::layoutChanged, this, all)
+                     // Cells move under the chart's column numbers.
+                     << connect(model, &QAbstractItemModel::columnsInserted, this, all)
+                     << connect(model, &QAbstractItemModel::columnsRemoved, this, all)
+                     << connect(model, &QAbstractItemModel::columnsMoved, this, all)
                      << connect(model, &QObject::destroyed, this, [this] { connections_.clear(); });
         Due();
     }
+    return true;
 }
 
 bool ModelColumns::Change(int& setting, int column) {
@@ -161,6 +168,8 @@ bool ModelColumns::setRoles(std::optional<ModelRoles> roles) {
 }
 
 void ModelColumns::DataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight, const QList<int>& roles) {
+    // Even an index's parent is asked of the model: Update() tells.
+    if (Elsewhere()) return AllDue();
     if (!topLeft.isValid() || !bottomRight.isValid() || topLeft.parent().isValid()) return;
     // Read by roles, any role of any column may be one read (a list
     // model's role names can come with its first rows).
@@ -212,7 +221,7 @@ std::optional<ModelRow> ModelColumns::RowAt(const QAbstractItemModel& m, const F
 ModelRead ModelColumns::Read(const QLocale& locale) const {
     ModelRead out;
     const QAbstractItemModel* m = model_.data();
-    if (m == nullptr) return out;
+    if (m == nullptr || Elsewhere()) return out;
     const int rows = m->rowCount();
     out.rows.reserve(static_cast<std::size_t>(std::max(rows, 0)));
     const Fields f = FieldsOf(*m);
@@ -223,6 +232,13 @@ ModelRead ModelColumns::Read(const QLocale& locale) const {
 
 QStringList ModelColumns::Update(const QLocale& locale) {
     QStringList warnings;
+    if (Elsewhere()) {
+        // Read again whole once it is back.
+        allDirty_ = true;
+        dirty_.clear();
+        return {QStringLiteral("El modelo vive ahora en otro hilo y solo se lee en el suyo; las columnas quedan como "
+                               "estaban")};
+    }
     const QAbstractItemModel* m = model_.data();
     const int count = m != nullptr ? std::max(m->rowCount(), 0) : 0;
     const Fields f = m != nullptr ? FieldsOf(*m) : Fields();

@@ -3,7 +3,8 @@
 // the model's nameColumn, its value the number in valueColumn, its two bar
 // colours from the optional colour1Column and colour2Column (-1: none). It
 // follows the model's changes (dataChanged, rowsInserted, rowsRemoved,
-// rowsMoved, modelReset, layoutChanged) and those of its own settings, and
+// rowsMoved, modelReset, layoutChanged, columns inserted, removed or moved)
+// and those of its own settings, and
 // calls `changed` once at the next turn of the event loop however many
 // came; the host then calls Read() and shows what it gives, or Update(),
 // which reads again only the rows that changed and keeps the rest. With
@@ -79,9 +80,12 @@ class XELT_QT_API ModelColumns final : public QObject {
 public:
     explicit ModelColumns(std::function<void()> changed, QObject* parent = nullptr);
 
-    // The model is not owned; its deletion is taken as nullptr.
+    // The model is not owned; its deletion is taken as nullptr. A model is
+    // read on its own thread only: one that lives in another thread than
+    // this object is refused (false, and the model stays as it was), and
+    // one moved away once bound is read no more until it comes back.
     QAbstractItemModel* model() const { return model_; }
-    void setModel(QAbstractItemModel* model);
+    bool setModel(QAbstractItemModel* model);
     int nameColumn() const { return name_; }
     int valueColumn() const { return value_; }
     int colour1Column() const { return colour1_; }
@@ -109,7 +113,8 @@ public:
     // last Update() is read again: the rows a dataChanged names, or every
     // row after any other change (rows inserted, removed or moved, a reset
     // or layout change, another model, other columns or roles, another
-    // locale). Returns the warnings of the rows it read, so a row that
+    // locale). Returns the warnings of the rows it read (or that the model
+    // lives in another thread now, its rows kept), so a row that
     // stays left out is not warned of again while other rows change. A
     // dataChanged that cannot change what is read (a child's cells; read by
     // columns, only roles other than the display and edit roles or only
@@ -126,6 +131,8 @@ private:
     void Due();
     // Notes the rows a dataChanged names, when they may read otherwise.
     void DataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight, const QList<int>& roles);
+    // The model lives in another thread than this object.
+    bool Elsewhere() const { return model_ && model_->thread() != thread(); }
     void AllDue() {
         allDirty_ = true;
         Due();

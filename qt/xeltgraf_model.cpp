@@ -22,8 +22,15 @@ std::chrono::nanoseconds ThreadTime() { return std::chrono::nanoseconds(detail::
 QAbstractItemModel* XeltGrafWidget::model() const { return modelColumns_->model(); }
 
 void XeltGrafWidget::setModel(QAbstractItemModel* model) {
-    if (model == modelColumns_->model()) return;
-    modelColumns_->setModel(model);
+    QAbstractItemModel* const old = modelColumns_->model();
+    if (model == old) return;
+    if (!modelColumns_->setModel(model)) {
+        emit warning(QStringLiteral("setModel: el modelo vive en otro hilo y solo puede leerse en el suyo; el gráfico "
+                                    "sigue con el modelo que tenía"));
+        return;
+    }
+    // Only the model set now tells of its deletion.
+    if (old != nullptr) disconnect(old, &QObject::destroyed, this, &XeltGrafWidget::modelChanged);
     if (model != nullptr) {
         // Its deletion is a model of none.
         connect(model, &QObject::destroyed, this, &XeltGrafWidget::modelChanged, Qt::UniqueConnection);

@@ -602,6 +602,18 @@ void XeltGrafWidget::contextMenuEvent(QContextMenuEvent* event) {
 void XeltGrafWidget::focusInEvent(QFocusEvent* event) {
     QWidget::focusInEvent(event);
     update();
+    // Qt announces the chart itself once this handler has run; the current
+    // column's cell follows, so that the cell the tree reports focused is
+    // the one a reader heard of last (unless a key has moved it meanwhile,
+    // which announced its own).
+    const std::int32_t at = currentColumn_;
+    if (at <= 0) return;
+    QMetaObject::invokeMethod(
+        this,
+        [w = QPointer(this), at] {
+            if (w && w->hasFocus() && w->currentColumn_ == at) NotifyColumnFocused(*w, at);
+        },
+        Qt::QueuedConnection);
 }
 
 void XeltGrafWidget::focusOutEvent(QFocusEvent* event) {

@@ -238,10 +238,13 @@ public:
     // naming the row; the others are drawn. Setting a model draws its rows
     // at the next turn; taking it away (nullptr, or the model's deletion)
     // leaves the columns as they are. Introducir and Limpiar still work, and
-    // the next change of the model replaces what they did.
+    // the next change of the model replaces what they did. A model is read
+    // on the widget's thread: one that lives in another thread is refused
+    // with a warning() (the model stays as it was), and one moved away once
+    // set is read no more, with a warning(), until it comes back.
     //
-    // A dataChanged reads again only the rows it names (any other change
-    // reads every row), and one that cannot change the chart (only roles
+    // A dataChanged reads again only the rows it names (any other change,
+    // columns inserted, removed or moved too, reads every row), and one that cannot change the chart (only roles
     // other than the display and edit roles, only columns the chart does
     // not read, a child's cells) draws nothing; a row left out is warned of
     // each time it is read. Drawings of the model run on the GUI thread

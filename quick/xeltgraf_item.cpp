@@ -13,6 +13,7 @@
 #include <QHoverEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QQuickWindow>
 #include <QSGImageNode>
 #include <QSGRectangleNode>
@@ -467,6 +468,18 @@ void XeltGrafItem::keyPressEvent(QKeyEvent* event) {
 void XeltGrafItem::focusInEvent(QFocusEvent* event) {
     QQuickItem::focusInEvent(event);
     update();
+    // Qt Quick announces the item itself; the current column's cell
+    // follows, so that the cell the tree reports focused is the one a
+    // reader heard of last (unless a key has moved it meanwhile, which
+    // announced its own).
+    const std::int32_t at = currentColumn_;
+    if (at <= 0) return;
+    QMetaObject::invokeMethod(
+        this,
+        [item = QPointer(this), at] {
+            if (item && item->hasActiveFocus() && item->currentColumn_ == at) detail::NotifyItemColumnFocused(*item, at);
+        },
+        Qt::QueuedConnection);
 }
 
 void XeltGrafItem::focusOutEvent(QFocusEvent* event) {

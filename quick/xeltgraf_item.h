@@ -227,7 +227,9 @@ public:
     // with a warning too. Setting datos replaces the columns (at once for an
     // array, at the next turn for a model); setting it to null or undefined
     // leaves the columns as they are. Introducir and Limpiar still work; a
-    // model's next change replaces what they did.
+    // model's next change replaces what they did. A model that lives in
+    // another thread than the item is refused with a warning() (datos stays
+    // as it was): a model is read on its own thread only.
     Q_PROPERTY(QVariant datos READ datos WRITE setDatos NOTIFY datosChanged)
     QVariant datos() const { return datos_; }
     void setDatos(const QVariant& datos);

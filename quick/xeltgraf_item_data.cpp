@@ -1,6 +1,7 @@
 // XeltGrafItem's datos: a JavaScript array of { nombre, valor, color1,
 // color2 } read at once, or a model followed through qt/model_columns.h;
-// either way the columns replace the control's. An array's are drawn at the
+// either way the columns replace the control's. A model of another thread
+// is refused (it is read on its own thread only). An array's are drawn at the
 // next frame; a model's change is drawn as it comes, the frame asked for
 // first, so that the frame's wait runs during the drawing.
 #include <QAbstractItemModel>
@@ -28,9 +29,14 @@ void XeltGrafItem::setDatos(const QVariant& given) {
     const QVariant value = Plain(given);
     auto* model = qobject_cast<QAbstractItemModel*>(value.value<QObject*>());
     if (model != nullptr) {
+        const bool other = model != modelColumns_->model();
+        if (other && !modelColumns_->setModel(model)) {
+            emit warning(QStringLiteral("datos: el modelo vive en otro hilo y solo puede leerse en el suyo; las "
+                                        "columnas no cambian"));
+            return;
+        }
         datos_ = QVariant::fromValue(static_cast<QObject*>(model));
-        if (model != modelColumns_->model()) {
-            modelColumns_->setModel(model);
+        if (other) {
             // Read now as well as at the next turn, so that the first frame
             // shows the model's rows; the second read finds them in.
             if (isComponentComplete()) ShowModel();

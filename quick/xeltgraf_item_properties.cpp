@@ -87,7 +87,13 @@ void XeltGrafItem::SetSystemColour(const char* name, qt::SystemColour::Index ind
 
 // ---- Properties ----
 
-QFont XeltGrafItem::font() const { return qt::PropertyQFontFrom(look_.Font); }
+QFont XeltGrafItem::font() const {
+    QFont f = qt::PropertyQFontFrom(look_.Font);
+    // QML's font.pixelSize warns of "both point size and pixel size" on a
+    // font whose size was set explicitly; the size stays, only its mark goes.
+    f.setResolveMask(f.resolveMask() & ~QFont::SizeResolved);
+    return f;
+}
 
 void XeltGrafItem::setFont(const QFont& font) { ApplyFont(qt::FontObjectFrom(font)); }
 

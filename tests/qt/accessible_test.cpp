@@ -233,6 +233,32 @@ TEST_F(AccessibleTest, KeyMovesSendFocusEventsAndTheFocusedColumnIsTheFocusChild
     EXPECT_FALSE(ti->cellAt(0, 0)->state().focused);
 }
 
+// The focus coming back to the chart (a closed menu, Tab) is announced on
+// the current column's name cell after the chart itself, so that the cell
+// the tree reports focused is the one a reader last heard of; without a
+// current column, on the chart alone.
+TEST_F(AccessibleTest, TheFocusComingBackIsAnnouncedOnTheCurrentColumn) {
+    Ventas();
+    w->show();
+    QApplication::setActiveWindow(w.get());
+    const auto focusBack = [&] {
+        w->clearFocus();
+        QCoreApplication::processEvents();
+        seen.clear();
+        w->setFocus();
+        for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+        std::vector<QString> focused;
+        for (const Seen& s : seen)
+            if (s.type == QAccessible::Focus) focused.push_back(s.name);
+        return focused;
+    };
+    EXPECT_EQ(focusBack(), (std::vector<QString>{"Ventas"}));
+    QKeyEvent end(QEvent::KeyPress, Qt::Key_End, Qt::NoModifier);
+    QApplication::sendEvent(w.get(), &end);
+    EXPECT_EQ(focusBack(), (std::vector<QString>{"Ventas", "Marzo"}));
+    EXPECT_EQ(Count(QAccessible::ActiveDescendantChanged), 1u);
+}
+
 TEST_F(AccessibleTest, TheTreeFollowsLimpiarNewDataAndEveryDrawing) {
     Ventas();
     QAccessibleInterface* a = chart();

@@ -3,7 +3,8 @@
 // loop, cells that are no number are skipped with a warning naming the
 // row, the name, value and colour columns are chosen, and a model that
 // goes leaves the columns as they were. A dataChanged reads again only the
-// rows it names, and one that cannot change the chart draws nothing.
+// rows it names, and one that cannot change the chart draws nothing;
+// columns inserted, removed or moved are read again.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -15,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include <QAbstractTableModel>
 #include <QCoreApplication>
 #include <QLocale>
 #include <QSignalSpy>
@@ -302,6 +304,78 @@ TEST_F(ModelTest, AModelThatGoesLeavesTheColumnsAsTheyWere) {
     model.appendRow(Row("Abril", 7));
     Turn();
     EXPECT_EQ(Columns().size(), 3u);
+    // A model set before and replaced since is no change when it goes.
+    auto earlier = std::make_unique<QStandardItemModel>();
+    w.setModel(earlier.get());
+    w.setModel(&model);
+    changed.clear();
+    earlier.reset();
+    EXPECT_EQ(changed.count(), 0);
+    EXPECT_EQ(w.model(), &model);
+}
+
+// A table of columns that can be inserted, removed and moved, as a
+// program's own model does it.
+class ColumnGrid final : public QAbstractTableModel {
+public:
+    explicit ColumnGrid(std::vector<std::vector<QVariant>> columns) : columns_(std::move(columns)) {}
+    int rowCount(const QModelIndex& parent = {}) const override {
+        return parent.isValid() || columns_.empty() ? 0 : static_cast<int>(columns_[0].size());
+    }
+    int columnCount(const QModelIndex& parent = {}) const override {
+        return parent.isValid() ? 0 : static_cast<int>(columns_.size());
+    }
+    QVariant data(const QModelIndex& i, int role) const override {
+        return role == Qt::DisplayRole ? columns_[i.column()][i.row()] : QVariant();
+    }
+    void Insert(int at, std::vector<QVariant> cells) {
+        beginInsertColumns({}, at, at);
+        columns_.insert(columns_.begin() + at, std::move(cells));
+        endInsertColumns();
+    }
+    void Remove(int at) {
+        beginRemoveColumns({}, at, at);
+        columns_.erase(columns_.begin() + at);
+        endRemoveColumns();
+    }
+    // Column `from` to stand before column `before` (of the old numbering).
+    void Move(int from, int before) {
+        beginMoveColumns({}, from, from, {}, before);
+        std::vector<QVariant> moved = std::move(columns_[from]);
+        columns_.erase(columns_.begin() + from);
+        columns_.insert(columns_.begin() + (before > from ? before - 1 : before), std::move(moved));
+        endMoveColumns();
+    }
+
+private:
+    std::vector<std::vector<QVariant>> columns_;
+};
+
+// Columns inserted, removed or moved shift the cells under the chart's
+// column numbers: the rows are read again, from the columns now there.
+TEST_F(ModelTest, ColumnsInsertedRemovedOrMovedAreReadAgain) {
+    ColumnGrid grid({{"Enero", "Febrero"}, {10, 30}, {20, 40}});
+    w.setModel(&grid);
+    Turn();
+    ASSERT_EQ(Columns(), (Shown{{"Enero", 10}, {"Febrero", 30}}));
+    QSignalSpy drawn(&w, &XeltGrafWidget::pictureChanged);
+    struct Case {
+        const char* name;
+        std::function<void()> change;
+        Shown want;
+    } const cases[] = {
+        {"the value column removed", [&] { grid.Remove(1); }, {{"Enero", 20}, {"Febrero", 40}}},
+        {"a column inserted before the value", [&] { grid.Insert(1, {5, 6}); }, {{"Enero", 5}, {"Febrero", 6}}},
+        {"the name column moved after the value", [&] { grid.Move(0, 3); }, {{"5", 20}, {"6", 40}}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        drawn.clear();
+        k.change();
+        Turn();
+        EXPECT_EQ(Columns(), k.want);
+        EXPECT_EQ(drawn.count(), 1);
+    }
 }
 
 // With roles, a list model that names them is read by role from column 0;

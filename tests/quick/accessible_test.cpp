@@ -1,7 +1,7 @@
 // What screen readers see of the chart item through Qt's accessibility: in
 // the window's tree, the chart with its role, name and description, the
 // table with a row per column and its cells' values, the events that follow
-// the keyboard and the data.
+// the keyboard and the data, and the chart-type menu's entries.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,6 +9,7 @@
 #include <vector>
 
 #include <QAccessible>
+#include <QQuickItem>
 #include <QSignalSpy>
 #include <QTest>
 #include <private/qguiapplication_p.h>
@@ -22,8 +23,13 @@ namespace xelt::quick {
 namespace {
 
 std::vector<QAccessible::Event>* g_seen = nullptr;
+std::vector<QString>* g_focused = nullptr;  // the names the focus events give
 void Record(QAccessibleEvent* event) {
     if (g_seen != nullptr) g_seen->push_back(event->type());
+    if (g_focused != nullptr && event->type() == QAccessible::Focus) {
+        QAccessibleInterface* i = event->accessibleInterface();
+        g_focused->push_back(i != nullptr ? i->text(QAccessible::Name) : QString());
+    }
 }
 
 // The first interface of `role` under `from`, depth first.
@@ -41,16 +47,19 @@ protected:
         // As when a screen reader listens: only then does Qt deliver events.
         QGuiApplicationPrivate::platformIntegration()->accessibility()->setActive(true);
         g_seen = &seen;
+        g_focused = &focused;
         QAccessible::installUpdateHandler(&Record);
     }
     void TearDown() override {
         QAccessible::installUpdateHandler(nullptr);
         g_seen = nullptr;
+        g_focused = nullptr;
     }
     std::size_t Count(QAccessible::Event type) const {
         return static_cast<std::size_t>(std::count(seen.begin(), seen.end(), type));
     }
     std::vector<QAccessible::Event> seen;
+    std::vector<QString> focused;
 };
 
 TEST_F(ItemAccessible, TheWindowHoldsTheChartItsTableAndTheCells) {
@@ -128,6 +137,84 @@ Item {
               QStringLiteral("Ventas del año"));
     EXPECT_EQ(QAccessible::queryAccessibleInterface(scene.chart("anonimo"))->text(QAccessible::Name),
               QStringLiteral("Gráfico"));
+}
+
+// The focus coming back to the chart is announced on the current column's
+// name cell after the chart itself; without a current column, on the chart.
+TEST_F(ItemAccessible, TheFocusComingBackIsAnnouncedOnTheCurrentColumn) {
+    test::Scene scene(R"(
+import QtQuick
+import XeltGraficos
+Item {
+    width: 360; height: 240
+    XeltGraf { width: 300; height: 240; titulo: "Ventas"
+               datos: [ { nombre: "Enero", valor: 1 }, { nombre: "Febrero", valor: 2 } ] }
+    Item { objectName: "otro"; x: 300; width: 60; height: 60; activeFocusOnTab: true }
+}
+)");
+    ASSERT_TRUE(scene.ok());
+    scene.Frame();
+    XeltGrafItem* item = scene.chart();
+    auto* other = scene.root->findChild<QQuickItem*>(QStringLiteral("otro"));
+    ASSERT_NE(other, nullptr);
+    const auto focusBack = [&] {
+        other->forceActiveFocus();
+        QCoreApplication::processEvents();
+        focused.clear();
+        item->forceActiveFocus();
+        for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+        return focused;
+    };
+    EXPECT_EQ(focusBack(), (std::vector<QString>{"Ventas"}));
+    QTest::keyClick(&scene.view, Qt::Key_End);
+    EXPECT_EQ(focusBack(), (std::vector<QString>{"Ventas", "Febrero"}));
+}
+
+// The chart-type menu, opened from the keyboard, is heard as a menu of two
+// checkable entries with their check marks; moving in it moves the focus.
+TEST_F(ItemAccessible, TheMenusEntriesAreHeardWithTheirCheckMarks) {
+    test::Scene scene(R"(
+import QtQuick
+import XeltGraficos
+Item {
+    width: 360; height: 240
+    XeltGraf { anchors.fill: parent; datos: [ { nombre: "Enero", valor: 1 }, { nombre: "Febrero", valor: 2 } ] }
+}
+)");
+    ASSERT_TRUE(scene.ok());
+    scene.Frame();
+    XeltGrafItem* item = scene.chart();
+    item->forceActiveFocus();
+    QTest::keyClick(&scene.view, Qt::Key_Home);
+    QTest::keyClick(&scene.view, Qt::Key_F10, Qt::ShiftModifier);
+    QObject* popup = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        for (QObject* o : item->findChildren<QObject*>())
+            if (o->property("opened").toBool()) popup = o;
+        return popup != nullptr;
+    }));
+    const struct {
+        const char* caption;
+        bool checked;
+    } want[] = {{"Gráfico de Barras", true}, {"Gráfico de Líneas", false}};
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(want[i].caption);
+        QQuickItem* entry = nullptr;
+        ASSERT_TRUE(QMetaObject::invokeMethod(popup, "itemAt", Q_RETURN_ARG(QQuickItem*, entry), Q_ARG(int, i)));
+        QAccessibleInterface* a = QAccessible::queryAccessibleInterface(entry);
+        ASSERT_NE(a, nullptr);
+        EXPECT_EQ(a->role(), QAccessible::MenuItem);
+        EXPECT_EQ(a->text(QAccessible::Name), QString::fromUtf8(want[i].caption));
+        EXPECT_TRUE(a->state().checkable);
+        EXPECT_EQ(bool(a->state().checked), want[i].checked);
+        QAccessibleInterface* menu = a->parent();
+        while (menu != nullptr && menu->role() != QAccessible::PopupMenu) menu = menu->parent();
+        EXPECT_NE(menu, nullptr) << "the entry is in no menu";
+    }
+    seen.clear();
+    QTest::keyClick(&scene.view, Qt::Key_Down);
+    EXPECT_GE(Count(QAccessible::Focus), 1u);
+    QMetaObject::invokeMethod(popup, "close");
 }
 
 }  // namespace

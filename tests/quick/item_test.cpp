@@ -16,6 +16,7 @@
 #include <QQmlExpression>
 #include <QSignalSpy>
 #include <QStandardItemModel>
+#include <QThread>
 
 #include "qt/conversions.h"
 #include "qt/system_colours.h"
@@ -328,6 +329,68 @@ Item { width: 320; height: 240; XeltGraf { anchors.fill: parent } }
         EXPECT_EQ(drawn.count(), r.drawings);  // the frame drew nothing more
         EXPECT_EQ(frame, chart->picture().convertToFormat(QImage::Format_RGB32));
     }
+}
+
+// Qt's messages while a scene is made.
+QStringList* g_messages = nullptr;
+void Collect(QtMsgType, const QMessageLogContext&, const QString& message) {
+    if (g_messages != nullptr) g_messages->append(message);
+}
+
+// The font is set as QML sets any item's, by point or by pixel size, and a
+// pixel size (what a QML program often gives) draws the same as its points
+// at 96 dots per inch, with no message from Qt about two sizes.
+TEST(ItemFont, SetByPixelOrPointSizeWithoutAMessage) {
+    const struct {
+        const char* binding;
+        double points;
+    } cases[] = {{"font.pixelSize: 20", 15}, {"font.pointSize: 12", 12}, {"font { family: \"DejaVu Sans\"; pixelSize: 16; bold: true }", 12}};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.binding);
+        QStringList messages;
+        g_messages = &messages;
+        const QtMessageHandler before = qInstallMessageHandler(&Collect);
+        Scene scene(QByteArray("import QtQuick\nimport XeltGraficos\nXeltGraf { width: 200; height: 100; ") + k.binding +
+                    " }");
+        qInstallMessageHandler(before);
+        g_messages = nullptr;
+        ASSERT_TRUE(scene.ok());
+        EXPECT_DOUBLE_EQ(scene.chart()->font().pointSizeF(), k.points);
+        ASSERT_NE(scene.chart()->control().Font(), nullptr);
+        EXPECT_FLOAT_EQ(scene.chart()->control().Font()->Size, static_cast<float>(k.points));
+        EXPECT_TRUE(messages.filter(QStringLiteral("size")).isEmpty()) << messages.join('\n').toStdString();
+    }
+}
+
+// A model lives in its thread and is read there only: one of another thread
+// is refused with a warning, and datos and the columns stay as they were.
+TEST(ItemTableModel, AModelOfAnotherThreadIsRefusedWithAWarning) {
+    Scene scene(R"(
+import QtQuick
+import XeltGraficos
+Item { width: 320; height: 240; XeltGraf { anchors.fill: parent; datos: [ { nombre: "A", valor: 1 } ] } }
+)");
+    ASSERT_TRUE(scene.ok());
+    XeltGrafItem* chart = scene.chart();
+    scene.Frame();
+    QThread other;
+    other.start();
+    auto* model = new QStandardItemModel(0, 2);
+    model->appendRow({new QStandardItem(QStringLiteral("B")), new QStandardItem(QStringLiteral("2"))});
+    model->moveToThread(&other);
+    QSignalSpy warned(chart, &XeltGrafItem::warning);
+    QSignalSpy changed(chart, &XeltGrafItem::datosChanged);
+    chart->setDatos(QVariant::fromValue(static_cast<QObject*>(model)));
+    QCoreApplication::processEvents();
+    scene.Frame();
+    ASSERT_EQ(warned.count(), 1);
+    EXPECT_TRUE(warned[0][0].toString().contains(QStringLiteral("otro hilo"))) << warned[0][0].toString().toStdString();
+    EXPECT_EQ(changed.count(), 0);
+    EXPECT_EQ(chart->datos().value<QObject*>(), nullptr);  // still the array
+    EXPECT_EQ(ShownColumns(*chart), (Shown{{"A", 1}}));
+    QMetaObject::invokeMethod(model, [model] { delete model; }, Qt::BlockingQueuedConnection);
+    other.quit();
+    other.wait();
 }
 
 // System colours by name from QML, as the widget's are: the colour shown is

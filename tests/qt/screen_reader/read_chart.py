@@ -10,6 +10,12 @@ value, finds each cell's table and position as a screen reader does,
 follows the focus and the table's active descendant while xdotool types
 keys through XTest, and opens the chart-type menu with the Menu key.
 
+With --item the application is the Qt Quick item's (tests/quick): the same
+chart and keys, starting with Home (the pointer may rest on a column when
+its window opens), and the item's own menu is read: its entries with their
+check marks, the focus moving in it, and the focus back on the current
+column when it closes.
+
 Exit status: 0 passed, 1 failed, 77 skipped (with the reason printed) when a
 tool is missing or the buses cannot start.
 """
@@ -105,10 +111,14 @@ def find(node, predicate, depth=0):
 
 
 def main():
-    if len(sys.argv) != 2:
-        print("usage: read_chart.py CHART_APP")
+    args = sys.argv[1:]
+    item = args[:1] == ["--item"]
+    if item:
+        args = args[1:]
+    if len(args) != 1:
+        print("usage: read_chart.py [--item] CHART_APP")
         return 2
-    app_path = sys.argv[1]
+    app_path = args[0]
     tmp = tempfile.mkdtemp(prefix="xelt-lector-")
     os.chmod(tmp, 0o700)
     try:
@@ -188,7 +198,8 @@ def main():
         window = wait_for("the chart window", lambda: subprocess.run(
             ["xdotool", "search", "--name", "^Ventas$"], capture_output=True, text=True).stdout.split())
         subprocess.run(["xdotool", "windowfocus", "--sync", window[0]], check=False, timeout=10)
-        for key, want in (("Right", "Enero, 1.250,50"), ("End", "Marzo, 980,25"), ("Left", "Febrero, 3.560")):
+        first = "Home" if item else "Right"
+        for key, want in ((first, "Enero, 1.250,50"), ("End", "Marzo, 980,25"), ("Left", "Febrero, 3.560")):
             subprocess.run(["xdotool", "key", key], check=True, timeout=10)
             pump(pyatspi, lambda: want in spoken)
             if want not in spoken:
@@ -197,6 +208,11 @@ def main():
         check("active descendants", active, ["Enero", "Marzo", "Febrero"])
         focused = [table.getAccessibleAt(i, 0).getState().contains(pyatspi.STATE_FOCUSED) for i in range(3)]
         check("focused columns", focused, [False, True, False])
+
+        if item:
+            read_item_menu(pyatspi, found, spoken)
+            print("1 passed, 0 failed")
+            return 0
 
         # The Menu key: one menu (the application's chooser takes "Gráfico de
         # Líneas" and says "menu"), and the reader learns the new type.
@@ -214,6 +230,46 @@ def main():
     finally:
         stop_all()
         shutil.rmtree(tmp, ignore_errors=True)
+
+
+def read_item_menu(pyatspi, application, spoken):
+    """The item's menu from the Menu key: its entries with their check
+    marks, the focus on an entry, and back on the current column (Febrero)
+    once Escape closes it."""
+    entries = []
+
+    def collect(node, depth=0):
+        if node is None or depth > 16:
+            return
+        if node.getRole() in (pyatspi.ROLE_MENU_ITEM, pyatspi.ROLE_CHECK_MENU_ITEM, pyatspi.ROLE_RADIO_MENU_ITEM):
+            entries.append((node.name, node.getState().contains(pyatspi.STATE_CHECKED)))
+        for i in range(node.childCount):
+            collect(node.getChildAtIndex(i), depth + 1)
+
+    def menu_entries():
+        entries.clear()
+        collect(application)
+        return list(entries)
+
+    focused = []
+
+    def on_focus(event):
+        if event.detail1 == 1 and event.source is not None:
+            focused.append((event.source.getRole(), event.source.name))
+
+    pyatspi.Registry.registerEventListener(on_focus, "object:state-changed:focused")
+    subprocess.run(["xdotool", "key", "Menu"], check=True, timeout=10)
+    got = wait_for("the menu's entries", menu_entries, 10)
+    check("menu entries", got, [("Gráfico de Barras", True), ("Gráfico de Líneas", False)])
+    subprocess.run(["xdotool", "key", "Down"], check=True, timeout=10)
+    pump(pyatspi, lambda: any(r == pyatspi.ROLE_MENU_ITEM for r, _ in focused))
+    if not any(r == pyatspi.ROLE_MENU_ITEM for r, _ in focused):
+        raise AssertionError("no entry of the menu took the focus: %s" % focused)
+    spoken.clear()
+    subprocess.run(["xdotool", "key", "Escape"], check=True, timeout=10)
+    pump(pyatspi, lambda: "Febrero, 3.560" in spoken)
+    if "Febrero, 3.560" not in spoken:
+        raise AssertionError("with the menu closed the reader heard %s, not the current column" % spoken)
 
 
 def pump(pyatspi, done, timeout=10.0):
