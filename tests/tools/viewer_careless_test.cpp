@@ -242,9 +242,10 @@ TEST_F(CarelessViewer, TheDataChangingUnderTheUsersHandsKeepsTheLastGoodColumns)
         Settle(viewer);
         EXPECT_EQ(st.ok(), r.reads) << r.what << ": " << viewer.statusText().toStdString();
         EXPECT_EQ(ColumnCount(viewer), r.columns) << r.what;
-        if (r.reads && r.columns == 0)  // told as the renderer tells it, not as a failure
+        if (r.reads && r.columns == 0) {  // told as the renderer tells it, not as a failure
             EXPECT_TRUE(viewer.banner().warnings().join(' ').contains("no hay datos"))
                 << viewer.banner().warnings().join(' ').toStdString();
+        }
         for (Qt::Key k : {Qt::Key_Home, Qt::Key_End, Qt::Key_Right}) QTest::keyClick(&viewer.chart(), k);
         QTest::mouseMove(&viewer.chart(), QPoint(300, 300));
         EXPECT_TRUE(PictureFitsTheWidget(viewer)) << r.what;
