@@ -4,10 +4,10 @@
 // colours from the optional colour1Column and colour2Column (-1: none). It
 // follows the model's changes (dataChanged, rowsInserted, rowsRemoved,
 // rowsMoved, modelReset, layoutChanged, columns inserted, removed or moved)
-// and those of its own settings, and
-// calls `changed` once at the next turn of the event loop however many
-// came; the host then calls Read() and shows what it gives, or Update(),
-// which reads again only the rows that changed and keeps the rest. With
+// and those of its own settings, and calls `changed` once at the next turn
+// of the event loop however many came; the host then calls Read() and
+// shows what it gives, or Update(), which reads again only the rows that
+// changed and keeps the rest. With
 // roles set (setRoles), a model that names the value role among its
 // roleNames() is read by role instead, row r's fields in its column 0, as a
 // list model holds them (QML's ListModel); one that does not is read by

@@ -244,19 +244,19 @@ public:
     // set is read no more, with a warning(), until it comes back.
     //
     // A dataChanged reads again only the rows it names (any other change,
-    // columns inserted, removed or moved too, reads every row), and one that cannot change the chart (only roles
-    // other than the display and edit roles, only columns the chart does
-    // not read, a child's cells) draws nothing; a row left out is warned of
-    // each time it is read. Drawings of the model run on the GUI thread
-    // while they take under a quarter of a frame of processor time (4 ms);
-    // once two in a row took longer, the next runs on the worker as a
-    // callAsync() job does (no drawnAsync() for it; a failure is still
-    // failed("Dibujar", ...)), and the changes that come meanwhile are drawn
-    // together when it ends. Input is not dropped for these drawings: a
-    // press, a release, a key or the keyboard's menu request waits for the
-    // drawing in progress (no longer than the GUI thread would have been
-    // held drawing it), and the pointer's last move meanwhile is handled
-    // when it ends.
+    // columns inserted, removed or moved too, reads every row), and one that
+    // cannot change the chart (only roles other than the display and edit
+    // roles, only columns the chart does not read, a child's cells) draws
+    // nothing; a row left out is warned of each time it is read. Drawings of
+    // the model run on the GUI thread while they take under a quarter of a
+    // frame of processor time (4 ms); once two in a row took longer, the next
+    // runs on the worker as a callAsync() job does (no drawnAsync() for it; a
+    // failure is still failed("Dibujar", ...)), and the changes that come
+    // meanwhile are drawn together when it ends. Input is not dropped for
+    // these drawings: a press, a release, a key or the keyboard's menu request
+    // waits for the drawing in progress (no longer than the GUI thread would
+    // have been held drawing it), and the pointer's last move meanwhile is
+    // handled when it ends.
     Q_PROPERTY(QAbstractItemModel* model READ model WRITE setModel NOTIFY modelChanged DESIGNABLE false)
     Q_PROPERTY(int nameColumn READ nameColumn WRITE setNameColumn NOTIFY modelColumnsChanged)
     Q_PROPERTY(int valueColumn READ valueColumn WRITE setValueColumn NOTIFY modelColumnsChanged)

@@ -26,10 +26,13 @@ namespace {
 
 // Every message passes through here: whatever text of elsewhere it holds
 // (a key of the property file, a display's name) cannot drive the terminal.
-void Print(FILE* stream, const QString& text) {
+// Whether it was all written and flushed; errno says why not.
+bool Print(FILE* stream, const QString& text) {
     const QByteArray bytes = xelt::tools::Printable(text).toUtf8();
-    std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stream);
-    std::fflush(stream);
+    errno = 0;
+    return std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stream) ==
+               static_cast<std::size_t>(bytes.size()) &&
+           std::fflush(stream) == 0;
 }
 
 // The renderer's output must not depend on a display, nor be mixed with
@@ -117,12 +120,7 @@ int main(int argc, char** argv) {
             Print(stderr, QStringLiteral("xeltgraf: no se puede escribir la salida estándar: está cerrada\n"));
             return xelt::tools::kExitInputError;
         }
-        errno = 0;
-        const QByteArray bytes = xelt::tools::Printable(text).toUtf8();
-        const bool written = std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stdout) ==
-                                 static_cast<std::size_t>(bytes.size()) &&
-                             std::fflush(stdout) == 0;
-        if (!written) {
+        if (!Print(stdout, text)) {
             const int error = errno;
             Print(stderr, QStringLiteral("xeltgraf: no se puede escribir la salida estándar: %1\n")
                               .arg(xelt::tools::ErrnoText(error)));

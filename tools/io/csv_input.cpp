@@ -463,7 +463,6 @@ private:
     std::size_t fieldCount_ = 0;
     std::size_t textFields_ = 0;  // up to the last field with text
     std::size_t recordBytes_ = 0;
-    bool recordHasText_ = false;
     bool seenRecord_ = false;
     std::size_t headerFields_ = 0;  // 0: no header
     std::vector<std::string> titles_;
@@ -485,7 +484,6 @@ Status ColumnReader::feed(std::string_view bytes) {
         if (pending_.starts_with("\xEF\xBB\xBF")) pending_.erase(0, 3);
         bomChecked_ = true;
     }
-    if (pending_.size() >= 2 && (pending_.starts_with("\xFF\xFE") || pending_.starts_with("\xFE\xFF"))) utf16_ = true;
     // Decided once the first non-blank line is whole, or sooner when the
     // text cannot be a CSV file anyway (a NUL) or the line is too long.
     if (format_.separator || pending_.find('\0') != std::string::npos || pending_.size() > kMaxRecordBytes)
@@ -511,7 +509,7 @@ Status ColumnReader::start() {
         }
         // Excel's first line naming the separator ("sep=;").
         if (const std::string_view t = Trim(first);
-            t.size() == 5 && t.starts_with("sep=") && (t[4] == ',' || t[4] == ';' || t[4] == '\t')) {
+            t.size() == 5 && t.starts_with("sep=") && (t[4] == ',' || t[4] == ';')) {
             separator_ = t[4];
             sepLine_ = true;
         } else if (first.size() == 5 && first.starts_with("sep=") && first[4] == '\t') {
@@ -650,10 +648,7 @@ void ColumnReader::onField(void* data, std::size_t len, void* user) {
         return;
     }
     const std::string_view text(data ? static_cast<const char*>(data) : "", data ? len : 0);
-    if (!Trim(text).empty()) {
-        r.recordHasText_ = true;
-        r.textFields_ = r.fieldCount_ + 1;
-    }
+    if (!Trim(text).empty()) r.textFields_ = r.fieldCount_ + 1;
     if (r.fields_.size() < r.kept()) r.fields_.emplace_back(text);
     ++r.fieldCount_;
 }
@@ -673,7 +668,6 @@ void ColumnReader::onRecordEnd(int, void* user) {
     r.fieldCount_ = 0;
     r.textFields_ = 0;
     r.recordBytes_ = 0;
-    r.recordHasText_ = false;
     r.recordLine_ = 0;
 }
 
@@ -783,7 +777,7 @@ Status ColumnReader::firstRecord(bool& header) {
 Status ColumnReader::checkRecord() {
     const int line = recordLine_;
     // A blank line, or one of separators only: a spreadsheet's empty row.
-    if (fieldCount_ == 0 || !recordHasText_) return {};
+    if (fieldCount_ == 0 || textFields_ == 0) return {};
     if (sepLine_) {
         sepLine_ = false;
         return {};

@@ -412,15 +412,20 @@ bool OutputFile::Target::Resolve(const QByteArray& path, const OutputFolder* bas
     return true;
 }
 
+// Why a path through another user's link in a shared folder is refused.
+QString TrapMessage(const QByteArray& link) {
+    return QStringLiteral("«%1» es un enlace simbólico de otro usuario en una carpeta compartida: no se escribe a "
+                          "través de él; escriba en otra carpeta o quite el enlace")
+        .arg(Printable(link));
+}
+
 // ---- OutputFolder ----
 
 std::shared_ptr<const OutputFolder> OutputFolder::Open(const QString& path, QString& why) {
     OutputFile::Target t;
     if (!t.Resolve(QFile::encodeName(path), nullptr, true)) {
         if (!t.trap.isEmpty())
-            why = QStringLiteral("«%1» es un enlace simbólico de otro usuario en una carpeta compartida: no se "
-                                 "escribe a través de él; escriba en otra carpeta o quite el enlace")
-                      .arg(Printable(t.trap));
+            why = TrapMessage(t.trap);
         else why = errno == ENOENT ? QStringLiteral("la carpeta no existe") : ErrnoText(errno);
         return nullptr;
     }
@@ -801,10 +806,7 @@ void OutputFile::Plan() {
     const bool resolved = folder_ ? target_->Resolve(QFile::encodeName(QFileInfo(path_).fileName()), folder_.get())
                                   : target_->Resolve(name);
     if (!resolved) {
-        if (!target_->trap.isEmpty())
-            return Refuse(QStringLiteral("«%1» es un enlace simbólico de otro usuario en una carpeta compartida: no se "
-                                         "escribe a través de él; escriba en otra carpeta o quite el enlace")
-                              .arg(Printable(target_->trap)));
+        if (!target_->trap.isEmpty()) return Refuse(TrapMessage(target_->trap));
         return Refuse(errno == ENOENT ? QStringLiteral("la carpeta no existe") : ErrnoText(errno));
     }
     switch (target_->kind) {
